@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+
+// The program's folders and files, computed once at start; read-only afterwards.
+// Every folder value ends in "/" except DownloadsFolder.
+struct AppPathSet {
+    QString SettingsFolder;
+    QString SettingsFile;
+    QString ExeFolder;
+    QString ExeName;
+    QString PicturesFolder;
+    QString StartupFolder;
+    QString DownloadsFolder;
+    QString ProfileFolder;
+    QString DocumentsFolder;
+    QString MusicFolder;
+    QString VideosFolder;
+    QString DesktopFolder;
+    QString DesktopDirectoryFolder;
+    QString SendToFolder;
+    QString FavoritesFolder;
+    QString FontsFolder;
+    QString ProgramsMenuFolder;
+    QString ProgramFilesFolder;
+    QString RecentFolder;
+    QString WindowsFolder;
+    QString InternetCacheFolder;
+    QString DrivesFolder;
+    QString InternetFolder;
+    QString TempFolder;
+    QString ComputerName;
+};
+
+// The process-wide set; valid after InitAppPaths (or SetAppPathsForTesting).
+const AppPathSet& AppPaths();
+
+// Computes the set for the running program file, moving the per-user files beside
+// the program when its folder is writable. Once per process: a second call does nothing.
+void InitAppPaths();
+
+// The computation behind InitAppPaths for a given program file path; it performs the
+// move as well. Tests use it with a program path in a temporary folder.
+AppPathSet ComputeAppPaths(const QString& exeFilePath);
+
+// Lets tests of other subsystems point the program's folders into a temporary folder.
+void SetAppPathsForTesting(const AppPathSet& paths);
+
+QString GetSpecialFolder(int csidl);
+QString GetTempFolder();
+QString GetUserSettingsFolder(const QString& exeFilePath);
+bool IsProgramFolderWritable(const QString& exeFolder);
