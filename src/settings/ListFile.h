@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include "scan/StringList.h"
+#include "settings/TextFile.h"
+
+// The list file: one entry per line, CR LF after every line, nothing else.
+//
+// The caller keeps one TextEncoding per run, starting as TextEncoding::Utf8: loading sets
+// it to the encoding the file was read in, saving writes in it (and updates it when the
+// list no longer fits into Windows-1252), so a list read with a byte-order mark is saved
+// with that mark again.
+
+// Replaces the list's entries with the file's lines (through the list's own adding rule).
+// Lines end at CR LF, CR or LF; empty lines are empty entries; a NUL ends the text.
+// Throws std::runtime_error when the file cannot be read; the list is then unchanged.
+void LoadListFile(const QString& filePath, StringList& list, TextEncoding& encoding);
+
+// Replaces the file atomically with the list's entries. Throws std::runtime_error when
+// the file cannot be written; the old file then stays.
+void SaveListFile(const QString& filePath, const StringList& list, TextEncoding& encoding);
