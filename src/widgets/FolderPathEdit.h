@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+class QLineEdit;
+class QToolButton;
+
+// An edit for a folder path with a browse button beside it. Typing completes
+// folder names (folders only); the button opens a folder picker that starts at
+// the current path. When disabled, edit and button are disabled and the edit
+// is drawn greyed.
+class FolderPathEdit : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString path READ path WRITE setPath NOTIFY pathChanged)
+
+  public:
+    // Asks the user for a folder, starting at the given one; an empty result
+    // means the user cancelled.
+    using FolderChooser = std::function<QString(QWidget* parent, const QString& start)>;
+
+    explicit FolderPathEdit(QWidget* parent = nullptr);
+
+    // The text of the edit, unchanged (no separator added or removed).
+    QString path() const;
+    void setPath(const QString& path);
+
+    // Replaces the folder picker; tests use it to answer without a modal dialog.
+    void setFolderChooser(FolderChooser chooser);
+
+    QLineEdit* lineEdit() const { return edit_; }
+    QToolButton* browseButton() const { return button_; }
+
+  signals:
+    // The path changed, by typing, by the picker or by setPath.
+    void pathChanged(const QString& path);
+
+  private:
+    void browse();
+
+    QLineEdit* edit_;
+    QToolButton* button_;
+    FolderChooser chooser_;
+};
