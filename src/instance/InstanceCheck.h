@@ -1,0 +1,55 @@
+#pragma once
+
+#include "scan/StringList.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+
+class QWindow;
+
+// Raised when a second TInstanceCheck is created in one process.
+class ECreateError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+class TInstanceCheck;
+
+// Params is valid only during the call; Allow comes in as false.
+using TOnNewInstance = std::function<void(TInstanceCheck* Sender, std::uint32_t ProcessId,
+                                          StringList& Params, bool& Allow)>;
+
+// The component that decides about a new copy of the program. At most one exists per
+// process; hand-overs reach it through DispatchNewInstance.
+class TInstanceCheck : public QObject {
+    Q_OBJECT
+  public:
+    // Throws ECreateError ("Es kann nur ein einziges TInstanceCheck-Objekt erstellt
+    // werden") when one exists already.
+    explicit TInstanceCheck(QObject* owner = nullptr);
+    ~TInstanceCheck() override;
+
+    TOnNewInstance OnNewInstance;
+
+    // The application's main window, brought to the front when a new copy is refused.
+    // Unset or returning null: the first visible top-level window, if any.
+    std::function<QWindow*()> MainWindow;
+
+    void HandleNewInstance(std::uint32_t ProcessId, const QString& CommandLine, bool& Allow);
+};
+
+// Component layer start-up step: NewInstanceHook := DispatchNewInstance.
+void InstanceCheckStartup();
+
+// Lets the new copy run when no component exists, else asks the component.
+void DispatchNewInstance(std::uint32_t ProcessId, const QString& CommandLine, bool& Allow);
+
+// Splits a command line into items at plain spaces outside double quotes; quotes stay.
+void SplitCommandLine(const QString& text, StringList& list);
+
+// Restores a minimised window, raises and activates it; true when it is active afterwards.
+bool ForceForegroundWindow(QWindow* window);
