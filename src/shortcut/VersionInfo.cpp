@@ -1,0 +1,87 @@
+#include "shortcut/VersionInfo.h"
+
+#include <QLocale>
+
+namespace {
+
+const VersionResource kCompiled{
+    .FileVersion = FixedFileVersion{3, 3, 0, 11},
+    .ProductVersion = FixedFileVersion{3, 1, 0, 0},
+    .CompanyName = QStringLiteral("QX-Werk"),
+    .ProductName = QStringLiteral("Motivkarussell"),
+    .FileDescription = QStringLiteral("Setzt das Hintergrundbild periodisch neu"),
+    .LegalCopyright = QStringLiteral("Copyright © QX-Werk"),
+};
+
+struct ResourceChoice {
+    bool overridden = false;
+    std::optional<VersionResource> resource;
+};
+
+ResourceChoice& Choice() {
+    static ResourceChoice choice;
+    return choice;
+}
+
+std::optional<VersionResource> CurrentResource() {
+    if (Choice().overridden) return Choice().resource;
+    return kCompiled;
+}
+
+FixedFileVersion FixedPartOrDefault(const VersionResource& resource) {
+    return resource.FileVersion.value_or(FixedFileVersion{1, 0, 0, 0});
+}
+
+// The language part of a locale name such as "de_CH.UTF-8@euro".
+QString LanguageOf(const QString& localeName) {
+    QString language = localeName;
+    for (const QChar stop : {QChar('_'), QChar('.'), QChar('@'), QChar('-')}) {
+        const qsizetype at = language.indexOf(stop);
+        if (at >= 0) language.truncate(at);
+    }
+    return language.toLower();
+}
+
+}  // namespace
+
+const VersionResource& CompiledVersionResource() {
+    return kCompiled;
+}
+
+void SetVersionResourceForTesting(std::optional<VersionResource> resource) {
+    Choice() = ResourceChoice{true, std::move(resource)};
+}
+
+void ResetVersionResourceForTesting() {
+    Choice() = ResourceChoice{};
+}
+
+int GetUserLanguage() {
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const QString value = qEnvironmentVariable(variable);
+        if (value.isEmpty()) continue;
+        const QString language = LanguageOf(value);
+        if (language == QLatin1String("de")) return 0;
+        if (language == QLatin1String("en")) return 1;
+        return 2;
+    }
+    return 2;
+}
+
+bool GetVersionText(QString& text) {
+    const std::optional<VersionResource> resource = CurrentResource();
+    if (!resource) return false;
+    const FixedFileVersion v = FixedPartOrDefault(*resource);
+    text =
+        QStringLiteral("%1.%2.%3 Build: %4").arg(v.Major).arg(v.Minor).arg(v.Release).arg(v.Build);
+    return true;
+}
+
+bool GetVersionNumber(double& value) {
+    const std::optional<VersionResource> resource = CurrentResource();
+    if (!resource) return false;
+    const FixedFileVersion v = FixedPartOrDefault(*resource);
+    // The minor part is read as decimal digits after the separator, so 2.10 gives 2.1.
+    value = QLocale::c().toDouble(QStringLiteral("%1.%2").arg(v.Major).arg(v.Minor));
+    return true;
+}

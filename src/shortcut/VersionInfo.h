@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+// The program's version information, the stand-in for a version resource: the values are
+// compiled into the program, and tests may supply others.
+
+struct FixedFileVersion {
+    std::uint16_t Major = 0;
+    std::uint16_t Minor = 0;
+    std::uint16_t Release = 0;
+    std::uint16_t Build = 0;
+};
+
+struct VersionResource {
+    // Empty when the fixed part cannot be read; the readers then fall back to 1.0.0.0.
+    std::optional<FixedFileVersion> FileVersion;
+    FixedFileVersion ProductVersion;
+    QString CompanyName;
+    QString ProductName;
+    QString FileDescription;
+    QString LegalCopyright;
+};
+
+// The values compiled into this build.
+const VersionResource& CompiledVersionResource();
+
+// Tests pick the resource the readers see: a VersionResource, or std::nullopt for a program
+// without one. ResetVersionResourceForTesting returns to the compiled values.
+void SetVersionResourceForTesting(std::optional<VersionResource> resource);
+void ResetVersionResourceForTesting();
+
+// 0 for German in any region, 1 for English, 2 for any other language; taken from the
+// locale variables LC_ALL, LC_MESSAGES and LANG, the first one set deciding.
+int GetUserLanguage();
+
+// "major.minor.release Build: build"; false, with text unchanged, without a resource.
+bool GetVersionText(QString& text);
+
+// major.minor as a number (minor 10 reads like minor 1); false without a resource.
+bool GetVersionNumber(double& value);
