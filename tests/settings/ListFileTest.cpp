@@ -1,0 +1,202 @@
+#include "settings/ListFile.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "settings/SettingsTestSupport.h"
+
+namespace {
+
+class ListFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+    QString Path(const QString& name = QStringLiteral("Wallpaper.list")) const {
+        return dir_.filePath(name);
+    }
+    static StringList ListOf(const QStringList& entries, bool sorted = false) {
+        StringList list(sorted);
+        for (const QString& entry : entries) list.Add(entry);
+        return list;
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(ListFileTest, SaveWritesCrLfAfterEveryLineInUtf8WithoutMark) {
+    struct Case {
+        const char* name;
+        QStringList entries;
+        TextEncoding encoding;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"entries",
+         {"/home/anna/Bilder/a.jpg", "", QString::fromUtf8("/home/anna/Bilder/Grüße/ö.png")},
+         TextEncoding::Utf8,
+         "/home/anna/Bilder/a.jpg\r\n\r\n/home/anna/Bilder/Gr\xC3\xBC\xC3\x9F"
+         "e/\xC3\xB6.png\r\n"},
+        {"empty list", {}, TextEncoding::Utf8, ""},
+        {"empty list with mark", {}, TextEncoding::Utf8WithMark, "\xEF\xBB\xBF"},
+        {"one empty entry", {""}, TextEncoding::Utf8, "\r\n"},
+    };
+    for (const Case& c : cases) {
+        TextEncoding encoding = c.encoding;
+        SaveListFile(Path(), ListOf(c.entries), encoding);
+        EXPECT_EQ(ReadBytes(Path()), c.bytes) << c.name;
+        EXPECT_EQ(encoding, c.encoding) << c.name;
+    }
+}
+
+TEST_F(ListFileTest, LoadSplitsAtEveryLineEndAndStopsAtNul) {
+    struct Case {
+        QByteArray bytes;
+        QStringList entries;
+    };
+    const Case cases[] = {
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\r\nb", {"a", "b"}},
+        {"a\rb\nc", {"a", "b", "c"}},
+        {"a\n\nb\n", {"a", "", "b"}},
+        {"a\r\r\nb", {"a", "", "b"}},
+        {"a\n\r", {"a", ""}},
+        {"a\r\n\r\n", {"a", ""}},
+        {"\r\n", {""}},
+        {"", {}},
+        {QByteArray("a\r\nb\0c\r\nd", 9), {"a", "b"}},
+        {QByteArray("\0a", 2), {}},
+        {"  blanks are kept  \r\n", {"  blanks are kept  "}},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(Path(), c.bytes);
+        StringList list = ListOf({"old entry"});
+        TextEncoding encoding = TextEncoding::Utf16BE;
+        LoadListFile(Path(), list, encoding);
+        EXPECT_EQ(list.Items(), c.entries) << c.bytes.toStdString();
+        EXPECT_EQ(encoding, TextEncoding::Utf8);
+    }
+}
+
+TEST_F(ListFileTest, TheEncodingReadIsKeptForLaterSaves) {
+    const QString umlaut = QString::fromUtf8("/bilder/Grüße €.jpg");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        TextEncoding encoding;
+        QString entry;
+        QByteArray savedWithNewEntry;
+    };
+    const Case cases[] = {
+        {"UTF-8 with mark", "\xEF\xBB\xBF/a.jpg\r\n", TextEncoding::Utf8WithMark, "/a.jpg",
+         "\xEF\xBB\xBF/a.jpg\r\n/bilder/Gr\xC3\xBC\xC3\x9F"
+         "e \xE2\x82\xAC.jpg\r\n"},
+        {"UTF-16 LE", QByteArray("\xFF\xFE/\0a\0\r\0\n\0", 10), TextEncoding::Utf16LE, "/a",
+         QByteArray(
+             "\xFF\xFE/\0a\0\r\0\n\0/\0b\0i\0l\0d\0e\0r\0/\0G\0r\0\xFC\0\xDF\0e\0 \0\xAC\x20."
+             "\0j\0p\0g\0\r\0\n\0",
+             52)},
+        {"UTF-16 BE", QByteArray("\xFE\xFF\0/\0a\0\r\0\n", 10), TextEncoding::Utf16BE, "/a",
+         QByteArray(
+             "\xFE\xFF\0/\0a\0\r\0\n\0/\0b\0i\0l\0d\0e\0r\0/\0G\0r\0\xFC\0\xDF\0e\0 \x20\xAC\0."
+             "\0j\0p\0g\0\r\0\n",
+             52)},
+        {"UTF-8 without mark", "/a.jpg\r\n", TextEncoding::Utf8, "/a.jpg",
+         "/a.jpg\r\n/bilder/Gr\xC3\xBC\xC3\x9F"
+         "e \xE2\x82\xAC.jpg\r\n"},
+        {"Windows-1252", "/\xE4.jpg\r\n", TextEncoding::Windows1252, QString::fromUtf8("/ä.jpg"),
+         "/\xE4.jpg\r\n/bilder/Gr\xFC\xDF"
+         "e \x80.jpg\r\n"},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(Path(), c.bytes);
+        StringList list;
+        TextEncoding encoding = TextEncoding::Utf8;
+        LoadListFile(Path(), list, encoding);
+        EXPECT_EQ(encoding, c.encoding) << c.name;
+        EXPECT_EQ(list.Items(), QStringList{c.entry}) << c.name;
+
+        SaveListFile(Path(), list, encoding);
+        EXPECT_EQ(ReadBytes(Path()), c.bytes) << c.name << ": not written back unchanged";
+        list.Add(umlaut);
+        SaveListFile(Path(), list, encoding);
+        EXPECT_EQ(ReadBytes(Path()), c.savedWithNewEntry) << c.name;
+    }
+}
+
+TEST_F(ListFileTest, AWindows1252ListThatNoLongerFitsIsSavedAsUtf8WithoutLoss) {
+    WriteBytes(Path(), "/\xE4.jpg\r\n");
+    StringList list;
+    TextEncoding encoding = TextEncoding::Utf8;
+    LoadListFile(Path(), list, encoding);
+    ASSERT_EQ(encoding, TextEncoding::Windows1252);
+
+    const QStringList entries = {QString::fromUtf8("/ä.jpg"), QString::fromUtf8("/Москва.jpg"),
+                                 QString::fromUtf8("/Ã¤.jpg")};
+    list.Add(entries[1]);
+    list.Add(entries[2]);
+    SaveListFile(Path(), list, encoding);
+    EXPECT_EQ(encoding, TextEncoding::Utf8);
+
+    StringList reread;
+    TextEncoding rereadEncoding = TextEncoding::Windows1252;
+    LoadListFile(Path(), reread, rereadEncoding);
+    EXPECT_EQ(reread.Items(), entries);
+    EXPECT_EQ(rereadEncoding, TextEncoding::Utf8);
+}
+
+// Windows-1252 bytes that happen to form valid UTF-8 would come back as other text.
+TEST_F(ListFileTest, Windows1252TextThatWouldReadAsUtf8IsSavedAsUtf8) {
+    const QStringList entries = {QString::fromUtf8("/Ã¤.jpg")};
+    TextEncoding encoding = TextEncoding::Windows1252;
+    SaveListFile(Path(), ListOf(entries), encoding);
+    StringList reread;
+    LoadListFile(Path(), reread, encoding);
+    EXPECT_EQ(reread.Items(), entries);
+}
+
+TEST_F(ListFileTest, LoadAddsThroughTheListsOwnRule) {
+    WriteBytes(Path(), "/b.jpg\r\n/A.jpg\r\n/a.JPG\r\n/c.jpg\r\n/b.jpg\r\n");
+    StringList sorted(true);
+    TextEncoding encoding = TextEncoding::Utf8;
+    LoadListFile(Path(), sorted, encoding);
+    EXPECT_EQ(sorted.Items(), QStringList({"/A.jpg", "/b.jpg", "/c.jpg"}));
+
+    StringList unsorted;
+    LoadListFile(Path(), unsorted, encoding);
+    EXPECT_EQ(unsorted.Items(), QStringList({"/b.jpg", "/A.jpg", "/a.JPG", "/c.jpg", "/b.jpg"}));
+}
+
+TEST_F(ListFileTest, FailuresRaiseTheUsersErrorAndKeepWhatIsThere) {
+    StringList list = ListOf({"/kept.jpg"});
+    TextEncoding encoding = TextEncoding::Utf8WithMark;
+    EXPECT_THROW(LoadListFile(Path("missing.list"), list, encoding), std::runtime_error);
+    QDir(dir_.path()).mkdir("folder.list");
+    EXPECT_THROW(LoadListFile(Path("folder.list"), list, encoding), std::runtime_error);
+    EXPECT_EQ(list.Items(), QStringList{"/kept.jpg"});
+    EXPECT_EQ(encoding, TextEncoding::Utf8WithMark);
+
+    try {
+        SaveListFile(Path("missing-folder/Wallpaper.list"), list, encoding);
+        ADD_FAILURE() << "saving into a missing folder succeeded";
+    } catch (const std::runtime_error& error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains("missing-folder/Wallpaper.list"))
+            << error.what();
+    }
+}
+
+TEST_F(ListFileTest, FullDiskKeepsThePreviousListFile) {
+    SmallDisk disk(Path("small"), 16);
+    if (!disk.Mounted()) GTEST_SKIP() << "no right to mount a tmpfs here";
+    const QString path = Path("small/Wallpaper.list");
+    TextEncoding encoding = TextEncoding::Utf8;
+    SaveListFile(path, ListOf({QString(6000, u'a')}), encoding);
+    const QByteArray before = ReadBytes(path);
+
+    QStringList many;
+    for (int i = 0; i < 1000; ++i) many.append(QStringLiteral("/home/anna/Bilder/%1.jpg").arg(i));
+    EXPECT_THROW(SaveListFile(path, ListOf(many), encoding), std::runtime_error);
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(QDir(Path("small")).entryList(QDir::Files), QStringList{"Wallpaper.list"});
+}
+
+}  // namespace
