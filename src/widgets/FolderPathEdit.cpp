@@ -3,6 +3,7 @@
 #include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -14,13 +15,18 @@ QString AskForFolder(QWidget* parent, const QString& start) {
     return QFileDialog::getExistingDirectory(parent, QString(), start);
 }
 
-QCompleter* MakeFolderCompleter(QObject* parent) {
-    auto* model = new QFileSystemModel(parent);
+// Completes folder names only. The completer does not ask the model to list a
+// folder, so the folder being typed in is requested on every edit; the model lists
+// it in the background and the completion follows with the next keystroke.
+void AddFolderCompletion(QLineEdit* edit) {
+    auto* model = new QFileSystemModel(edit);
     model->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
     model->setRootPath(QString());
-    auto* completer = new QCompleter(model, parent);
+    auto* completer = new QCompleter(model, edit);
     completer->setCaseSensitivity(Qt::CaseSensitive);
-    return completer;
+    edit->setCompleter(completer);
+    QObject::connect(edit, &QLineEdit::textEdited, model,
+                     [model](const QString& text) { model->index(QFileInfo(text).path()); });
 }
 
 }  // namespace
@@ -37,7 +43,7 @@ FolderPathEdit::FolderPathEdit(QWidget* parent)
     layout->addWidget(button_);
     button_->setText(QStringLiteral("..."));
     button_->setFocusPolicy(Qt::NoFocus);
-    edit_->setCompleter(MakeFolderCompleter(this));
+    AddFolderCompletion(edit_);
     setFocusProxy(edit_);
     connect(edit_, &QLineEdit::textChanged, this, &FolderPathEdit::pathChanged);
     connect(button_, &QToolButton::clicked, this, &FolderPathEdit::browse);
