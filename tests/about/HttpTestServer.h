@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QTcpServer>
+#include <QUrl>
+
+#include <memory>
+#include <vector>
+
+class QTcpSocket;
+
+// A tiny HTTP/1.1 server on loopback, run by the test's own event loop. Every answer
+// closes the connection.
+class HttpTestServer {
+  public:
+    struct Route {
+        int status = 200;
+        QByteArray body;
+        bool declareLength = true;  // without it the body ends when the connection closes
+        QByteArray location;        // for redirects
+        bool stall = false;         // read the request, then never answer
+    };
+    struct Request {
+        QByteArray method;
+        QByteArray path;
+        QMap<QByteArray, QByteArray> headers;  // names in lower case
+    };
+
+    HttpTestServer();
+    ~HttpTestServer();
+
+    void Serve(const QByteArray& path, Route route);
+    QUrl Url(const QByteArray& path) const;
+    const QList<Request>& Requests() const { return requests_; }
+    QList<QByteArray> RequestLines() const;  // "HEAD /x" ...
+
+  private:
+    void Answer(QTcpSocket* socket);
+
+    QTcpServer server_;
+    QMap<QByteArray, Route> routes_;
+    QList<Request> requests_;
+};
