@@ -1,0 +1,46 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+// The desktop's wallpaper settings, modelled on the two values "WallpaperStyle" ("0" at
+// own size, centred; "2" stretched to the screen) and "TileWallpaper" ("1" repeated from
+// the top-left corner) that take effect when a bitmap is shown. A value not written keeps
+// what was last written. Failures throw std::runtime_error with the user's text.
+class Desktop {
+  public:
+    virtual ~Desktop() = default;
+    virtual void WriteWallpaperStyle(const std::string& value) = 0;
+    virtual void WriteTileWallpaper(const std::string& value) = 0;
+    virtual void ShowWallpaper(const std::filesystem::path& bitmapFile) = 0;
+};
+
+// What the choice of back end looks at: MOTIVKARUSSELL_DESKTOP, XDG_CURRENT_DESKTOP,
+// SWAYSOCK and DISPLAY.
+struct DesktopEnvironment {
+    std::string overrideName;
+    std::string currentDesktop;
+    std::string swaySocket;
+    std::string display;
+};
+
+DesktopEnvironment CurrentDesktopEnvironment();
+
+// The back end name ("x11", "gnome", "cinnamon", "mate", "kde", "xfce", "sway") for the
+// environment; throws when the override is unknown or no desktop is usable.
+std::string ChooseDesktopName(const DesktopEnvironment& environment);
+
+// A fresh back end by name; throws for an unknown name.
+std::unique_ptr<Desktop> CreateDesktop(const std::string& name);
+
+// The session's desktop, chosen on first use and kept for the run, so values written
+// stay for later changes.
+Desktop& CurrentDesktop();
+
+// Routes CurrentDesktop to the given object (tests); nullptr returns to the real one.
+void SetDesktopForTesting(Desktop* desktop);
+
+}  // namespace platform

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/Desktop.h"
+
+namespace platform::detail {
+
+enum class Placement { Centred, Stretched, Tiled };
+
+// Keeps the two values until a bitmap is shown, as the desktop reads them only then.
+// Tiling wins over stretching: the user asked for tiles.
+class BufferedDesktop : public Desktop {
+  public:
+    void WriteWallpaperStyle(const std::string& value) override { style_ = value; }
+    void WriteTileWallpaper(const std::string& value) override { tile_ = value; }
+    void ShowWallpaper(const std::filesystem::path& bitmapFile) override;
+
+  protected:
+    virtual void Show(const QString& bitmapFile, Placement placement) = 0;
+
+  private:
+    Placement CurrentPlacement() const;
+    std::string style_ = "2";
+    std::string tile_ = "0";
+};
+
+std::unique_ptr<Desktop> CreateX11Desktop();
+std::unique_ptr<Desktop> CreateGnomeDesktop();
+std::unique_ptr<Desktop> CreateCinnamonDesktop();
+std::unique_ptr<Desktop> CreateMateDesktop();
+std::unique_ptr<Desktop> CreateKdeDesktop();
+std::unique_ptr<Desktop> CreateXfceDesktop();
+std::unique_ptr<Desktop> CreateSwayDesktop();
+
+// Desktops cache pictures by path, so each change hands `tell` a new name for the bitmap
+// (a hard link, or a copy where links fail) beside it. The names of earlier changes are
+// removed once `tell` succeeds; the new one is removed when it throws.
+void ShowUnderFreshName(const QString& bitmapFile, const std::function<void(const QString&)>& tell);
+
+// Runs a command-line tool to its end; throws with its error output when it fails.
+QString RunTool(const QString& program, const QStringList& arguments);
+
+}  // namespace platform::detail

@@ -1,0 +1,143 @@
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QUrl>
+#include <stdexcept>
+
+#include "platform/linux/DesktopBackends.h"
+
+namespace platform::detail {
+namespace {
+
+constexpr int kCallTimeoutMs = 10000;
+
+QDBusMessage Call(const QString& service, const QString& path, const QString& interface,
+                  const QString& method, const QVariantList& arguments) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        throw std::runtime_error(
+            QString("Das Hintergrundbild konnte nicht gesetzt werden: keine Verbindung zum "
+                    "D-Bus der Sitzung (%1).")
+                .arg(bus.lastError().message())
+                .toStdString());
+    }
+    QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
+    message.setArguments(arguments);
+    const QDBusMessage reply = bus.call(message, QDBus::Block, kCallTimeoutMs);
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+        throw std::runtime_error(QString("Das Hintergrundbild konnte nicht gesetzt werden (%1): %2")
+                                     .arg(service, reply.errorMessage())
+                                     .toStdString());
+    }
+    return reply;
+}
+
+// A JavaScript string literal; JSON's escaping is valid there.
+QString ScriptString(const QString& text) {
+    const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(json.mid(1, json.size() - 2));
+}
+
+int KdeFillMode(Placement placement) {
+    switch (placement) {
+        case Placement::Centred:
+            return 6;
+        case Placement::Stretched:
+            return 0;
+        case Placement::Tiled:
+            return 3;
+    }
+    return 6;
+}
+
+class KdeDesktop : public BufferedDesktop {
+  protected:
+    void Show(const QString& bitmapFile, Placement placement) override {
+        ShowUnderFreshName(bitmapFile, [&](const QString& copy) {
+            const QString script =
+                QString(
+                    "var all = desktops();\n"
+                    "for (var i = 0; i < all.length; i++) {\n"
+                    "    var d = all[i];\n"
+                    "    d.wallpaperPlugin = \"org.kde.image\";\n"
+                    "    d.currentConfigGroup = [\"Wallpaper\", \"org.kde.image\", \"General\"];\n"
+                    "    d.writeConfig(\"Image\", %1);\n"
+                    "    d.writeConfig(\"FillMode\", %2);\n"
+                    "}\n")
+                    .arg(ScriptString(QUrl::fromLocalFile(copy).toString(QUrl::FullyEncoded)))
+                    .arg(KdeFillMode(placement));
+            Call("org.kde.plasmashell", "/PlasmaShell", "org.kde.PlasmaShell", "evaluateScript",
+                 {script});
+        });
+    }
+};
+
+const QString kXfconfService = "org.xfce.Xfconf";
+const QString kXfconfPath = "/org/xfce/Xfconf";
+const QString kXfconfInterface = "org.xfce.Xfconf";
+const QString kXfceChannel = "xfce4-desktop";
+
+int XfceImageStyle(Placement placement) {
+    switch (placement) {
+        case Placement::Centred:
+            return 1;
+        case Placement::Stretched:
+            return 3;
+        case Placement::Tiled:
+            return 2;
+    }
+    return 1;
+}
+
+// The backdrop folders ("/backdrop/screen0/monitorX/workspaceN") that xfdesktop has
+// pictures in; a channel without any gets the first monitor's first workspace.
+QStringList XfceBackdrops() {
+    QStringList backdrops;
+    try {
+        const QDBusMessage reply = Call(kXfconfService, kXfconfPath, kXfconfInterface,
+                                        "GetAllProperties", {kXfceChannel, QString("/backdrop")});
+        QVariantMap properties;
+        reply.arguments().value(0).value<QDBusArgument>() >> properties;
+        for (const QString& property : properties.keys()) {
+            if (property.endsWith("/last-image")) backdrops << property.chopped(11);
+        }
+    } catch (const std::runtime_error&) {
+        // xfconfd reports a channel that was never written as an error.
+    }
+    if (backdrops.isEmpty()) backdrops << "/backdrop/screen0/monitor0/workspace0";
+    return backdrops;
+}
+
+class XfceDesktop : public BufferedDesktop {
+  protected:
+    void Show(const QString& bitmapFile, Placement placement) override {
+        ShowUnderFreshName(bitmapFile, [&](const QString& copy) {
+            for (const QString& backdrop : XfceBackdrops()) {
+                Set(backdrop + "/image-style", XfceImageStyle(placement));
+                Set(backdrop + "/last-image", copy);
+            }
+        });
+    }
+
+  private:
+    static void Set(const QString& property, const QVariant& value) {
+        Call(kXfconfService, kXfconfPath, kXfconfInterface, "SetProperty",
+             {kXfceChannel, property, QVariant::fromValue(QDBusVariant(value))});
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Desktop> CreateKdeDesktop() {
+    return std::make_unique<KdeDesktop>();
+}
+std::unique_ptr<Desktop> CreateXfceDesktop() {
+    return std::make_unique<XfceDesktop>();
+}
+
+}  // namespace platform::detail

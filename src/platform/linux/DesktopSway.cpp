@@ -1,0 +1,43 @@
+#include <QFile>
+
+#include "platform/linux/DesktopBackends.h"
+
+namespace platform::detail {
+namespace {
+
+QString SwayMode(Placement placement) {
+    switch (placement) {
+        case Placement::Centred:
+            return "center";
+        case Placement::Stretched:
+            return "stretch";
+        case Placement::Tiled:
+            return "tile";
+    }
+    return "center";
+}
+
+// sway joins swaymsg's arguments into one command line and splits it again at blanks,
+// so the path travels in double quotes.
+QString SwayQuoted(const QString& text) {
+    QString escaped = text;
+    escaped.replace('\\', "\\\\").replace('"', "\\\"");
+    return "\"" + escaped + "\"";
+}
+
+class SwayDesktop : public BufferedDesktop {
+  protected:
+    void Show(const QString& bitmapFile, Placement placement) override {
+        ShowUnderFreshName(bitmapFile, [&](const QString& copy) {
+            RunTool("swaymsg", {"output", "*", "bg", SwayQuoted(copy), SwayMode(placement)});
+        });
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Desktop> CreateSwayDesktop() {
+    return std::make_unique<SwayDesktop>();
+}
+
+}  // namespace platform::detail

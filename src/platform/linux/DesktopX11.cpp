@@ -1,0 +1,169 @@
+#include <QImage>
+#include <QPainter>
+#include <QString>
+#include <stdexcept>
+
+#include "platform/linux/DesktopBackends.h"
+
+// Xlib defines macros (None, Status, Bool) that clash with Qt: it comes last.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace platform::detail {
+namespace {
+
+[[noreturn]] void Fail(const QString& reason) {
+    throw std::runtime_error(
+        QString("Das Hintergrundbild konnte nicht gesetzt werden: %1").arg(reason).toStdString());
+}
+
+// The bitmap as the root window shows it: centred at its own size on black, stretched
+// to the screen, or repeated from the top-left corner.
+QImage ComposeScreen(const QImage& bitmap, const QSize& screen, Placement placement) {
+    if (placement == Placement::Stretched && bitmap.size() == screen && !bitmap.hasAlphaChannel()) {
+        return bitmap.convertToFormat(QImage::Format_RGB32);
+    }
+    QImage composed(screen, QImage::Format_RGB32);
+    composed.fill(Qt::black);
+    QPainter painter(&composed);
+    switch (placement) {
+        case Placement::Centred:
+            painter.drawImage(QPoint((screen.width() - bitmap.width()) / 2,
+                                     (screen.height() - bitmap.height()) / 2),
+                              bitmap);
+            break;
+        case Placement::Stretched:
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(QRect(QPoint(0, 0), screen), bitmap);
+            break;
+        case Placement::Tiled:
+            painter.fillRect(composed.rect(), QBrush(bitmap));
+            break;
+    }
+    return composed;
+}
+
+// Xlib ends the process on an X error unless a handler is installed; errors while the
+// previous pixmap's owner is killed (it may be gone already) are harmless.
+int IgnoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+class XErrorGuard {
+  public:
+    XErrorGuard() : previous_(XSetErrorHandler(IgnoreXError)) {}
+    ~XErrorGuard() { XSetErrorHandler(previous_); }
+    XErrorGuard(const XErrorGuard&) = delete;
+    XErrorGuard& operator=(const XErrorGuard&) = delete;
+
+  private:
+    XErrorHandler previous_;
+};
+
+class DisplayConnection {
+  public:
+    DisplayConnection() : display_(XOpenDisplay(nullptr)) {
+        if (!display_) Fail("die X-Anzeige lässt sich nicht öffnen (DISPLAY).");
+    }
+    ~DisplayConnection() { XCloseDisplay(display_); }
+    DisplayConnection(const DisplayConnection&) = delete;
+    DisplayConnection& operator=(const DisplayConnection&) = delete;
+    Display* get() const { return display_; }
+
+  private:
+    Display* display_;
+};
+
+Pixmap PixmapProperty(Display* display, Window root, Atom property) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    Pixmap pixmap = None;
+    if (XGetWindowProperty(display, root, property, 0, 1, False, XA_PIXMAP, &type, &format, &count,
+                           &remaining, &data) == Success &&
+        type == XA_PIXMAP && format == 32 && count == 1) {
+        pixmap = *reinterpret_cast<Pixmap*>(data);
+    }
+    if (data) XFree(data);
+    return pixmap;
+}
+
+Pixmap UploadPixmap(Display* display, Window root, const QImage& screenImage) {
+    const int screen = DefaultScreen(display);
+    const int depth = DefaultDepth(display, screen);
+    const Visual* visual = DefaultVisual(display, screen);
+    if ((depth != 24 && depth != 32) || visual->red_mask != 0xff0000 ||
+        visual->green_mask != 0xff00 || visual->blue_mask != 0xff) {
+        Fail(QString("die X-Anzeige hat eine nicht unterstützte Farbtiefe (%1 Bit).").arg(depth));
+    }
+    XImage image{};
+    image.width = screenImage.width();
+    image.height = screenImage.height();
+    image.format = ZPixmap;
+    image.data = const_cast<char*>(reinterpret_cast<const char*>(screenImage.constBits()));
+    image.byte_order = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? LSBFirst : MSBFirst;
+    image.bitmap_unit = 32;
+    image.bitmap_bit_order = image.byte_order;
+    image.bitmap_pad = 32;
+    image.depth = depth;
+    image.bytes_per_line = int(screenImage.bytesPerLine());
+    image.bits_per_pixel = 32;
+    image.red_mask = visual->red_mask;
+    image.green_mask = visual->green_mask;
+    image.blue_mask = visual->blue_mask;
+    if (!XInitImage(&image)) Fail("das Bild passt nicht zur X-Anzeige.");
+
+    const Pixmap pixmap = XCreatePixmap(display, root, unsigned(image.width),
+                                        unsigned(image.height), unsigned(depth));
+    GC gc = XCreateGC(display, pixmap, 0, nullptr);
+    XPutImage(display, pixmap, gc, &image, 0, 0, 0, 0, unsigned(image.width),
+              unsigned(image.height));
+    XFreeGC(display, gc);
+    return pixmap;
+}
+
+class X11Desktop : public BufferedDesktop {
+  protected:
+    void Show(const QString& bitmapFile, Placement placement) override {
+        const QImage bitmap(bitmapFile, "bmp");
+        if (bitmap.isNull()) Fail(QString("\"%1\" lässt sich nicht lesen.").arg(bitmapFile));
+
+        // Like the classic root-window setters, this connection's resources outlive it,
+        // so the picture stays after the program ends; the setter of the next change
+        // frees them (the pixmap named by both properties, as they agree on it).
+        const XErrorGuard errorGuard;
+        DisplayConnection connection;
+        Display* display = connection.get();
+        const int screen = DefaultScreen(display);
+        const Window root = RootWindow(display, screen);
+        const QSize size(DisplayWidth(display, screen), DisplayHeight(display, screen));
+
+        XSetCloseDownMode(display, RetainPermanent);
+        const Pixmap pixmap = UploadPixmap(display, root, ComposeScreen(bitmap, size, placement));
+
+        const Atom rootPixmapAtom = XInternAtom(display, "_XROOTPMAP_ID", False);
+        const Atom setrootAtom = XInternAtom(display, "ESETROOT_PMAP_ID", False);
+        const Pixmap previous = PixmapProperty(display, root, rootPixmapAtom);
+        const bool previousIsRetained =
+            previous != None && previous == PixmapProperty(display, root, setrootAtom);
+
+        for (const Atom atom : {rootPixmapAtom, setrootAtom}) {
+            XChangeProperty(display, root, atom, XA_PIXMAP, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&pixmap), 1);
+        }
+        XSetWindowBackgroundPixmap(display, root, pixmap);
+        XClearWindow(display, root);
+        if (previousIsRetained && previous != pixmap) XKillClient(display, previous);
+        XSync(display, False);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Desktop> CreateX11Desktop() {
+    return std::make_unique<X11Desktop>();
+}
+
+}  // namespace platform::detail

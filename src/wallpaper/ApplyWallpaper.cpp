@@ -1,0 +1,319 @@
+#include "wallpaper/ApplyWallpaper.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QRect>
+#include <QSaveFile>
+#include <numeric>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/Desktop.h"
+#include "platform/Screen.h"
+#include "settings/AppPaths.h"
+#include "wallpaper/Colour.h"
+
+namespace {
+
+// The largest picture or bitmap handled, in MiB of 32-bit pixels (about 268 million
+// pixels): beyond it a broken or hostile file would take the machine into swap.
+constexpr int kAllocationLimitMb = 1024;
+constexpr qint64 kAllocationLimitBytes = qint64(kAllocationLimitMb) * 1024 * 1024;
+
+// Qt reads QT_IMAGEIO_MAXALLOC once, at the first decode, and lets it override
+// setAllocationLimit; pinning it before main keeps the environment from lifting the limit.
+[[maybe_unused]] const bool allocationLimitPinned = [] {
+    qputenv("QT_IMAGEIO_MAXALLOC", QByteArray::number(kAllocationLimitMb));
+    return true;
+}();
+
+[[noreturn]] void Fail(const QString& text) {
+    throw std::runtime_error(text.toStdString());
+}
+
+// The decoder for a file name's extension (the part from its last dot), compared
+// without regard to the case of ASCII letters; empty when none fits.
+QByteArray DecoderFormat(const QString& fileName) {
+    const QString name = QFileInfo(fileName).fileName();
+    const qsizetype dot = name.lastIndexOf('.');
+    if (dot < 0) return {};
+    QByteArray extension = name.mid(dot).toUtf8();
+    for (char& c : extension) {
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    }
+    static const struct {
+        const char* extension;
+        const char* format;
+    } decoders[] = {
+        {".jpeg", "jpeg"}, {".jpg", "jpeg"}, {".jpe", "jpeg"}, {".png", "png"}, {".gif", "gif"}};
+    for (const auto& decoder : decoders) {
+        if (extension == decoder.extension) return decoder.format;
+    }
+    return {};
+}
+
+void CheckAllocation(const QSize& size, const QString& fileName) {
+    if (qint64(size.width()) * size.height() * 4 > kAllocationLimitBytes) {
+        Fail(QString("Das Bild \"%1\" ist mit %2 × %3 Pixeln zu groß (höchstens %4 MiB).")
+                 .arg(fileName)
+                 .arg(size.width())
+                 .arg(size.height())
+                 .arg(kAllocationLimitMb));
+    }
+}
+
+// The whole picture in 32-bit pixels: grey pictures become colour, and an alpha channel
+// stays only where the file has one.
+QImage DecodePicture(const QString& fileName) {
+    const QByteArray format = DecoderFormat(fileName);
+    if (format.isEmpty()) {
+        Fail(QString("Die Datei \"%1\" ist kein lesbares Bild: nur Dateien mit den Endungen "
+                     ".jpeg, .jpg, .jpe, .png und .gif werden gelesen.")
+                 .arg(fileName));
+    }
+    QImageReader::setAllocationLimit(kAllocationLimitMb);
+    QImageReader reader(fileName, format);
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+    const QSize size = reader.size();
+    if (size.isValid()) CheckAllocation(size, fileName);
+    QImage picture;
+    if (!reader.read(&picture)) {
+        Fail(QString("Die Bilddatei \"%1\" konnte nicht gelesen werden: %2")
+                 .arg(fileName, reader.errorString()));
+    }
+    const QImage::Format wanted =
+        picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    if (picture.format() != wanted) picture.convertTo(wanted);
+    return picture;
+}
+
+using IndexMap = std::vector<int>;
+
+IndexMap Identity(int length) {
+    IndexMap map(size_t(std::max(length, 0)));
+    std::iota(map.begin(), map.end(), 0);
+    return map;
+}
+
+// Plain pixel sampling: each target pixel takes the source pixel under its centre.
+IndexMap Nearest(int sourceLength, int targetLength) {
+    IndexMap map(size_t(std::max(targetLength, 0)));
+    for (int i = 0; i < targetLength; ++i) {
+        map[size_t(i)] = int((2 * qint64(i) + 1) * sourceLength / (2 * qint64(targetLength)));
+    }
+    return map;
+}
+
+// Sampling `inner` by `outer`: the result of two scalings in a row.
+IndexMap Chain(const IndexMap& outer, const IndexMap& inner) {
+    IndexMap map(outer.size());
+    for (size_t i = 0; i < outer.size(); ++i) map[i] = inner[size_t(outer[i])];
+    return map;
+}
+
+// The bitmap to write: a canvas of background colour with the picture sampled into one
+// rectangle of it, and the two desktop values (nullptr: not written).
+struct Layout {
+    QSize canvas;
+    QRect picture;
+    IndexMap columns;  // the picture's source column for each column of `picture`
+    IndexMap rows;
+    const char* style = nullptr;
+    const char* tile = nullptr;
+
+    void PlaceWhole(QSize size, IndexMap sourceColumns, IndexMap sourceRows) {
+        canvas = size;
+        picture = QRect(QPoint(0, 0), size);
+        columns = std::move(sourceColumns);
+        rows = std::move(sourceRows);
+    }
+    bool IsPictureItself(QSize pictureSize) const {
+        return canvas == pictureSize && picture == QRect(QPoint(0, 0), pictureSize) &&
+               columns == Identity(pictureSize.width()) && rows == Identity(pictureSize.height());
+    }
+};
+
+Layout LayoutUnstretched(int w, int h, int sw, int sh, int alignment) {
+    Layout layout;
+    layout.style = "0";
+    IndexMap columns = Identity(w);
+    IndexMap rows = Identity(h);
+    const double rx = double(w) / sw;
+    const double ry = double(h) / sh;
+    const double s = rx > ry ? rx : ry;
+    if (s > 1.0) {
+        const int reducedWidth = int(w / s);
+        const int reducedHeight = int(h / s);
+        columns = Nearest(w, reducedWidth);
+        rows = Nearest(h, reducedHeight);
+        w = reducedWidth;
+        h = reducedHeight;
+    }
+    switch (alignment) {
+        case AlignLeft:
+            layout.PlaceWhole(QSize(w, h), columns, rows);
+            layout.canvas = QSize(sw, h);
+            break;
+        case AlignRight:
+            layout.PlaceWhole(QSize(w, h), columns, rows);
+            layout.canvas = QSize(sw, h);
+            layout.picture.moveLeft(sw - w);
+            break;
+        case AlignCentre: {
+            // An odd margin leaves the rectangle one pixel wider than the picture.
+            const int left = (sw - w) / 2;
+            const int width = sw - 2 * left;
+            layout.PlaceWhole(QSize(width, h), Chain(Nearest(w, width), columns), rows);
+            layout.canvas = QSize(sw, h);
+            layout.picture.moveLeft(left);
+            break;
+        }
+        case AlignTile:
+            layout.PlaceWhole(QSize(w, h), columns, rows);
+            break;
+        default:
+            layout.canvas = QSize(w, h);
+            break;
+    }
+    return layout;
+}
+
+// A rectangle from its edges, right and bottom exclusive.
+QRect Span(int left, int top, int right, int bottom) {
+    return QRect(left, top, right - left, bottom - top);
+}
+
+Layout LayoutKeepAspect(int w, int h, int sw, int sh, int alignment) {
+    Layout layout;
+    layout.style = "2";
+    const double imageAspect = double(w) / h;
+    const double screenAspect = double(sw) / sh;
+    const bool wider = imageAspect > screenAspect;
+    QRect target;
+    switch (alignment) {
+        case AlignLeft:
+            layout.PlaceWhole(QSize(w, h), Identity(w), Identity(h));
+            layout.canvas = wider ? QSize(w, int(h * (imageAspect / screenAspect)))
+                                  : QSize(int(w * (screenAspect / imageAspect)), h);
+            return layout;
+        case AlignRight:
+            if (wider) {
+                target = Span(0, 0, sw, int(h * (double(sw) / w)));
+            } else {
+                target = Span(sw - int(w * (double(sh) / h)), 0, sw, sh);
+            }
+            break;
+        case AlignCentre:
+            if (wider) {
+                const int top = (sh - int(h * (double(sw) / w))) / 2;
+                target = Span(0, top, sw, sh - top);
+            } else {
+                const int left = (sw - int(w * (double(sh) / h))) / 2;
+                target = Span(left, 0, sw - left, sh);
+            }
+            break;
+        default:
+            layout.PlaceWhole(QSize(w, h), Identity(w), Identity(h));
+            return layout;
+    }
+    layout.canvas = QSize(sw, sh);
+    layout.picture = target;
+    layout.columns = Nearest(w, target.width());
+    layout.rows = Nearest(h, target.height());
+    return layout;
+}
+
+Layout LayoutWallpaper(QSize pictureSize, platform::ScreenSize screen, int alignment, int stretch) {
+    const int w = pictureSize.width();
+    const int h = pictureSize.height();
+    Layout layout;
+    switch (stretch) {
+        case NotStretched:
+            layout = LayoutUnstretched(w, h, screen.width, screen.height, alignment);
+            break;
+        case KeepAspect:
+            layout = LayoutKeepAspect(w, h, screen.width, screen.height, alignment);
+            break;
+        case FillDesktop:
+            layout.PlaceWhole(pictureSize, Identity(w), Identity(h));
+            layout.style = "2";
+            break;
+        default:
+            layout.PlaceWhole(pictureSize, Identity(w), Identity(h));
+            break;
+    }
+    if (alignment >= AlignLeft && alignment <= AlignTile) {
+        layout.tile = alignment == AlignTile ? "1" : "0";
+    }
+    return layout;
+}
+
+QImage RenderBitmap(const QImage& picture, const Layout& layout, quint32 backgroundColour) {
+    if (layout.IsPictureItself(picture.size())) return picture;
+    QImage canvas(layout.canvas, picture.format());
+    if (canvas.isNull()) Fail("Für das Hintergrundbild reicht der Speicher nicht.");
+    canvas.fill(ColourToQColor(backgroundColour).rgb());
+    const QRect drawn = layout.picture.intersected(canvas.rect());
+    for (int y = drawn.top(); y <= drawn.bottom(); ++y) {
+        const auto* source = reinterpret_cast<const QRgb*>(
+            picture.constScanLine(layout.rows[size_t(y - layout.picture.top())]));
+        auto* target = reinterpret_cast<QRgb*>(canvas.scanLine(y));
+        for (int x = drawn.left(); x <= drawn.right(); ++x) {
+            target[x] = source[layout.columns[size_t(x - layout.picture.left())]];
+        }
+    }
+    return canvas;
+}
+
+void SaveBitmap(const QImage& bitmap, const QString& path) {
+    QSaveFile file(path);
+    QImageWriter writer(&file, "bmp");
+    if (!file.open(QIODevice::WriteOnly) || !writer.write(bitmap) || !file.commit()) {
+        const QString reason =
+            file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
+        Fail(QString("Die Datei \"%1\" konnte nicht geschrieben werden: %2").arg(path, reason));
+    }
+}
+
+}  // namespace
+
+void ApplyWallpaper(const QString& fileName, quint32 backgroundColour, int alignment, int stretch,
+                    platform::Desktop& desktop) {
+    // Before the first change of a run there is no picture yet; the colour command then
+    // has nothing to redraw.
+    if (fileName.isEmpty()) return;
+    alignment &= 0xFF;
+    stretch &= 0xFF;
+
+    QImage picture = DecodePicture(fileName);
+    const platform::ScreenSize screen = platform::PrimaryScreenSize();
+    if (screen.width <= 0 || screen.height <= 0) {
+        Fail("Die Größe des Bildschirms ist unbekannt: es ist kein Bildschirm angeschlossen.");
+    }
+    const Layout layout = LayoutWallpaper(picture.size(), screen, alignment, stretch);
+    if (layout.canvas.isEmpty()) {
+        Fail(QString("Das Bild \"%1\" ist für den Bildschirm zu schmal oder zu niedrig.")
+                 .arg(fileName));
+    }
+    CheckAllocation(layout.canvas, fileName);
+
+    if (layout.tile) desktop.WriteTileWallpaper(layout.tile);
+    if (layout.style) desktop.WriteWallpaperStyle(layout.style);
+
+    QImage bitmap = RenderBitmap(picture, layout, backgroundColour);
+    picture = QImage();  // the decoded picture is the largest buffer: free it before saving
+    const QString path = AppPaths().SettingsFolder + "Wallpaper.bmp";
+    SaveBitmap(bitmap, path);
+    bitmap = QImage();
+    desktop.ShowWallpaper(std::filesystem::path(QFile::encodeName(path).toStdString()));
+}
+
+void ApplyWallpaper(const QString& fileName, quint32 backgroundColour, int alignment, int stretch) {
+    if (fileName.isEmpty()) return;
+    ApplyWallpaper(fileName, backgroundColour, alignment, stretch, platform::CurrentDesktop());
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+namespace platform {
+class Desktop;
+}
+
+// The index of the radio group "Strecken".
+enum StretchMode { NotStretched = 0, KeepAspect = 1, FillDesktop = 2 };
+
+// The index of the radio group "Anordnung".
+enum ImageAlignment { AlignLeft = 0, AlignRight = 1, AlignCentre = 2, AlignTile = 3 };
+
+// Renders the picture for the primary screen, writes "Wallpaper.bmp" into the settings
+// folder and has the desktop show it. backgroundColour is 0x00BBGGRR; only the low 8
+// bits of alignment and stretch count. An empty file name changes nothing. Failures
+// throw std::runtime_error with the user's text: a picture that cannot be read leaves
+// everything as it was; a bitmap that cannot be saved leaves the old one, after the
+// desktop's two values were written.
+void ApplyWallpaper(const QString& fileName, quint32 backgroundColour, int alignment, int stretch);
+
+// The same with a given desktop instead of the session's.
+void ApplyWallpaper(const QString& fileName, quint32 backgroundColour, int alignment, int stretch,
+                    platform::Desktop& desktop);
