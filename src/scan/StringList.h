@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCollator>
 #include <QString>
 #include <QStringList>
 
@@ -7,7 +8,7 @@
 // additions are appended and duplicates kept. Sorted: case-insensitive, locale-aware
 // order; an entry that compares equal to one present is not added.
 class StringList {
-public:
+  public:
     explicit StringList(bool sorted = false);
 
     void Add(const QString& text);
@@ -22,12 +23,19 @@ public:
     void SetSorted(bool sorted);
 
     // Between BeginUpdate and EndUpdate a sorted list may defer its ordering work;
-    // the list is in order again after the outermost EndUpdate.
+    // the list is in order again after the outermost EndUpdate. Until then a sorted
+    // list holds its new entries in the order of addition, duplicates included; the
+    // ordering keeps the first added of equal entries.
     void BeginUpdate();
     void EndUpdate();
 
-private:
+  private:
+    void InsertInOrder(const QString& text);
+    void SortAndDropDuplicates();
+
     QStringList items_;
     bool sorted_;
-    // (implementation state as needed)
+    QCollator collator_;
+    int updateDepth_ = 0;
+    bool orderPending_ = false;
 };

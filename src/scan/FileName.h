@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <string_view>
+
+// File names on Linux are bytes; most are UTF-8, but not all. These two convert without
+// loss: valid UTF-8 decodes as QFile::decodeName would, and every byte that is not part
+// of a valid sequence becomes the lone surrogate U+DC00 + byte, which EncodeFileName
+// turns back into that byte. Qt's own conversion replaces such bytes with U+FFFD, so a
+// path that carries them opens only through EncodeFileName.
+QString DecodeFileName(std::string_view bytes);
+QByteArray EncodeFileName(const QString& text);

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "scan/StringList.h"
+
+// The pieces of a filter text: every ";" separates, empty pieces and blanks around a
+// piece are kept; an empty text gives no piece.
+QStringList SplitFilter(const QString& filter);
+
+// Appends to list the hits of every piece of filter in folder's tree, piece by piece in
+// the order of the filter text; list is not cleared.
+void ScanImageList(const QString& folder, const QString& filter, StringList& list);

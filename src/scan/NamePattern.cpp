@@ -1,0 +1,78 @@
+#include "scan/NamePattern.h"
+
+#include <QList>
+#include <algorithm>
+
+#include "scan/FileName.h"
+
+namespace {
+
+template <typename Char>
+Char FoldAscii(Char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<Char>(c - 'A' + 'a') : c;
+}
+
+// Wildcard match with one backtracking point: on a mismatch after a "*", the "*"
+// swallows one more character. The pattern is folded already, the name through fold.
+template <typename Char, typename Fold>
+bool Glob(std::basic_string_view<Char> pattern, std::basic_string_view<Char> name, Fold fold) {
+    constexpr size_t kNone = static_cast<size_t>(-1);
+    size_t p = 0, n = 0, starP = kNone, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == fold(name[n]))) {
+            ++p;
+            ++n;
+        } else if (starP != kNone) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+template <typename Char, typename Fold>
+bool GlobWithDotStar(std::basic_string_view<Char> pattern, std::basic_string_view<Char> name,
+                     Fold fold) {
+    if (Glob(pattern, name, fold)) return true;
+    const Char dotStar[] = {'.', '*'};
+    const bool endsInDotStar =
+        pattern.size() >= 2 && std::equal(pattern.end() - 2, pattern.end(), dotStar);
+    return endsInDotStar && name.find('.') == std::basic_string_view<Char>::npos &&
+           Glob(pattern.substr(0, pattern.size() - 2), name, fold);
+}
+
+bool IsAscii(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::u32string FoldedCodePoints(const QString& text) {
+    const QList<uint> codePoints = text.toCaseFolded().toUcs4();
+    return {codePoints.begin(), codePoints.end()};
+}
+
+}  // namespace
+
+NamePattern::NamePattern(const QString& pattern) : folded_(FoldedCodePoints(pattern)) {
+    const QByteArray bytes = pattern.toUtf8();
+    isAscii_ = IsAscii(bytes.toStdString());
+    if (isAscii_) {
+        asciiFolded_ = bytes.toStdString();
+        std::transform(asciiFolded_.begin(), asciiFolded_.end(), asciiFolded_.begin(),
+                       FoldAscii<char>);
+    }
+}
+
+bool NamePattern::Matches(std::string_view nativeName) const {
+    if (isAscii_ && IsAscii(nativeName)) {
+        return GlobWithDotStar<char>(asciiFolded_, nativeName, FoldAscii<char>);
+    }
+    const std::u32string name = FoldedCodePoints(DecodeFileName(nativeName));
+    return GlobWithDotStar<char32_t>(folded_, name, [](char32_t c) { return c; });
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include "scan/StringList.h"
+
+// Adds to list the full path of every file in folder and all folders below it whose
+// name matches pattern ("*" and "?", letter case ignored): first the hits directly in
+// a folder in directory order, then each subfolder's whole tree in directory order.
+// Folders are never hits, not even when their names match. A folder that cannot be
+// read adds nothing, and a link that leads back into the folders being searched is not
+// followed. Every hit begins with folder, with a "/" appended where it lacked one; an
+// empty folder adds nothing. clearFirst empties the list before the search.
+void ScanFolder(const QString& folder, const QString& pattern, StringList& list, bool clearFirst);
+
+// Keeps a list in an update for the lifetime of the guard, also when an error passes.
+class ListUpdate {
+  public:
+    explicit ListUpdate(StringList& list) : list_(list) { list_.BeginUpdate(); }
+    ~ListUpdate() { list_.EndUpdate(); }
+    ListUpdate(const ListUpdate&) = delete;
+    ListUpdate& operator=(const ListUpdate&) = delete;
+
+  private:
+    StringList& list_;
+};

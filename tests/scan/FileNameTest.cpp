@@ -1,0 +1,46 @@
+#include "scan/FileName.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+namespace {
+
+struct NameBytes {
+    const char* label;
+    std::string bytes;
+};
+
+class FileNameRoundTrip : public testing::TestWithParam<NameBytes> {};
+
+TEST_P(FileNameRoundTrip, EncodeGivesBackTheBytesDecodeSaw) {
+    const std::string& bytes = GetParam().bytes;
+    const QByteArray again = EncodeFileName(DecodeFileName(bytes));
+    EXPECT_EQ(again.toStdString(), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FileNameRoundTrip,
+    testing::Values(NameBytes{"ascii", "Bild 01.jpg"}, NameBytes{"umlaut", "M\xc3\xbcnchen.jpg"},
+                    NameBytes{"latin1", "M\xfcnchen.jpg"}, NameBytes{"lone_ff", "\xff"},
+                    NameBytes{"truncated", "a\xc3"}, NameBytes{"overlong", "\xc0\xaf.jpg"},
+                    NameBytes{"encoded_surrogate", "\xed\xa0\x80x"},
+                    // U+10080 ends in the low surrogate DC80, the first escape value.
+                    NameBytes{"astral_then_bad", "\xf0\x90\x82\x80\x80"},
+                    NameBytes{"bad_then_astral", "\x80\xf0\x90\x82\x80"},
+                    NameBytes{"emoji", "\xf0\x9f\x93\xb7.png"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(FileName, ValidUtf8DecodesAsQtDoes) {
+    for (const char* bytes : {"plain.jpg", "\xc3\x84pfel.png", "\xf0\x9f\x93\xb7"}) {
+        EXPECT_EQ(DecodeFileName(bytes), QFile::decodeName(bytes)) << bytes;
+        EXPECT_EQ(EncodeFileName(QFile::decodeName(bytes)), QByteArray(bytes)) << bytes;
+    }
+}
+
+TEST(FileName, DifferentBadBytesStayDifferent) {
+    EXPECT_NE(DecodeFileName("a\xfe"), DecodeFileName("a\xff"));
+    EXPECT_NE(DecodeFileName("a\xfe"), DecodeFileName("a\xef\xbf\xbd"));  // U+FFFD itself
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+#include "scan/StringList.h"
+
+#include <gtest/gtest.h>
+
+#include "support/QtPrinting.h"
+
+#include <QCollator>
+#include <QLocale>
+#include <random>
+
+namespace {
+
+// The list takes the user's locale when it is made; each test picks one.
+class LocaleScope {
+  public:
+    explicit LocaleScope(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~LocaleScope() { QLocale::setDefault(saved_); }
+
+  private:
+    QLocale saved_;
+};
+
+QStringList Fill(StringList& list, const QStringList& entries, bool inOneUpdate) {
+    if (inOneUpdate) list.BeginUpdate();
+    for (const QString& entry : entries) list.Add(entry);
+    if (inOneUpdate) list.EndUpdate();
+    return list.Items();
+}
+
+TEST(StringList, UnsortedKeepsOrderAndDuplicates) {
+    StringList list;
+    const QStringList entries{"b", "A", "a", "b", ""};
+    EXPECT_EQ(Fill(list, entries, false), entries);
+    list.Clear();
+    EXPECT_TRUE(list.IsEmpty());
+    EXPECT_EQ(Fill(list, entries, true), entries);
+}
+
+struct SortCase {
+    const char* label;
+    QLocale locale;
+    QStringList added;
+    QStringList expected;
+};
+
+class SortedList : public testing::TestWithParam<SortCase> {};
+
+// The same result whether entries come one by one or inside one update.
+TEST_P(SortedList, OrdersByLocaleIgnoringCaseAndKeepsTheFirstOfEqualEntries) {
+    const SortCase& c = GetParam();
+    LocaleScope locale(c.locale);
+    for (const bool inOneUpdate : {false, true}) {
+        StringList list(true);
+        EXPECT_EQ(Fill(list, c.added, inOneUpdate), c.expected) << "in one update: " << inOneUpdate;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, SortedList,
+    testing::Values(SortCase{"german_umlaut_beside_its_letter",
+                             QLocale(QLocale::German, QLocale::Germany),
+                             {"/b/Birne.jpg", "/b/\u00e4pfel.jpg", "/b/Apfel.jpg", "/b/zebra.jpg"},
+                             {"/b/Apfel.jpg", "/b/\u00e4pfel.jpg", "/b/Birne.jpg", "/b/zebra.jpg"}},
+                    SortCase{"german_case_duplicates",
+                             QLocale(QLocale::German, QLocale::Germany),
+                             {"/x/B.JPG", "/x/a.jpg", "/x/b.jpg", "/x/A.JPG", "/x/a.jpg"},
+                             {"/x/a.jpg", "/x/B.JPG"}},
+                    SortCase{"c_locale_case_duplicates",
+                             QLocale::c(),
+                             {"/x/B.JPG", "/x/a.jpg", "/x/b.jpg", "/x/A.JPG", "/x/c.jpg"},
+                             {"/x/a.jpg", "/x/B.JPG", "/x/c.jpg"}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// A larger mixed fill: both paths agree, the result is ascending without equal
+// neighbours, and every entry added has its first-added equal in the list.
+TEST(StringList, ManyEntriesInOneUpdateMatchOneByOne) {
+    LocaleScope locale(QLocale(QLocale::German, QLocale::Germany));
+    std::mt19937 random(7);
+    const QStringList stems{"bild", "Bild", "\u00c4rger", "arger", "zoo", "Zoo", "m\u00fcll"};
+    QStringList added;
+    for (int i = 0; i < 3000; ++i) {
+        added.append(QStringLiteral("/p/%1%2.jpg")
+                         .arg(stems[int(random() % stems.size())])
+                         .arg(random() % 200));
+    }
+    StringList oneByOne(true), inUpdate(true);
+    const QStringList expected = Fill(oneByOne, added, false);
+    EXPECT_EQ(Fill(inUpdate, added, true), expected);
+
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    for (int i = 1; i < expected.size(); ++i) {
+        EXPECT_LT(collator.compare(expected[i - 1], expected[i]), 0) << expected[i].toStdString();
+    }
+    for (const QString& entry : expected) {
+        const auto first = std::find_if(added.begin(), added.end(), [&](const QString& a) {
+            return collator.compare(a, entry) == 0;
+        });
+        EXPECT_EQ(*first, entry);
+    }
+}
+
+TEST(StringList, SwitchingToSortedOrdersAndDropsDuplicates) {
+    LocaleScope locale(QLocale(QLocale::German, QLocale::Germany));
+    StringList list;
+    Fill(list, {"c", "B", "a", "b", "A"}, false);
+    list.SetSorted(true);
+    EXPECT_EQ(list.Items(), QStringList({"a", "B", "c"}));
+    list.Add("C");
+    list.Add("bb");
+    EXPECT_EQ(list.Items(), QStringList({"a", "B", "bb", "c"}));
+    list.SetSorted(false);
+    list.Add("a");
+    EXPECT_EQ(list.Items(), QStringList({"a", "B", "bb", "c", "a"}));
+}
+
+TEST(StringList, NestedUpdatesOrderAtTheOutermostEnd) {
+    LocaleScope locale(QLocale(QLocale::German, QLocale::Germany));
+    StringList list(true);
+    list.Add("m");
+    list.BeginUpdate();
+    list.BeginUpdate();
+    list.Add("z");
+    list.Add("a");
+    list.Add("M");
+    list.EndUpdate();
+    list.Add("b");
+    list.EndUpdate();
+    EXPECT_EQ(list.Items(), QStringList({"a", "b", "m", "z"}));
+    list.Add("c");  // outside any update it is placed at once
+    EXPECT_EQ(list.Items(), QStringList({"a", "b", "c", "m", "z"}));
+}
+
+}  // namespace
