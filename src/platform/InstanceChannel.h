@@ -36,6 +36,7 @@ class InstanceChannel {
             Answered,    // a running copy answered; reply holds its answer
             Unanswered,  // a running copy holds the lock but closed without an answer
             TimedOut,    // a running copy holds the lock but gave no answer in time
+            NoListener,  // a copy holds the lock but did not start listening in time
             Unavailable  // no channel could be set up (folder unusable); error says why
         };
         Kind kind = Unavailable;
@@ -63,8 +64,9 @@ class InstanceChannel {
     std::filesystem::path SocketPath() const;
     std::filesystem::path LockPath() const;
 
+    struct State;  // implementation detail
+
   private:
-    struct State;
     std::unique_ptr<State> d;
 };
 
@@ -72,9 +74,6 @@ class InstanceChannel {
 // closed to others, else a 0700 folder of the user's own under the temporary folder.
 // Throws std::runtime_error when neither is usable.
 std::filesystem::path InstanceChannelFolder();
-
-// The running program file's full path (symbolic links resolved).
-std::filesystem::path RunningProgramFile();
 
 // This process's command line as one text: the arguments joined with blanks, an
 // argument that is empty or holds a blank or a double quote written in double quotes.

@@ -1,0 +1,102 @@
+#include "instance/InstanceCheck.h"
+
+#include "instance/OneInstance.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+
+namespace {
+
+TInstanceCheck* registered = nullptr;
+
+bool IsMinimised(const QWindow* window) {
+    return window->windowStates().testFlag(Qt::WindowMinimized);
+}
+
+QList<QWindow*> VisibleTopLevelWindows() {
+    QList<QWindow*> windows;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return windows;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        const Qt::WindowType type = window->type();
+        if (window->isVisible() && (type == Qt::Window || type == Qt::Dialog)) {
+            windows.append(window);
+        }
+    }
+    return windows;
+}
+
+// Undoes a minimise of the whole application.
+void RestoreApplication() {
+    for (QWindow* window : VisibleTopLevelWindows()) {
+        if (IsMinimised(window))
+            window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+    }
+}
+
+}  // namespace
+
+TInstanceCheck::TInstanceCheck(QObject* owner) : QObject(owner) {
+    if (registered) {
+        throw ECreateError(QString::asprintf("Es kann nur ein einziges %s-Objekt erstellt werden",
+                                             staticMetaObject.className())
+                               .toStdString());
+    }
+    registered = this;
+}
+
+TInstanceCheck::~TInstanceCheck() {
+    if (registered == this) registered = nullptr;
+}
+
+void TInstanceCheck::HandleNewInstance(std::uint32_t ProcessId, const QString& CommandLine,
+                                       bool& Allow) {
+    if (!OnNewInstance) return;
+    StringList Params;
+    SplitCommandLine(CommandLine, Params);
+    OnNewInstance(this, ProcessId, Params, Allow);
+    if (Allow) return;
+    RestoreApplication();
+    // During the main window's own creation there is none on screen yet: nothing to raise.
+    QWindow* window = MainWindow ? MainWindow() : nullptr;
+    if (!window) {
+        const QList<QWindow*> visible = VisibleTopLevelWindows();
+        if (!visible.isEmpty()) window = visible.front();
+    }
+    if (window && window->isVisible()) ForceForegroundWindow(window);
+}
+
+void InstanceCheckStartup() {
+    NewInstanceHook = DispatchNewInstance;
+}
+
+void DispatchNewInstance(std::uint32_t ProcessId, const QString& CommandLine, bool& Allow) {
+    if (!registered) {
+        Allow = true;
+        return;
+    }
+    Allow = false;
+    registered->HandleNewInstance(ProcessId, CommandLine, Allow);
+}
+
+void SplitCommandLine(const QString& text, StringList& list) {
+    bool inQuotes = false;  // carried from one item to the next
+    qsizetype at = 0;
+    while (at < text.size()) {
+        const qsizetype start = at;
+        while (at < text.size() && (inQuotes || text[at] != u' ')) {
+            if (text[at] == u'"') inQuotes = !inQuotes;
+            ++at;
+        }
+        list.Add(text.mid(start, at - start));
+        while (at < text.size() && text[at] == u' ') ++at;
+    }
+}
+
+bool ForceForegroundWindow(QWindow* window) {
+    if (!window) return false;
+    if (IsMinimised(window)) window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+    if (window->isActive()) return true;
+    window->raise();
+    window->requestActivate();
+    return window->isActive();
+}

@@ -1,0 +1,78 @@
+#include "instance/InstanceCheck.h"
+#include "platform/InstanceChannel.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList Split(const QString& text) {
+    StringList list;
+    SplitCommandLine(text, list);
+    return list.Items();
+}
+
+struct SplitCase {
+    const char16_t* text;
+    QStringList items;
+};
+
+class SplitCommandLineTest : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitCommandLineTest, ItemsKeepQuotesAndBreakOnlyAtPlainSpaces) {
+    EXPECT_EQ(Split(QString::fromUtf16(GetParam().text)), GetParam().items);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SplitCommandLineTest,
+    ::testing::Values(SplitCase{u"\"/opt/my app/motivkarussell\" -auto",
+                                {"\"/opt/my app/motivkarussell\"", "-auto"}},
+                      SplitCase{u"prog   a\"b c\"d", {"prog", "a\"b c\"d"}},
+                      SplitCase{u"prog  -x   -y  ", {"prog", "-x", "-y"}},
+                      SplitCase{u" prog -x", {"", "prog", "-x"}}, SplitCase{u"   ", {""}},
+                      SplitCase{u"a\tb c\nd", {"a\tb", "c\nd"}},
+                      SplitCase{u"prog \"open ended arg -x", {"prog", "\"open ended arg -x"}},
+                      SplitCase{u"\"a b\" \"c d\" e", {"\"a b\"", "\"c d\"", "e"}},
+                      SplitCase{u"prog größe \u00a0x", {"prog", "größe", "\u00a0x"}},
+                      SplitCase{u"", {}}));
+
+TEST(SplitCommandLine, AppendsToWhatTheListHolds) {
+    StringList list;
+    list.Add("kept");
+    SplitCommandLine("a kept", list);
+    EXPECT_EQ(list.Items(), QStringList({"kept", "a", "kept"}));
+}
+
+struct JoinCase {
+    std::vector<std::string> arguments;
+    const char16_t* line;
+};
+
+class JoinCommandLineTest : public ::testing::TestWithParam<JoinCase> {};
+
+TEST_P(JoinCommandLineTest, QuotesArgumentsWithBlanksOrQuotes) {
+    EXPECT_EQ(platform::JoinCommandLine(GetParam().arguments), GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JoinCommandLineTest,
+    ::testing::Values(JoinCase{{"/usr/bin/motivkarussell"}, u"/usr/bin/motivkarussell"},
+                      JoinCase{{"/opt/my app/mk", "-auto"}, u"\"/opt/my app/mk\" -auto"},
+                      JoinCase{{"mk", "a\"b"}, u"mk \"a\"b\""},
+                      JoinCase{{"mk", "", "x"}, u"mk \"\" x"},
+                      JoinCase{{"mk", "tab\there", "ä€"}, u"mk tab\there ä€"},
+                      JoinCase{{"", "-reg"}, u"\"\" -reg"}));
+
+TEST(CommandLine, JoinedLineSplitsBackIntoOneItemPerArgument) {
+    const std::u16string line = platform::JoinCommandLine({"/home/u/My Programs/mk", "-auto"});
+    EXPECT_EQ(Split(QString::fromStdU16String(line)),
+              QStringList({"\"/home/u/My Programs/mk\"", "-auto"}));
+}
+
+TEST(CommandLine, ProcessCommandLineStartsWithTheProgramAsStarted) {
+    const QString line = QString::fromStdU16String(platform::ProcessCommandLine());
+    const QStringList items = Split(line);
+    ASSERT_FALSE(items.isEmpty());
+    EXPECT_TRUE(items.front().endsWith("instance_tests")) << line.toStdString();
+}
+
+}  // namespace

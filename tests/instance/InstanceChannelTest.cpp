@@ -1,0 +1,365 @@
+#include "platform/InstanceChannel.h"
+#include "support/Unprivileged.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+using platform::HandOverRecord;
+using platform::InstanceChannel;
+using Outcome = InstanceChannel::Outcome;
+
+namespace {
+
+// Runs work on a thread while this thread's event loop serves the channel.
+template <class Work>
+auto WhileServing(Work work) {
+    auto result = std::async(std::launch::async, work);
+    while (result.wait_for(0ms) != std::future_status::ready) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(2ms);
+    }
+    return result.get();
+}
+
+void PutLe32(std::string& out, std::uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(char((value >> shift) & 0xFF));
+}
+
+std::string Record(std::uint32_t processId, std::uint32_t length, const std::string& payload) {
+    std::string out;
+    PutLe32(out, processId);
+    PutLe32(out, length);
+    return out + payload;
+}
+
+int Connect(const std::filesystem::path& path) {
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Sends raw bytes as a client and returns whatever comes back until the server closes
+// or resets the connection (or the wait ends: "timeout").
+std::string SendRaw(const std::filesystem::path& path, const std::string& bytes, bool closeWriting,
+                    std::chrono::milliseconds wait = 8000ms) {
+    const int fd = Connect(path);
+    if (fd < 0) return "no connection";
+    timeval timeout{long(wait.count() / 1000), long(wait.count() % 1000) * 1000};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    if (send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) != ssize_t(bytes.size())) {
+        close(fd);
+        return "send failed";
+    }
+    if (closeWriting) shutdown(fd, SHUT_WR);
+    std::string reply;
+    char buffer[64];
+    for (;;) {
+        const ssize_t got = recv(fd, buffer, sizeof buffer, 0);
+        if (got > 0) {
+            reply.append(buffer, std::size_t(got));
+            continue;
+        }
+        // A reset (the server closed with our bytes unread) ends the talk like a close.
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) reply = "timeout";
+        break;
+    }
+    close(fd);
+    return reply;
+}
+
+std::string Le32(std::uint32_t value) {
+    std::string out;
+    PutLe32(out, value);
+    return out;
+}
+
+class InstanceChannelTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(runtime_.isValid());
+        savedRuntime_ = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
+    }
+    void TearDown() override { qputenv("XDG_RUNTIME_DIR", savedRuntime_); }
+
+    // A running copy whose handler records what it gets and answers with reply.
+    void StartServing(InstanceChannel& channel, std::optional<std::uint32_t> reply = 0xDA860081u) {
+        ASSERT_EQ(channel.ClaimOrHandOver({1, u"first"}, 1000ms, 1000ms).kind, Outcome::Owner);
+        channel.Serve([this, reply](const HandOverRecord& record) {
+            received_.push_back(record);
+            return reply;
+        });
+    }
+
+    Outcome HandOver(const HandOverRecord& record, std::chrono::milliseconds replyWait = 5000ms) {
+        return WhileServing([&] {
+            InstanceChannel client(key_);
+            return client.ClaimOrHandOver(record, 1000ms, replyWait);
+        });
+    }
+
+    QTemporaryDir runtime_;
+    QByteArray savedRuntime_;
+    const std::string key_ = "OneInstUtilWnd:/opt/test/motivkarussell";
+    std::vector<HandOverRecord> received_;
+};
+
+TEST_F(InstanceChannelTest, FirstCopyOwnsAndLaterCopiesGetItsAnswer) {
+    for (const std::uint32_t reply : {0xDA860081u, 0xDA860080u, 0u}) {
+        SCOPED_TRACE(reply);
+        received_.clear();
+        InstanceChannel server(key_ + "/" + std::to_string(reply));
+        ASSERT_EQ(server.ClaimOrHandOver({1, u"x"}, 1000ms, 1000ms).kind, Outcome::Owner);
+        server.Serve([this, reply](const HandOverRecord& record) {
+            received_.push_back(record);
+            return reply;
+        });
+        const Outcome outcome = WhileServing([&] {
+            InstanceChannel client(key_ + "/" + std::to_string(reply));
+            return client.ClaimOrHandOver({4711, u"\"/opt/a b/mk\" -auto ä€"}, 1000ms, 5000ms);
+        });
+        EXPECT_EQ(outcome.kind, Outcome::Answered);
+        EXPECT_EQ(outcome.reply, reply);
+        ASSERT_EQ(received_.size(), 1u);
+        EXPECT_EQ(received_[0].processId, 4711u);
+        EXPECT_EQ(received_[0].commandLine, u"\"/opt/a b/mk\" -auto ä€");
+    }
+}
+
+TEST_F(InstanceChannelTest, SocketIsPrivateAndGoesWithItsOwner) {
+    {
+        InstanceChannel running(key_);
+        StartServing(running);
+        struct stat info {};
+        ASSERT_EQ(lstat(running.SocketPath().c_str(), &info), 0);
+        EXPECT_TRUE(S_ISSOCK(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        EXPECT_EQ(running.SocketPath().parent_path(), runtime_.path().toStdString());
+    }
+    InstanceChannel next(key_);
+    EXPECT_FALSE(std::filesystem::exists(next.SocketPath()));
+    EXPECT_EQ(next.ClaimOrHandOver({1, u"x"}, 1000ms, 1000ms).kind, Outcome::Owner);
+}
+
+TEST_F(InstanceChannelTest, OtherProgramFilesHaveOtherChannels) {
+    InstanceChannel first(key_);
+    InstanceChannel other(key_ + "2");
+    EXPECT_EQ(first.ClaimOrHandOver({1, u"x"}, 1000ms, 1000ms).kind, Outcome::Owner);
+    EXPECT_EQ(other.ClaimOrHandOver({2, u"y"}, 1000ms, 1000ms).kind, Outcome::Owner);
+}
+
+TEST_F(InstanceChannelTest, SocketLeftByACrashedCopyIsTakenOver) {
+    InstanceChannel channel(key_);
+    const int stale = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, channel.SocketPath().c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    close(stale);  // the file stays, nobody listens
+
+    StartServing(channel);
+    EXPECT_EQ(HandOver({9, u"mk"}).kind, Outcome::Answered);
+    EXPECT_EQ(received_.size(), 1u);
+}
+
+TEST_F(InstanceChannelTest, OddLastByteIsIgnored) {
+    InstanceChannel running(key_);
+    StartServing(running, 0xDA860080u);
+    const std::string reply = WhileServing([&] {
+        return SendRaw(running.SocketPath(), Record(5, 5, std::string("a\0b\0c", 5)), false);
+    });
+    EXPECT_EQ(reply, Le32(0xDA860080u));
+    ASSERT_EQ(received_.size(), 1u);
+    EXPECT_EQ(received_[0].commandLine, u"ab");
+}
+
+TEST_F(InstanceChannelTest, HostileRecordsGetNoAnswerAndDoNoHarm) {
+    InstanceChannel running(key_);
+    StartServing(running);
+    const struct {
+        const char* what;
+        std::string bytes;
+    } hostile[] = {
+        {"garbage shorter than a header", "xyz"},
+        {"length larger than its data", Record(1, 100, std::string(10, 'a'))},
+        {"huge length", Record(1, 0xFFFFFFFFu, std::string(64, 'a'))},
+        {"just over the bound", Record(1, platform::MaxHandOverBytes + 2, std::string(64, 'a'))},
+        {"nothing at all", ""},
+    };
+    for (const auto& record : hostile) {
+        SCOPED_TRACE(record.what);
+        EXPECT_EQ(WhileServing([&] { return SendRaw(running.SocketPath(), record.bytes, true); }),
+                  "");
+    }
+    EXPECT_TRUE(received_.empty());
+
+    const Outcome afterwards = HandOver({77, u"mk"});
+    EXPECT_EQ(afterwards.kind, Outcome::Answered);
+    EXPECT_EQ(afterwards.reply, 0xDA860081u);
+    ASSERT_EQ(received_.size(), 1u);
+    EXPECT_EQ(received_[0].processId, 77u);
+}
+
+TEST_F(InstanceChannelTest, StalledClientIsDroppedWhileOthersAreServed) {
+    InstanceChannel running(key_);
+    StartServing(running);
+    auto stalled = std::async(std::launch::async, [&] {
+        // Announces 100 bytes, sends 10 and keeps the connection open.
+        return SendRaw(running.SocketPath(), Record(1, 100, std::string(10, 'a')), false, 20000ms);
+    });
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(HandOver({78, u"mk"}).kind, Outcome::Answered);
+    const std::string stalledReply = WhileServing([&] { return stalled.get(); });
+    EXPECT_EQ(stalledReply, "");  // closed by the running copy, not answered
+    ASSERT_EQ(received_.size(), 1u);
+    EXPECT_EQ(received_[0].processId, 78u);
+}
+
+TEST_F(InstanceChannelTest, HandlerWithoutAnswerClosesTheConnection) {
+    InstanceChannel running(key_);
+    StartServing(running, std::nullopt);
+    const Outcome outcome = HandOver({79, u"mk"});
+    EXPECT_EQ(outcome.kind, Outcome::Unanswered);
+    EXPECT_EQ(received_.size(), 1u);
+}
+
+TEST_F(InstanceChannelTest, OtherUsersAreNotServedEvenWhenTheSocketIsOpenToThem) {
+    InstanceChannel running(key_);
+    StartServing(running);
+    // Open the folder and the socket so that only the check of the peer's user is left.
+    ASSERT_EQ(chmod(runtime_.path().toLocal8Bit().constData(), 0711), 0);
+    ASSERT_EQ(chmod(running.SocketPath().c_str(), 0666), 0);
+    const std::string valid = Record(80, 4, std::string("m\0k\0", 4));
+    const auto failure = WhileServing([&] {
+        return testsupport::RunUnprivileged([&]() -> std::string {
+            const std::string reply = SendRaw(running.SocketPath(), valid, true);
+            return reply.empty() ? std::string() : "stranger got: " + reply;
+        });
+    });
+    if (!failure) GTEST_SKIP() << "cannot run as another user";
+    EXPECT_EQ(*failure, "");
+    EXPECT_TRUE(received_.empty());
+    // The user's own processes still get through.
+    EXPECT_EQ(WhileServing([&] { return SendRaw(running.SocketPath(), valid, true); }),
+              Le32(0xDA860081u));
+}
+
+// A copy that holds the lock for the test.
+struct LockHolder {
+    explicit LockHolder(const std::filesystem::path& lock)
+        : fd(open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+        EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+    }
+    ~LockHolder() { close(fd); }
+    int fd;
+};
+
+int ListenAt(const std::filesystem::path& path) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(listen(fd, 4), 0);
+    return fd;
+}
+
+TEST_F(InstanceChannelTest, LockHolderThatNeverListensEndsTheWait) {
+    InstanceChannel channel(key_);
+    LockHolder holder(channel.LockPath());
+    EXPECT_EQ(channel.ClaimOrHandOver({1, u"x"}, 150ms, 150ms).kind, Outcome::NoListener);
+}
+
+TEST_F(InstanceChannelTest, RunningCopyThatNeverAnswersEndsTheWait) {
+    InstanceChannel channel(key_);
+    LockHolder holder(channel.LockPath());
+    const int listening = ListenAt(channel.SocketPath());
+    EXPECT_EQ(channel.ClaimOrHandOver({1, u"x"}, 150ms, 300ms).kind, Outcome::TimedOut);
+    close(listening);
+}
+
+TEST_F(InstanceChannelTest, NewCopyTakesOverWhenTheRunningCopyDiesBeforeAnswering) {
+    InstanceChannel channel(key_);
+    auto holder = std::make_unique<LockHolder>(channel.LockPath());
+    const int listening = ListenAt(channel.SocketPath());
+    auto outcome = std::async(std::launch::async, [&] {
+        return channel.ClaimOrHandOver({1, u"x"}, 1000ms, 5000ms);
+    });
+    const int accepted = accept(listening, nullptr, nullptr);
+    ASSERT_GE(accepted, 0);
+    holder.reset();  // the running copy dies: lock and connection go
+    close(accepted);
+    close(listening);
+    EXPECT_EQ(outcome.get().kind, Outcome::Owner);
+}
+
+TEST_F(InstanceChannelTest, SecondCopyWaitsForTheLockHolderToListen) {
+    InstanceChannel channel(key_);
+    auto holder = std::make_unique<LockHolder>(channel.LockPath());
+    auto outcome = std::async(std::launch::async, [&] {
+        return channel.ClaimOrHandOver({1, u"x"}, 3000ms, 3000ms);
+    });
+    std::this_thread::sleep_for(200ms);  // the new copy finds the lock taken and no socket
+    const int listening = ListenAt(channel.SocketPath());
+    const int accepted = accept(listening, nullptr, nullptr);
+    ASSERT_GE(accepted, 0);
+    char record[10];
+    ASSERT_EQ(recv(accepted, record, sizeof record, MSG_WAITALL), 10);
+    const std::string reply = Le32(0xDA860081u);
+    ASSERT_EQ(send(accepted, reply.data(), reply.size(), 0), 4);
+    const Outcome result = outcome.get();
+    EXPECT_EQ(result.kind, Outcome::Answered);
+    EXPECT_EQ(result.reply, 0xDA860081u);
+    close(accepted);
+    close(listening);
+}
+
+class ChannelFolderTest : public InstanceChannelTest {};
+
+TEST_F(ChannelFolderTest, RuntimeFolderOpenToOthersIsNotUsed) {
+    QTemporaryDir temp;
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temp.path().toLocal8Bit());
+    ASSERT_EQ(chmod(runtime_.path().toLocal8Bit().constData(), 0755), 0);
+    const std::filesystem::path folder = platform::InstanceChannelFolder();
+    EXPECT_EQ(folder.parent_path(), temp.path().toStdString());
+    struct stat info {};
+    ASSERT_EQ(lstat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(info.st_uid, getuid());
+
+    // A fallback folder that someone else prepared is refused, not used.
+    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    EXPECT_THROW(platform::InstanceChannelFolder(), std::runtime_error);
+    InstanceChannel channel(key_);
+    EXPECT_EQ(channel.ClaimOrHandOver({1, u"x"}, 100ms, 100ms).kind, Outcome::Unavailable);
+    if (savedTemp.isNull()) {
+        qunsetenv("TMPDIR");
+    } else {
+        qputenv("TMPDIR", savedTemp);
+    }
+}
+
+}  // namespace

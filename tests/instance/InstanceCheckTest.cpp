@@ -1,0 +1,106 @@
+#include "instance/InstanceCheck.h"
+#include "instance/OneInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+// Each test starts with the hook installed and no component, as the program does.
+class InstanceCheckTest : public ::testing::Test {
+  protected:
+    void SetUp() override { InstanceCheckStartup(); }
+    void TearDown() override { NewInstanceHook = nullptr; }
+};
+
+TEST_F(InstanceCheckTest, WithoutHookEveryNewCopyIsRefused) {
+    NewInstanceHook = nullptr;
+    EXPECT_EQ(UtilWindowProc(7, u"mk"), ReplyRefuse);
+}
+
+TEST_F(InstanceCheckTest, WithoutComponentEveryNewCopyIsAllowed) {
+    EXPECT_EQ(UtilWindowProc(7, u"mk"), ReplyAllow);
+}
+
+TEST_F(InstanceCheckTest, ComponentWithoutHandlerRefusesSilently) {
+    TInstanceCheck check;
+    EXPECT_EQ(UtilWindowProc(7, u"mk -auto"), ReplyRefuse);
+}
+
+TEST_F(InstanceCheckTest, HandlerGetsProcessIdAndSplitItemsAndDecides) {
+    TInstanceCheck check;
+    std::uint32_t seenId = 0;
+    QStringList seenParams;
+    std::optional<bool> allowOnEntry;
+    bool decision = false;
+    check.OnNewInstance = [&](TInstanceCheck* sender, std::uint32_t id, StringList& params,
+                              bool& allow) {
+        EXPECT_EQ(sender, &check);
+        seenId = id;
+        seenParams = params.Items();
+        allowOnEntry = allow;
+        allow = decision;
+    };
+    EXPECT_EQ(UtilWindowProc(4711, u"\"/opt/my app/mk\"   -auto"), ReplyRefuse);
+    EXPECT_EQ(seenId, 4711u);
+    EXPECT_EQ(seenParams, QStringList({"\"/opt/my app/mk\"", "-auto"}));
+    EXPECT_EQ(allowOnEntry, false);
+
+    decision = true;
+    EXPECT_EQ(UtilWindowProc(4712, u"mk"), ReplyAllow);
+    EXPECT_EQ(seenId, 4712u);
+}
+
+TEST_F(InstanceCheckTest, DispatchResetsAllowBeforeAskingTheComponent) {
+    TInstanceCheck check;
+    bool allow = true;
+    DispatchNewInstance(1, "mk", allow);
+    EXPECT_FALSE(allow);
+}
+
+TEST_F(InstanceCheckTest, HandlerErrorReachesTheCaller) {
+    TInstanceCheck check;
+    check.OnNewInstance = [](TInstanceCheck*, std::uint32_t, StringList&, bool&) {
+        throw std::runtime_error("kaputt");
+    };
+    EXPECT_THROW(UtilWindowProc(1, u"mk"), std::runtime_error);
+    // The component stays usable for the next hand-over.
+    check.OnNewInstance = [](TInstanceCheck*, std::uint32_t, StringList&, bool& allow) {
+        allow = true;
+    };
+    EXPECT_EQ(UtilWindowProc(2, u"mk"), ReplyAllow);
+}
+
+TEST_F(InstanceCheckTest, SecondComponentFailsAndTheFirstKeepsAnswering) {
+    TInstanceCheck first;
+    first.OnNewInstance = [](TInstanceCheck*, std::uint32_t, StringList&, bool& allow) {
+        allow = true;
+    };
+    try {
+        TInstanceCheck second;
+        FAIL() << "a second component was created";
+    } catch (const ECreateError& error) {
+        EXPECT_STREQ(error.what(),
+                     "Es kann nur ein einziges TInstanceCheck-Objekt erstellt werden");
+    }
+    EXPECT_EQ(UtilWindowProc(3, u"mk"), ReplyAllow);
+}
+
+TEST_F(InstanceCheckTest, DestroyedComponentMakesRoomForANewOne) {
+    { TInstanceCheck first; }
+    EXPECT_EQ(UtilWindowProc(3, u"mk"), ReplyAllow);
+    TInstanceCheck next;
+    EXPECT_EQ(UtilWindowProc(3, u"mk"), ReplyRefuse);
+}
+
+TEST_F(InstanceCheckTest, ComponentDiesWithItsOwner) {
+    auto* owner = new QObject;
+    new TInstanceCheck(owner);
+    EXPECT_EQ(UtilWindowProc(3, u"mk"), ReplyRefuse);
+    delete owner;
+    EXPECT_EQ(UtilWindowProc(3, u"mk"), ReplyAllow);
+}
+
+}  // namespace
