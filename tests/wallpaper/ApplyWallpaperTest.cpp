@@ -1,0 +1,569 @@
+#include "wallpaper/ApplyWallpaper.h"
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QRect>
+#include <stdexcept>
+
+#include "WallpaperTestSupport.h"
+#include "wallpaper/Colour.h"
+
+namespace {
+
+constexpr quint32 kBackground = 0x00336699;  // red 0x99, green 0x66, blue 0x33
+const QRgb kBackgroundPixel = qRgb(0x99, 0x66, 0x33);
+
+// Left, top, right, bottom, with right and bottom exclusive.
+QRect Span(int left, int top, int right, int bottom) {
+    return QRect(left, top, right - left, bottom - top);
+}
+
+struct LayoutCase {
+    const char* name;
+    QSize picture;
+    QSize screen;
+    int stretch;
+    int alignment;
+    QSize bitmap;
+    QRect placed;      // where the picture lands in the bitmap; empty: nowhere
+    const char* tile;  // value written, or nullptr when none
+    const char* style;
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const QSize kWide(15, 10);   // wider than the 40 × 30 screen's aspect ratio
+const QSize kTall(10, 15);   // narrower
+const QSize kLarge(60, 20);  // larger than the screen: reduced with s = 1.5 to 40 × 13
+const QSize kSmall(40, 30);
+const QSize kFullHd(1920, 1080);
+
+const LayoutCase kLayoutCases[] = {
+    {"NotStretchedLeft",
+     kWide,
+     kSmall,
+     NotStretched,
+     AlignLeft,
+     {40, 10},
+     Span(0, 0, 15, 10),
+     "0",
+     "0"},
+    {"NotStretchedRight",
+     kWide,
+     kSmall,
+     NotStretched,
+     AlignRight,
+     {40, 10},
+     Span(25, 0, 40, 10),
+     "0",
+     "0"},
+    {"NotStretchedCentreOddMarginOneWider",
+     kWide,
+     kSmall,
+     NotStretched,
+     AlignCentre,
+     {40, 10},
+     Span(12, 0, 28, 10),
+     "0",
+     "0"},
+    {"NotStretchedCentreEvenMargin",
+     kTall,
+     kSmall,
+     NotStretched,
+     AlignCentre,
+     {40, 15},
+     Span(15, 0, 25, 15),
+     "0",
+     "0"},
+    {"NotStretchedTile",
+     kWide,
+     kSmall,
+     NotStretched,
+     AlignTile,
+     {15, 10},
+     Span(0, 0, 15, 10),
+     "1",
+     "0"},
+    {"NotStretchedLeftReduced",
+     kLarge,
+     kSmall,
+     NotStretched,
+     AlignLeft,
+     {40, 13},
+     Span(0, 0, 40, 13),
+     "0",
+     "0"},
+    {"NotStretchedRightReduced",
+     kLarge,
+     kSmall,
+     NotStretched,
+     AlignRight,
+     {40, 13},
+     Span(0, 0, 40, 13),
+     "0",
+     "0"},
+    {"NotStretchedCentreReduced",
+     kLarge,
+     kSmall,
+     NotStretched,
+     AlignCentre,
+     {40, 13},
+     Span(0, 0, 40, 13),
+     "0",
+     "0"},
+    {"NotStretchedTileReduced",
+     kLarge,
+     kSmall,
+     NotStretched,
+     AlignTile,
+     {40, 13},
+     Span(0, 0, 40, 13),
+     "1",
+     "0"},
+    {"NotStretchedUnknownAlignmentIsBackgroundOnly",
+     kWide,
+     kSmall,
+     NotStretched,
+     7,
+     {15, 10},
+     QRect(),
+     nullptr,
+     "0"},
+    {"KeepAspectLeftWiderPadsRows",
+     kWide,
+     kSmall,
+     KeepAspect,
+     AlignLeft,
+     {15, 11},
+     Span(0, 0, 15, 10),
+     "0",
+     "2"},
+    {"KeepAspectLeftNarrowerPadsColumns",
+     kTall,
+     kSmall,
+     KeepAspect,
+     AlignLeft,
+     {20, 15},
+     Span(0, 0, 10, 15),
+     "0",
+     "2"},
+    {"KeepAspectRightWiderAtTop",
+     kWide,
+     kSmall,
+     KeepAspect,
+     AlignRight,
+     {40, 30},
+     Span(0, 0, 40, 26),
+     "0",
+     "2"},
+    {"KeepAspectRightNarrowerAtRight",
+     kTall,
+     kSmall,
+     KeepAspect,
+     AlignRight,
+     {40, 30},
+     Span(20, 0, 40, 30),
+     "0",
+     "2"},
+    {"KeepAspectCentreWider",
+     kWide,
+     kSmall,
+     KeepAspect,
+     AlignCentre,
+     {40, 30},
+     Span(0, 2, 40, 28),
+     "0",
+     "2"},
+    {"KeepAspectCentreNarrower",
+     kTall,
+     kSmall,
+     KeepAspect,
+     AlignCentre,
+     {40, 30},
+     Span(10, 0, 30, 30),
+     "0",
+     "2"},
+    {"KeepAspectTile",
+     kWide,
+     kSmall,
+     KeepAspect,
+     AlignTile,
+     {15, 10},
+     Span(0, 0, 15, 10),
+     "1",
+     "2"},
+    {"KeepAspectUnknownAlignment",
+     kWide,
+     kSmall,
+     KeepAspect,
+     9,
+     {15, 10},
+     Span(0, 0, 15, 10),
+     nullptr,
+     "2"},
+    {"FillDesktopLeft",
+     kWide,
+     kSmall,
+     FillDesktop,
+     AlignLeft,
+     {15, 10},
+     Span(0, 0, 15, 10),
+     "0",
+     "2"},
+    {"FillDesktopRight",
+     kLarge,
+     kSmall,
+     FillDesktop,
+     AlignRight,
+     {60, 20},
+     Span(0, 0, 60, 20),
+     "0",
+     "2"},
+    {"FillDesktopCentre",
+     kWide,
+     kSmall,
+     FillDesktop,
+     AlignCentre,
+     {15, 10},
+     Span(0, 0, 15, 10),
+     "0",
+     "2"},
+    {"FillDesktopTile",
+     kWide,
+     kSmall,
+     FillDesktop,
+     AlignTile,
+     {15, 10},
+     Span(0, 0, 15, 10),
+     "1",
+     "2"},
+    {"UnknownStretchWritesNoStyle",
+     kWide,
+     kSmall,
+     5,
+     AlignCentre,
+     {15, 10},
+     Span(0, 0, 15, 10),
+     "0",
+     nullptr},
+    {"OnlyLowEightBitsCount",
+     kWide,
+     kSmall,
+     0x300 | NotStretched,
+     0x100 | AlignCentre,
+     {40, 10},
+     Span(12, 0, 28, 10),
+     "0",
+     "0"},
+    // 1001 pixels centred on 1920: the odd margin 919 puts it into columns 459 to 1460.
+    {"CentredOddWidthOnFullHd",
+     {1001, 40},
+     kFullHd,
+     NotStretched,
+     AlignCentre,
+     {1920, 40},
+     Span(459, 0, 1461, 40),
+     "0",
+     "0"},
+    {"EqualAspectKeptUnchanged",
+     {960, 540},
+     kFullHd,
+     KeepAspect,
+     AlignLeft,
+     {960, 540},
+     Span(0, 0, 960, 540),
+     "0",
+     "2"},
+    {"ScreenSizedNotScaled", kFullHd, kFullHd, NotStretched, AlignTile, kFullHd,
+     Span(0, 0, 1920, 1080), "1", "0"},
+};
+
+class LayoutTest : public WallpaperTest, public ::testing::WithParamInterface<LayoutCase> {};
+
+// Inside `placed` every pixel must come from the picture: copied one to one when the
+// sizes agree, otherwise sampled in order with the picture's corners at the corners.
+void ExpectPlacedPicture(const QImage& bitmap, const QRect& placed, const QSize& picture) {
+    const bool unscaled = placed.size() == picture;
+    for (int y = placed.top(); y <= placed.bottom(); ++y) {
+        int previousX = -1;
+        const int rowY = SourceOf(bitmap.pixel(placed.left(), y)).y();
+        for (int x = placed.left(); x <= placed.right(); ++x) {
+            const QPoint source = SourceOf(bitmap.pixel(x, y));
+            if (unscaled) {
+                ASSERT_EQ(source, QPoint(x - placed.left(), y - placed.top())) << x << "," << y;
+                continue;
+            }
+            ASSERT_TRUE(QRect(QPoint(0, 0), picture).contains(source)) << x << "," << y;
+            ASSERT_EQ(source.y(), rowY) << x << "," << y;
+            ASSERT_GE(source.x(), previousX) << x << "," << y;
+            previousX = source.x();
+        }
+    }
+    if (unscaled || placed.isEmpty()) return;
+    EXPECT_EQ(SourceOf(bitmap.pixel(placed.topLeft())), QPoint(0, 0));
+    EXPECT_EQ(SourceOf(bitmap.pixel(placed.bottomRight())),
+              QPoint(picture.width() - 1, picture.height() - 1));
+}
+
+TEST_P(LayoutTest, WritesBitmapAndValues) {
+    const LayoutCase& c = GetParam();
+    SetScreen(c.screen.width(), c.screen.height());
+    const QString picture =
+        Picture("picture.png", CoordinatePicture(c.picture.width(), c.picture.height()));
+
+    ApplyWallpaper(picture, kBackground, c.alignment, c.stretch);
+
+    std::vector<std::string> expected;
+    if (c.tile) expected.push_back(std::string("TileWallpaper=") + c.tile);
+    if (c.style) expected.push_back(std::string("WallpaperStyle=") + c.style);
+    expected.push_back("show " + BitmapPath().toStdString());
+    EXPECT_EQ(desktop.calls, expected);
+
+    const QImage& bitmap = desktop.shown;
+    ASSERT_EQ(bitmap.size(), c.bitmap);
+    ExpectPlacedPicture(bitmap, c.placed, c.picture);
+    for (int y = 0; y < bitmap.height(); ++y) {
+        for (int x = 0; x < bitmap.width(); ++x) {
+            if (!c.placed.contains(x, y)) {
+                ASSERT_EQ(bitmap.pixel(x, y), kBackgroundPixel) << x << "," << y;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllStretchAndAlignmentPairs, LayoutTest, ::testing::ValuesIn(kLayoutCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WallpaperTest, LargeJpegIsReducedToScreenWidthAndSavedWith24Bits) {
+    QImage photo(3000, 1000, QImage::Format_RGB32);
+    photo.fill(qRgb(200, 40, 40));
+    const QString picture = Picture("photo.JPG", photo, "jpeg");
+
+    ApplyWallpaper(picture, kBackground, AlignLeft, NotStretched);
+
+    ASSERT_EQ(desktop.shown.size(), QSize(1920, 640));
+    const QByteArray file = ReadFile(BitmapPath());
+    ASSERT_GT(file.size(), 30);
+    EXPECT_EQ(file.left(2), "BM");
+    EXPECT_EQ(quint8(file[28]) | quint8(file[29]) << 8, 24);  // bits per pixel
+    const QColor middle = desktop.shown.pixelColor(960, 320);
+    EXPECT_NEAR(middle.red(), 200, 4);
+    EXPECT_NEAR(middle.green(), 40, 4);
+}
+
+TEST_F(WallpaperTest, SecondCallWithAnotherColourChangesOnlyTheUncoveredArea) {
+    SetScreen(40, 30);
+    const QString picture = Picture("p.png", CoordinatePicture(15, 10));
+    ApplyWallpaper(picture, kBackground, AlignCentre, KeepAspect);
+    const QImage first = desktop.shown;
+    ApplyWallpaper(picture, 0x000000FF, AlignCentre, KeepAspect);
+    const QImage& second = desktop.shown;
+    ASSERT_EQ(first.size(), second.size());
+    for (int y = 0; y < first.height(); ++y) {
+        const bool band = y >= 2 && y < 28;
+        EXPECT_EQ(second.pixel(5, y), band ? first.pixel(5, y) : qRgb(0xFF, 0, 0)) << y;
+    }
+}
+
+// Each accepted extension in any letter case picks its decoder.
+TEST_F(WallpaperTest, DecoderFollowsTheExtensionWithoutRegardToCase) {
+    QImage plain(8, 6, QImage::Format_RGB32);
+    plain.fill(qRgb(30, 160, 90));
+    // A 3 × 2 GIF: red, with (1,0) blue and (2,1) green.
+    const QByteArray gif = QByteArray::fromHex(
+        "474946383961030002 00f10000 ff0000 00ff00 0000ff 000000 21f90400000000 00"
+        "2c000000000300020000 0203848051 00 3b");
+    struct Case {
+        QString name;
+        QString path;
+    };
+    const Case cases[] = {
+        {"a.JPG", Picture("a.JPG", plain, "jpeg")},   {"b.Jpe", Picture("b.Jpe", plain, "jpeg")},
+        {"c.jpeg", Picture("c.jpeg", plain, "jpeg")}, {"d.PNG", Picture("d.PNG", plain, "png")},
+        {"e.GIF", WriteFile("e.GIF", gif)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        desktop.calls.clear();
+        ApplyWallpaper(c.path, kBackground, AlignCentre, FillDesktop);
+        ASSERT_EQ(desktop.calls.size(), 3u);
+        if (c.name.endsWith("GIF")) {
+            ASSERT_EQ(desktop.shown.size(), QSize(3, 2));
+            EXPECT_EQ(desktop.shown.pixel(0, 0), qRgb(255, 0, 0));
+            EXPECT_EQ(desktop.shown.pixel(1, 0), qRgb(0, 0, 255));
+            EXPECT_EQ(desktop.shown.pixel(2, 1), qRgb(0, 255, 0));
+        } else {
+            ASSERT_EQ(desktop.shown.size(), plain.size());
+            const QColor pixel = desktop.shown.pixelColor(4, 3);
+            EXPECT_NEAR(pixel.red(), 30, 4);
+            EXPECT_NEAR(pixel.green(), 160, 4);
+            EXPECT_NEAR(pixel.blue(), 90, 4);
+        }
+    }
+}
+
+TEST_F(WallpaperTest, EmptyFileNameChangesNothing) {
+    EXPECT_NO_THROW(ApplyWallpaper(QString(), kBackground, AlignCentre, KeepAspect));
+    EXPECT_TRUE(desktop.calls.empty());
+    EXPECT_FALSE(QFileInfo::exists(BitmapPath()));
+}
+
+// A JPEG whose header claims `width` × `height`: only the header is ever read.
+QByteArray JpegClaiming(int width, int height) {
+    QImage tiny(8, 8, QImage::Format_RGB32);
+    tiny.fill(Qt::gray);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    tiny.save(&buffer, "jpeg");
+    const qsizetype sof = bytes.indexOf("\xFF\xC0");
+    if (sof < 0) return {};
+    bytes[sof + 5] = char(height >> 8);
+    bytes[sof + 6] = char(height & 0xFF);
+    bytes[sof + 7] = char(width >> 8);
+    bytes[sof + 8] = char(width & 0xFF);
+    return bytes;
+}
+
+class UnreadablePictureTest : public WallpaperTest,
+                              public ::testing::WithParamInterface<const char*> {};
+
+// A picture that cannot be read leaves the bitmap, the values and the desktop as they
+// were, and the error names the file.
+TEST_P(UnreadablePictureTest, LeavesEverythingAsItWas) {
+    const QByteArray oldBitmap = "old bitmap bytes";
+    WriteFile("Wallpaper.bmp", oldBitmap);
+    const QString kind = GetParam();
+    QString path;
+    if (kind == "missing") path = temp.path() + "/missing.jpg";
+    if (kind == "garbage") path = WriteFile("garbage.jpg", QByteArray(500, 'x'));
+    if (kind == "pngNamedJpeg") path = Picture("photo.jpg", CoordinatePicture(4, 4), "png");
+    if (kind == "pngNamedGif") path = Picture("photo.gif", CoordinatePicture(4, 4), "png");
+    if (kind == "truncatedPng") {
+        const QByteArray png = ReadFile(Picture("whole.png", CoordinatePicture(64, 64), "png"));
+        path = WriteFile("cut.png", png.left(png.size() / 2));
+    }
+    if (kind == "bitmapExtension") path = Picture("picture.bmp", CoordinatePicture(4, 4), "bmp");
+    if (kind == "noExtension") path = Picture("picture", CoordinatePicture(4, 4), "png");
+    if (kind == "tooLarge") path = WriteFile("huge.jpg", JpegClaiming(60000, 60000));
+    ASSERT_FALSE(path.isEmpty());
+
+    try {
+        ApplyWallpaper(path, kBackground, AlignCentre, KeepAspect);
+        FAIL() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(path)) << error.what();
+    }
+    EXPECT_TRUE(desktop.calls.empty());
+    EXPECT_EQ(ReadFile(BitmapPath()), oldBitmap);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, UnreadablePictureTest,
+                         ::testing::Values("missing", "garbage", "pngNamedJpeg", "pngNamedGif",
+                                           "truncatedPng", "bitmapExtension", "noExtension",
+                                           "tooLarge"),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST_F(WallpaperTest, EnvironmentCannotLiftTheAllocationLimit) {
+    qputenv("QT_IMAGEIO_MAXALLOC", "1000000");
+    const QString path = WriteFile("huge.jpg", JpegClaiming(60000, 60000));
+    EXPECT_THROW(ApplyWallpaper(path, kBackground, AlignCentre, KeepAspect), std::runtime_error);
+    qunsetenv("QT_IMAGEIO_MAXALLOC");
+    EXPECT_TRUE(desktop.calls.empty());
+}
+
+// A folder of its own on a tmpfs: read-only, or too small for the new bitmap. Needs the
+// right to mount (CI runs as root).
+class MountedFolder {
+  public:
+    MountedFolder(const QString& path, const QByteArray& options) : path_(path) {
+        QDir().mkpath(path);
+        mounted_ = ::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", 0,
+                           options.constData()) == 0;
+    }
+    ~MountedFolder() {
+        if (mounted_) ::umount2(QFile::encodeName(path_).constData(), MNT_DETACH);
+    }
+    bool Mounted() const { return mounted_; }
+    bool MakeReadOnly() {
+        return ::mount("tmpfs", QFile::encodeName(path_).constData(), "tmpfs",
+                       MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+
+  private:
+    QString path_;
+    bool mounted_ = false;
+};
+
+class UnsavableBitmapTest : public WallpaperTest {
+  protected:
+    // Points the settings folder at `folder` and puts an old bitmap there.
+    void UseSettingsFolder(const QString& folder) {
+        AppPathSet paths;
+        paths.SettingsFolder = folder + "/";
+        SetAppPathsForTesting(paths);
+        QFile old(folder + "/Wallpaper.bmp");
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(oldBitmap);
+    }
+    void ExpectValuesWrittenButOldBitmapKept(const QString& folder) {
+        const QString picture = Picture("p.png", CoordinatePicture(300, 200));
+        EXPECT_THROW(ApplyWallpaper(picture, kBackground, AlignTile, NotStretched),
+                     std::runtime_error);
+        const std::vector<std::string> valuesOnly = {"TileWallpaper=1", "WallpaperStyle=0"};
+        EXPECT_EQ(desktop.calls, valuesOnly);
+        EXPECT_EQ(ReadFile(folder + "/Wallpaper.bmp"), oldBitmap);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"Wallpaper.bmp"});
+    }
+
+    const QByteArray oldBitmap = "old bitmap";
+};
+
+TEST_F(UnsavableBitmapTest, ReadOnlyFolderKeepsOldBitmap) {
+    const QString folder = temp.path() + "/readonly";
+    MountedFolder mount(folder, "size=1m");
+    if (!mount.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+    UseSettingsFolder(folder);
+    ASSERT_TRUE(mount.MakeReadOnly());
+    ExpectValuesWrittenButOldBitmapKept(folder);
+}
+
+TEST_F(UnsavableBitmapTest, FullDiskKeepsOldBitmapWhole) {
+    const QString folder = temp.path() + "/small";
+    MountedFolder mount(folder, "size=64k");  // the 300 × 200 bitmap needs 180 KB
+    if (!mount.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+    UseSettingsFolder(folder);
+    ExpectValuesWrittenButOldBitmapKept(folder);
+}
+
+TEST_F(UnsavableBitmapTest, MissingFolderIsAnError) {
+    AppPathSet paths;
+    paths.SettingsFolder = temp.path() + "/gone/";
+    SetAppPathsForTesting(paths);
+    const QString picture = Picture("p.png", CoordinatePicture(30, 20));
+    try {
+        ApplyWallpaper(picture, kBackground, AlignLeft, KeepAspect);
+        FAIL() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_TRUE(
+            QString::fromUtf8(error.what()).contains(paths.SettingsFolder + "Wallpaper.bmp"))
+            << error.what();
+    }
+    const std::vector<std::string> valuesOnly = {"TileWallpaper=0", "WallpaperStyle=2"};
+    EXPECT_EQ(desktop.calls, valuesOnly);
+}
+
+TEST(Colour, StoredValueHoldsRedInTheLowestByte) {
+    EXPECT_EQ(ColourToQColor(0x00336699), QColor(0x99, 0x66, 0x33));
+    EXPECT_EQ(ColourToQColor(0xFF0000FF), QColor(0xFF, 0, 0));  // top byte carries no colour
+    EXPECT_EQ(QColorToColour(QColor(0x12, 0x34, 0x56)), 0x00563412u);
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QImage>
+#include <QString>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Desktop.h"
+#include "platform/Screen.h"
+#include "settings/AppPaths.h"
+
+// Records what ApplyWallpaper tells the desktop, in order; the bitmap is read at the
+// moment it is shown, so a test sees whether it was saved before.
+class RecordingDesktop : public platform::Desktop {
+  public:
+    void WriteWallpaperStyle(const std::string& value) override {
+        calls.push_back("WallpaperStyle=" + value);
+    }
+    void WriteTileWallpaper(const std::string& value) override {
+        calls.push_back("TileWallpaper=" + value);
+    }
+    void ShowWallpaper(const std::filesystem::path& bitmapFile) override {
+        calls.push_back("show " + bitmapFile.string());
+        shown = QImage(QString::fromStdString(bitmapFile.string()), "bmp");
+    }
+
+    std::vector<std::string> calls;
+    QImage shown;
+};
+
+// A picture whose every pixel tells its own coordinates (up to 4095): x in red plus the
+// high nibble of blue, y in green plus the low nibble of blue.
+inline QImage CoordinatePicture(int width, int height) {
+    QImage picture(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            picture.setPixel(x, y, qRgb(x & 0xFF, y & 0xFF, ((x >> 8) << 4) | (y >> 8)));
+        }
+    }
+    return picture;
+}
+
+inline QPoint SourceOf(QRgb pixel) {
+    return QPoint(qRed(pixel) | (qBlue(pixel) >> 4) << 8, qGreen(pixel) | (qBlue(pixel) & 0xF)
+                                                                              << 8);
+}
+
+// Program folders in a temporary folder, the recording desktop, and a fixed screen.
+class WallpaperTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(temp.isValid());
+        AppPathSet paths;
+        paths.SettingsFolder = temp.path() + "/";
+        SetAppPathsForTesting(paths);
+        platform::SetDesktopForTesting(&desktop);
+        SetScreen(1920, 1080);
+    }
+    void TearDown() override {
+        platform::SetDesktopForTesting(nullptr);
+        platform::OverridePrimaryScreenSize(std::nullopt);
+    }
+
+    static void SetScreen(int width, int height) {
+        platform::OverridePrimaryScreenSize(platform::ScreenSize{width, height});
+    }
+    QString BitmapPath() const { return temp.path() + "/Wallpaper.bmp"; }
+    QString Picture(const QString& name, const QImage& image, const char* format = "png") const {
+        const QString path = temp.path() + "/" + name;
+        EXPECT_TRUE(image.save(path, format, 100)) << path.toStdString();
+        return path;
+    }
+    QString WriteFile(const QString& name, const QByteArray& bytes) const {
+        const QString path = temp.path() + "/" + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+    static QByteArray ReadFile(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir temp;
+    RecordingDesktop desktop;
+};
