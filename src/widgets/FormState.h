@@ -13,10 +13,13 @@ class QWidget;
 // order: a depth-first walk over QObject::children(), which Qt keeps in the order
 // the children got their parent. A window therefore fixes the order of its keys
 // by creating its controls in that order, each with its final parent (the window,
-// or a group box or panel in it; giving a parent later moves the child to the end),
-// and its menus and their actions after them. The walk does not look inside a
-// control of the table below, inside a QDialog (a window of its own), or at
-// objects without a name or with Qt's internal names ("qt_..." and "_q_...").
+// or a group box or panel in it; a widget created without one takes its place only
+// when it gets a parent, for example when it is added to a layout), then its menus
+// with the window as parent and their actions (QMenu::addAction parents them to the
+// menu).
+// The walk does not look inside a control of the table below, inside a QDialog (a
+// window of its own), or at objects without a name or with Qt's internal names
+// ("qt_..." and "_q_...").
 //
 // Control classes, the first matching row wins:
 //   NumericEdit                 Name: its value as a float
@@ -31,6 +34,9 @@ class QWidget;
 //   QAction                     Name: checked (a menu item)
 //   QDateTimeEdit               Name: its date-time as days since 30 December 1899
 //   QSlider                     Name: its value
+// Every named QAction counts as a menu item; one that is not checkable stores 0.
+//
+// The components whose state is stored, in walk order.
 QList<QObject*> FormComponents(const QWidget* window);
 
 // The form-state section of a window name: the name up to its first "_", so that
