@@ -1,7 +1,37 @@
 #include <QApplication>
 
+#include "app/Hintergrundbildeinstellungsform.h"
+#include "app/TerminationSignals.h"
+#include "instance/InstanceCheck.h"
+#include "instance/OneInstance.h"
+#include "settings/AppPaths.h"
+
 int main(int argc, char* argv[]) {
+    InitAppPaths();
+    // Single instance: a second start of this program file hands over its command line
+    // and ends here; the first one installs the component layer's hook.
+    OneInstanceStartup();
+    InstanceCheckStartup();
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Motivkarussell"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Motivkarussell"));
+    QApplication::setDesktopFileName(QStringLiteral("motivkarussell"));
+    // The window lives hidden in the tray: closing a message box must not end the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // The random generator is seeded here, before the window exists.
+    Thintergrundbildeinstellungen window(DefaultWindowServices());
+    bool closed = false;
+    QObject::connect(&window, &Thintergrundbildeinstellungen::ProgramEnds, &application, [&] {
+        closed = true;
+        QCoreApplication::quit();
+    });
+    // kill, Ctrl+C and the end of the session close the window the ordinary way.
+    WatchTerminationSignals(&window, [&window] { window.close(); });
+
+    application.exec();
+    // The loop may also end from outside (the session manager); the close still runs.
+    if (!closed) window.close();
     return 0;
 }

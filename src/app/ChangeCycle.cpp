@@ -1,0 +1,68 @@
+#include "app/ChangeCycle.h"
+
+#include <filesystem>
+#include <numeric>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "scan/FileName.h"
+
+QString FileNamePart(const QString& path) {
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+namespace {
+
+QString LowerAsciiLetters(QString text) {
+    for (QChar& c : text) {
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() + ('a' - 'A'));
+    }
+    return text;
+}
+
+bool Acceptable(const QString& candidate, const PickRules& rules) {
+    return !SameImageName(candidate, rules.lastname) && rules.fileExists(candidate);
+}
+
+int NextSequential(int num, int count) {
+    const qint64 next = qint64(num) + 1;  // no overflow at INT_MAX
+    return next < 0 || next >= count ? 0 : static_cast<int>(next);
+}
+
+}  // namespace
+
+bool SameImageName(const QString& path, const QString& otherPath) {
+    return LowerAsciiLetters(FileNamePart(path)) == LowerAsciiLetters(FileNamePart(otherPath));
+}
+
+bool ImageFileExists(const QString& path) {
+    std::error_code error;
+    const std::filesystem::path file(EncodeFileName(path).toStdString());
+    return std::filesystem::exists(file, error) && !std::filesystem::is_directory(file, error);
+}
+
+std::optional<int> PickNextImage(const StringList& list, int& num, const PickRules& rules) {
+    const int count = list.Count();
+    if (rules.sequential) {
+        for (int tries = 0; tries < count; ++tries) {
+            num = NextSequential(num, count);
+            if (Acceptable(list.At(num), rules)) return num;
+        }
+        return std::nullopt;
+    }
+    // Draw among the entries not tried yet; the table of them is made only after the
+    // first rejection, so a plain change costs no allocation on a long list.
+    std::vector<int> untried;
+    for (int remaining = count; remaining > 0; --remaining) {
+        const int draw = rules.randomBelow(remaining);
+        num = untried.empty() ? draw : untried[static_cast<size_t>(draw)];
+        if (Acceptable(list.At(num), rules)) return num;
+        if (untried.empty()) {
+            untried.resize(static_cast<size_t>(count));
+            std::iota(untried.begin(), untried.end(), 0);
+        }
+        std::swap(untried[static_cast<size_t>(draw)], untried[static_cast<size_t>(remaining - 1)]);
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include "scan/StringList.h"
+
+// The file-name part of a path: the text after the last "/".
+QString FileNamePart(const QString& path);
+
+// Whether two paths name the same picture: their file-name parts are equal once the
+// letters A to Z are lower-cased (no other letter is folded).
+bool SameImageName(const QString& path, const QString& otherPath);
+
+// Whether a file (not a folder) exists at the path; paths that carry bytes which are
+// not UTF-8 are found as well.
+bool ImageFileExists(const QString& path);
+
+struct PickRules {
+    bool sequential = false;
+    QString lastname;
+    std::function<int(int)> randomBelow;  // uniform in 0 .. n - 1
+    std::function<bool(const QString&)> fileExists = ImageFileExists;
+};
+
+// The pick of the change cycle. Sequential: the entry after num (wrapping to 0, also
+// from any index outside the list). Random: a uniform draw. A candidate with the last
+// picture's file name or without its file is passed over. Each entry is tried at most
+// once, so the pick ends; without an acceptable entry the result is empty. num holds
+// the index of the last entry tried.
+std::optional<int> PickNextImage(const StringList& list, int& num, const PickRules& rules);

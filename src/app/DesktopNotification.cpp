@@ -1,0 +1,18 @@
+#include "app/DesktopNotification.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QStringList>
+#include <QVariantMap>
+
+void ShowDesktopNotification(const QString& title, const QString& body, int timeoutMs) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.Notifications"),
+        QStringLiteral("/org/freedesktop/Notifications"),
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
+    call << QStringLiteral("Motivkarussell") << quint32(0) << QStringLiteral("dialog-information")
+         << title << body << QStringList() << QVariantMap() << qint32(timeoutMs);
+    bus.call(call, QDBus::NoBlock);
+}
