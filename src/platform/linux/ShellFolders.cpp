@@ -56,7 +56,8 @@ std::string SpecialFolderPath(int csidl) {
 }
 
 std::string TempFolderPath() {
-    const QString folder = QDir::tempPath();
+    QString folder = QDir::tempPath();
+    if (folder.isEmpty()) folder = qEnvironmentVariable("TMPDIR");  // Qt names no missing one
     const QFileInfo info(folder);
     if (folder.isEmpty() || !info.isDir() || !info.isWritable()) {
         throw std::runtime_error(

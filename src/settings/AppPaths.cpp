@@ -1,0 +1,186 @@
+#include "settings/AppPaths.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/ShellFolders.h"
+#include "scan/FileName.h"
+#include "scan/ScanFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kCsidlAppData = 26;
+
+struct ProcessPaths {
+    AppPathSet set;
+    bool initialized = false;
+};
+
+ProcessPaths& Process() {
+    static ProcessPaths paths;
+    return paths;
+}
+
+QString WithTrailingSlash(const QString& folder) {
+    return folder.endsWith('/') ? folder : folder + '/';
+}
+
+// Paths go to the file system through EncodeFileName, so that a name with bytes that
+// are not UTF-8 still names its file.
+fs::path NativePath(const QString& path) {
+    return fs::path(EncodeFileName(path).toStdString());
+}
+
+QString FileNamePart(const QString& path) {
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+QString FolderPart(const QString& path) {
+    return path.left(path.lastIndexOf('/') + 1);
+}
+
+// "motivkarussell" gives "motivkarussell.ini", "X.exe" gives "X.ini".
+QString IniFileName(const QString& exeFilePath) {
+    return QFileInfo(FileNamePart(exeFilePath)).completeBaseName() + ".ini";
+}
+
+bool WriteWholeFile(const fs::path& file, const char* content) {
+    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
+    stream << content;
+    stream.close();
+    return !stream.fail();
+}
+
+// Copies into a fresh sibling first and renames it over the target, so a copy that
+// fails half-way leaves the target as it was.
+bool CopyReplacing(const fs::path& from, const fs::path& to) {
+    std::error_code error;
+    fs::path part = to;
+    part += ".part";
+    for (int n = 2; fs::exists(fs::symlink_status(part, error)); ++n) {
+        part = to;
+        part += ".part" + std::to_string(n);
+    }
+    if (fs::copy_file(from, part, fs::copy_options::overwrite_existing, error)) {
+        fs::rename(part, to, error);
+        if (!error) return true;
+    }
+    fs::remove(part, error);
+    return false;
+}
+
+// The name under which a moved file lands: its own, unless an earlier file of this move
+// took it; then "name (2).ext", "name (3).ext" ... whichever is free.
+QString TargetName(const QString& exeFolder, const QString& name, const QSet<QString>& taken) {
+    if (!taken.contains(name)) return name;
+    const QFileInfo parts(name);
+    const QString suffix = parts.suffix().isEmpty() ? QString() : "." + parts.suffix();
+    const QString base = name.left(name.size() - suffix.size());
+    for (int n = 2;; ++n) {
+        const QString candidate = QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix);
+        std::error_code error;
+        if (!taken.contains(candidate) &&
+            !fs::exists(fs::symlink_status(NativePath(exeFolder + candidate), error))) {
+            return candidate;
+        }
+    }
+}
+
+// Moves every file below the per-user folder into the program folder. A file whose
+// copy fails stays where it was.
+void MoveSettingsToProgramFolder(AppPathSet& paths) {
+    if (!IsProgramFolderWritable(paths.ExeFolder)) return;
+    StringList found;
+    ScanFolder(paths.SettingsFolder, QStringLiteral("*.*"), found, true);
+    QSet<QString> taken;
+    for (const QString& source : found.Items()) {
+        const QString name = TargetName(paths.ExeFolder, FileNamePart(source), taken);
+        taken.insert(name);
+        const fs::path from = NativePath(source);
+        const fs::path to = NativePath(paths.ExeFolder + name);
+        std::error_code error;
+        if (fs::equivalent(from, to, error)) continue;  // already in the program folder
+        if (CopyReplacing(from, to)) fs::remove(from, error);
+    }
+    paths.SettingsFile = paths.ExeFolder + FileNamePart(paths.SettingsFile);
+    paths.SettingsFolder = paths.ExeFolder;
+}
+
+}  // namespace
+
+const AppPathSet& AppPaths() {
+    return Process().set;
+}
+
+void InitAppPaths() {
+    if (Process().initialized) return;
+    Process().set = ComputeAppPaths(DecodeFileName(platform::ProgramFilePath()));
+    Process().initialized = true;
+}
+
+void SetAppPathsForTesting(const AppPathSet& paths) {
+    Process().set = paths;
+    Process().initialized = true;
+}
+
+AppPathSet ComputeAppPaths(const QString& exeFilePath) {
+    AppPathSet paths;
+    paths.SettingsFolder = GetUserSettingsFolder(exeFilePath);
+    paths.SendToFolder = GetSpecialFolder(9);
+    paths.ComputerName = QString::fromStdString(platform::ComputerName());
+    paths.DrivesFolder = GetSpecialFolder(17);
+    paths.DocumentsFolder = GetSpecialFolder(5);
+    paths.PicturesFolder = GetSpecialFolder(39);
+    paths.MusicFolder = GetSpecialFolder(13);
+    paths.VideosFolder = GetSpecialFolder(14);
+    paths.DesktopDirectoryFolder = GetSpecialFolder(16);
+    paths.DesktopFolder = GetSpecialFolder(0);
+    paths.TempFolder = GetTempFolder();
+    paths.FavoritesFolder = GetSpecialFolder(6);
+    paths.FontsFolder = GetSpecialFolder(20);
+    paths.ProfileFolder = GetSpecialFolder(40);
+    paths.ProgramsMenuFolder = GetSpecialFolder(2);
+    paths.ProgramFilesFolder = GetSpecialFolder(38);
+    paths.RecentFolder = GetSpecialFolder(8);
+    paths.StartupFolder = GetSpecialFolder(7);
+    paths.WindowsFolder = GetSpecialFolder(36);
+    paths.InternetCacheFolder = GetSpecialFolder(32);
+    paths.InternetFolder = GetSpecialFolder(1);
+    paths.SettingsFile = WithTrailingSlash(paths.SettingsFolder) + IniFileName(exeFilePath);
+    paths.ExeFolder = FolderPart(exeFilePath);
+    paths.ExeName = FileNamePart(exeFilePath);
+    paths.DownloadsFolder = paths.ProfileFolder + "Downloads";
+    MoveSettingsToProgramFolder(paths);
+    return paths;
+}
+
+QString GetSpecialFolder(int csidl) {
+    const QString folder = QString::fromStdString(platform::SpecialFolderPath(csidl));
+    return folder.isEmpty() ? folder : WithTrailingSlash(folder);
+}
+
+QString GetTempFolder() {
+    return WithTrailingSlash(QString::fromStdString(platform::TempFolderPath()));
+}
+
+QString GetUserSettingsFolder(const QString& exeFilePath) {
+    const QString folder = WithTrailingSlash(GetSpecialFolder(kCsidlAppData)) + "QX-Werk/" +
+                           QFileInfo(FileNamePart(exeFilePath)).completeBaseName() + '/';
+    std::error_code ignored;  // a folder that cannot be made fails later, where it is written
+    fs::create_directories(NativePath(folder), ignored);
+    return folder;
+}
+
+// Writes, erases and deletes "temp-test" beside the program; any refusal means no.
+bool IsProgramFolderWritable(const QString& exeFolder) {
+    const fs::path testFile = NativePath(exeFolder + "temp-test");
+    const bool writable =
+        WriteWholeFile(testFile, "[testsection]\ntest=test\n") && WriteWholeFile(testFile, "");
+    std::error_code ignored;
+    fs::remove(testFile, ignored);
+    return writable;
+}

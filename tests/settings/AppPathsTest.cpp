@@ -1,0 +1,258 @@
+#include "settings/AppPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <stdexcept>
+
+#include "scan/FileName.h"
+#include "support/QtPrinting.h"
+#include "support/TestFiles.h"
+#include "support/Unprivileged.h"
+
+namespace fs = std::filesystem;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+namespace {
+
+// Points HOME, the XDG folders and TMPDIR into a temporary folder for one test and gives
+// a program folder beside them.
+class AppPathsTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        root_ = fs::path(dir_.path().toStdString());
+        for (const char* folder : {"home", "config", "tmp", "prog"}) {
+            fs::create_directories(root_ / folder);
+        }
+        // Open to all, so that a check run as an unprivileged user can use them.
+        for (const fs::path& folder : {root_, root_ / "home", root_ / "config", root_ / "tmp"}) {
+            fs::permissions(folder, fs::perms::all);
+        }
+        SetEnv("HOME", root_ / "home");
+        SetEnv("XDG_CONFIG_HOME", root_ / "config");
+        SetEnv("TMPDIR", root_ / "tmp");
+        for (const char* name : {"XDG_DATA_HOME", "XDG_PICTURES_DIR"}) UnsetEnv(name);
+        WriteFile(root_ / "config/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+    }
+
+    void TearDown() override {
+        for (const auto& [name, value] : saved_) {
+            if (value) {
+                qputenv(name.c_str(), *value);
+            } else {
+                qunsetenv(name.c_str());
+            }
+        }
+        std::error_code ignored;  // names that are not UTF-8 defeat QTemporaryDir
+        fs::remove_all(root_, ignored);
+    }
+
+    void SetEnv(const char* name, const fs::path& value) {
+        Save(name);
+        qputenv(name, QByteArray::fromStdString(value.string()));
+    }
+    void UnsetEnv(const char* name) {
+        Save(name);
+        qunsetenv(name);
+    }
+
+    QString Q(const fs::path& path, bool folder = true) const {
+        return QString::fromStdString(path.string()) + (folder ? "/" : "");
+    }
+    fs::path PerUser() const { return root_ / "config/QX-Werk/motivkarussell"; }
+    fs::path Prog() const { return root_ / "prog"; }
+    QString Exe() const { return Q(Prog() / "motivkarussell", false); }
+
+    static std::set<std::string> Names(const fs::path& folder) {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    fs::path root_;
+
+  private:
+    void Save(const char* name) {
+        if (saved_.count(name)) return;
+        saved_[name] = qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name))
+                                                       : std::optional<QByteArray>();
+    }
+
+    QTemporaryDir dir_;
+    std::map<std::string, std::optional<QByteArray>> saved_;
+};
+
+TEST_F(AppPathsTest, SpecialFoldersFollowTheXdgSettings) {
+    const QString home = Q(root_ / "home");
+    const std::map<int, QString> expected{
+        {26, Q(root_ / "config")},
+        {7, Q(root_ / "config/autostart")},
+        {40, home},
+        {39, home + "Bilder/"},
+        {5, home + "Documents/"},
+        {13, home + "Music/"},
+        {14, home + "Videos/"},
+        {0, home + "Desktop/"},
+        {16, home + "Desktop/"},
+        {2, home + ".local/share/applications/"},
+        {20, home + ".local/share/fonts/"},
+        // no meaning on Linux
+        {9, ""},
+        {6, ""},
+        {38, ""},
+        {32, ""},
+        {17, ""},
+        {1, ""},
+        {8, ""},
+        {36, ""},
+    };
+    for (const auto& [csidl, folder] : expected) {
+        EXPECT_EQ(GetSpecialFolder(csidl), folder) << "CSIDL " << csidl;
+    }
+}
+
+TEST_F(AppPathsTest, TempFolderEndsInSlashAndIsAnErrorWhenMissing) {
+    EXPECT_EQ(GetTempFolder(), Q(root_ / "tmp"));
+    SetEnv("TMPDIR", root_ / "no-such-folder");
+    try {
+        GetTempFolder();
+        ADD_FAILURE() << "no error for a missing temporary folder";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("no-such-folder"), std::string::npos)
+            << error.what();
+    }
+}
+
+TEST_F(AppPathsTest, PerUserFolderIsNamedAfterTheProgramAndMade) {
+    const QString folder = GetUserSettingsFolder("/opt/Werkzeug/X.exe");
+    EXPECT_EQ(folder, Q(root_ / "config/QX-Werk/X"));
+    EXPECT_TRUE(fs::is_directory(root_ / "config/QX-Werk/X"));
+}
+
+TEST_F(AppPathsTest, UnwritableProgramFolderKeepsEverythingInThePerUserFolder) {
+    WriteFile(PerUser() / "Wallpaper.list", "list");
+    fs::permissions(PerUser(), fs::perms::all);
+    if (geteuid() != 0) fs::permissions(Prog(), fs::perms(0555));
+    const QString exe = Exe();
+    const QString perUser = Q(PerUser());
+    const fs::path prog = Prog();
+    const QString home = Q(root_ / "home");
+
+    const auto failure = testsupport::RunUnprivileged([&]() -> std::string {
+        const AppPathSet paths = ComputeAppPaths(exe);
+        std::string problems;
+        const auto check = [&](const char* what, const QString& actual, const QString& wanted) {
+            if (actual != wanted) {
+                problems += std::string(what) + ": " + actual.toStdString() + " instead of " +
+                            wanted.toStdString() + "\n";
+            }
+        };
+        check("SettingsFolder", paths.SettingsFolder, perUser);
+        check("SettingsFile", paths.SettingsFile, perUser + "motivkarussell.ini");
+        check("ExeFolder", paths.ExeFolder, Q(prog));
+        check("ExeName", paths.ExeName, "motivkarussell");
+        check("PicturesFolder", paths.PicturesFolder, home + "Bilder/");
+        check("ProfileFolder", paths.ProfileFolder, home);
+        check("DownloadsFolder", paths.DownloadsFolder, home + "Downloads");
+        check("StartupFolder", paths.StartupFolder, Q(root_ / "config/autostart"));
+        check("TempFolder", paths.TempFolder, Q(root_ / "tmp"));
+        if (!fs::is_empty(prog)) problems += "the program folder is not empty\n";
+        if (ReadFile(PerUser() / "Wallpaper.list") != "list") problems += "the list moved\n";
+        return problems;
+    });
+    fs::permissions(Prog(), fs::perms::owner_all);
+    if (!failure) GTEST_SKIP() << "cannot make a folder unwritable here";
+    EXPECT_EQ(*failure, "");
+}
+
+TEST_F(AppPathsTest, WritableProgramFolderIsUsedAndNoTestFileStays) {
+    for (const auto& [exeName, iniName] :
+         std::map<QString, QString>{{"motivkarussell", "motivkarussell.ini"}, {"X.exe", "X.ini"}}) {
+        const AppPathSet paths = ComputeAppPaths(Q(Prog()) + exeName);
+        EXPECT_EQ(paths.SettingsFolder, Q(Prog()));
+        EXPECT_EQ(paths.SettingsFile, Q(Prog()) + iniName);
+        EXPECT_EQ(paths.ExeName, exeName);
+        EXPECT_TRUE(fs::is_empty(Prog())) << "temp-test or other files left behind";
+    }
+    EXPECT_TRUE(fs::is_directory(PerUser()));
+    EXPECT_TRUE(IsProgramFolderWritable(Q(Prog())));
+    EXPECT_TRUE(fs::is_empty(Prog()));
+}
+
+TEST_F(AppPathsTest, TheFourFilesMoveAndReplaceOlderOnes) {
+    const std::map<std::string, std::string> files{{"motivkarussell.ini", "[a]\nb=1\n"},
+                                                   {"motivkarussell.bak", "[a]\nb=0\n"},
+                                                   {"Wallpaper.list", "/p/1.jpg\r\n"},
+                                                   {"Wallpaper.bmp", "BM..."}};
+    for (const auto& [name, content] : files) WriteFile(PerUser() / name, content);
+    WriteFile(Prog() / "Wallpaper.list", "older list");
+    WriteFile(Prog() / "motivkarussell", "the program");
+
+    const AppPathSet paths = ComputeAppPaths(Exe());
+    EXPECT_EQ(paths.SettingsFolder, Q(Prog()));
+    EXPECT_EQ(paths.SettingsFile, Q(Prog()) + "motivkarussell.ini");
+    for (const auto& [name, content] : files) EXPECT_EQ(ReadFile(Prog() / name), content) << name;
+    EXPECT_EQ(ReadFile(Prog() / "motivkarussell"), "the program");
+    EXPECT_EQ(Names(Prog()).size(), 5u);
+    EXPECT_TRUE(fs::is_directory(PerUser()));
+    EXPECT_TRUE(fs::is_empty(PerUser()));
+}
+
+TEST_F(AppPathsTest, FilesOfTheSameNameFromSubfoldersAllSurvive) {
+    WriteFile(PerUser() / "Wallpaper.list", "top");
+    WriteFile(PerUser() / "alt/Wallpaper.list", "from alt");
+    WriteFile(PerUser() / "alt/noch/Wallpaper.list", "from noch");
+    WriteFile(PerUser() / "alt/M\xfcll", "latin-1 name");
+    WriteFile(Prog() / "Wallpaper (2).list", "the user's own");
+
+    ComputeAppPaths(Exe());
+    EXPECT_EQ(ReadFile(Prog() / "Wallpaper.list"), "top");
+    EXPECT_EQ(ReadFile(Prog() / "Wallpaper (2).list"), "the user's own");
+    EXPECT_EQ(ReadFile(Prog() / "Wallpaper (3).list"), "from alt");
+    EXPECT_EQ(ReadFile(Prog() / "Wallpaper (4).list"), "from noch");
+    EXPECT_EQ(ReadFile(Prog() / "M\xfcll"), "latin-1 name");
+    EXPECT_EQ(Names(Prog()).size(), 5u);
+}
+
+TEST_F(AppPathsTest, AFailedCopyKeepsItsSource) {
+    WriteFile(PerUser() / "Wallpaper.list", "the list");
+    WriteFile(PerUser() / "motivkarussell.ini", "[a]\n");
+    fs::create_directories(Prog() / "Wallpaper.list/occupied");  // a folder in the way
+
+    const AppPathSet paths = ComputeAppPaths(Exe());
+    EXPECT_EQ(paths.SettingsFolder, Q(Prog()));
+    EXPECT_EQ(ReadFile(PerUser() / "Wallpaper.list"), "the list");
+    EXPECT_TRUE(fs::is_directory(Prog() / "Wallpaper.list/occupied"));
+    EXPECT_EQ(ReadFile(Prog() / "motivkarussell.ini"), "[a]\n");
+    EXPECT_FALSE(fs::exists(PerUser() / "motivkarussell.ini"));
+    EXPECT_EQ(Names(Prog()), (std::set<std::string>{"Wallpaper.list", "motivkarussell.ini"}));
+}
+
+TEST_F(AppPathsTest, ProgramInsideThePerUserFolderLosesNothing) {
+    WriteFile(PerUser() / "motivkarussell", "the program");
+    WriteFile(PerUser() / "motivkarussell.ini", "[a]\n");
+    const AppPathSet paths = ComputeAppPaths(Q(PerUser()) + "motivkarussell");
+    EXPECT_EQ(paths.SettingsFolder, Q(PerUser()));
+    EXPECT_EQ(ReadFile(PerUser() / "motivkarussell"), "the program");
+    EXPECT_EQ(ReadFile(PerUser() / "motivkarussell.ini"), "[a]\n");
+    EXPECT_EQ(Names(PerUser()).size(), 2u);
+}
+
+TEST_F(AppPathsTest, InitAppPathsDoesNothingOnceTheSetIsThere) {
+    AppPathSet chosen;
+    chosen.SettingsFolder = Q(root_ / "chosen");
+    chosen.SettingsFile = chosen.SettingsFolder + "motivkarussell.ini";
+    SetAppPathsForTesting(chosen);
+    InitAppPaths();
+    EXPECT_EQ(AppPaths().SettingsFolder, chosen.SettingsFolder);
+    EXPECT_EQ(AppPaths().SettingsFile, chosen.SettingsFile);
+}
+
+}  // namespace
