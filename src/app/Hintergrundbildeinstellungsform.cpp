@@ -12,6 +12,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -22,6 +23,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -61,6 +63,18 @@ void Place(QWidget* widget, const Geometry& g) {
 
 void SetHint(QWidget* widget, const QString& hint) {
     widget->setToolTip(BalloonTooltip(hint));
+}
+
+// The items use the whole width of their frame, as the fallback fonts run wider than
+// "Segoe UI".
+void TightenRadioGroup(RadioGroup* group) {
+    group->layout()->setContentsMargins(4, 0, 2, 0);
+    group->layout()->setSpacing(0);
+}
+
+// A check box's text is not cut where the font runs wider; the space to its right is free.
+void WidenToText(QWidget* widget) {
+    widget->resize(std::max(widget->width(), widget->sizeHint().width()), widget->height());
 }
 
 // The window's font: "Segoe UI" 8 pt (11 px at 96 dpi), else a face of similar width
@@ -250,12 +264,16 @@ void Thintergrundbildeinstellungen::CreateControls() {
     SetHint(Sequentiell, QStringLiteral("Sequentiell|Wenn aktiviert, dann wrrden die Bilder "
                                         "sequentiell angezeigt anstatt zufällig"));
 
+    for (RadioGroup* group : {Optionen, Bildoptionen, Strecken}) TightenRadioGroup(group);
+
     Sortieren = new QCheckBox(QStringLiteral("Liste sortieren"), this);
     Sortieren->setObjectName(QStringLiteral("Sortieren"));
     Place(Sortieren, {7, 186, 129, 14});
     SetHint(Sortieren, QStringLiteral("Liste sortieren|Wichtig für sequentielle Anzeige, "
                                       "sortiert Dateiname, sonst Reihenfolge im Verzeichnis "
                                       "(nach Erstellung / Änderung)"));
+
+    for (QWidget* box : {Usedateiliste, Quietmode, Sequentiell, Sortieren}) WidenToText(box);
 
     Label2 = new QLabel(QStringLiteral("Hintergrundwechsel (min)"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
