@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QUrl>
+
+#include "DesktopBackendTestSupport.h"
+
+namespace {
+
+// gsettings on the keyfile back end (main sets GSETTINGS_BACKEND and a temporary
+// XDG_CONFIG_HOME) with the installed schemas.
+QString Get(const QString& schema, const QString& key) {
+    QProcess process;
+    process.start("gsettings", {"get", schema, key});
+    process.waitForFinished(10000);
+    QString value = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    // A GVariant string: quoted, with backslash escapes.
+    if (value.size() >= 2 && (value.front() == '\'' || value.front() == '"')) {
+        value = value.mid(1, value.size() - 2);
+        value.replace("\\'", "'").replace("\\\"", "\"").replace("\\\\", "\\");
+    }
+    return value;
+}
+
+struct Flavour {
+    const char* desktop;
+    const char* schema;
+    const char* pictureKey;
+    bool uri;
+};
+
+const Flavour kFlavours[] = {
+    {"gnome", "org.gnome.desktop.background", "picture-uri", true},
+    {"cinnamon", "org.cinnamon.desktop.background", "picture-uri", true},
+    {"mate", "org.mate.background", "picture-filename", false},
+};
+
+class GSettingsDesktopTest : public BackendTest, public ::testing::WithParamInterface<Flavour> {
+  protected:
+    QString HandedFile() const {
+        const Flavour& f = GetParam();
+        const QString value = Get(f.schema, f.pictureKey);
+        return f.uri ? QUrl(value).toLocalFile() : value;
+    }
+};
+
+TEST_P(GSettingsDesktopTest, SetsPictureAndOptionsForEachPlacement) {
+    const Flavour& f = GetParam();
+    const char* options[] = {"centered", "stretched", "wallpaper", "wallpaper"};
+    auto desktop = platform::CreateDesktop(f.desktop);
+    for (size_t i = 0; i < std::size(kPlacementValues); ++i) {
+        SCOPED_TRACE(kPlacementValues[i].name);
+        Change(*desktop, kPlacementValues[i]);
+        EXPECT_EQ(Get(f.schema, "picture-options"), options[i]);
+        ExpectFreshCopy(HandedFile());
+    }
+    if (QString(f.desktop) == "gnome") {
+        EXPECT_EQ(Get(f.schema, "picture-uri-dark"), Get(f.schema, "picture-uri"));
+    }
+}
+
+// The desktop caches by path: a new picture needs a new name, and the old name goes.
+TEST_P(GSettingsDesktopTest, SecondChangeHandsANewNameAndRemovesTheOld) {
+    auto desktop = platform::CreateDesktop(GetParam().desktop);
+    Change(*desktop, kPlacementValues[0], 32);
+    const QString first = HandedFile();
+    Change(*desktop, kPlacementValues[0], 40);
+    const QString second = HandedFile();
+
+    EXPECT_NE(first, second);
+    ExpectFreshCopy(second);
+    EXPECT_EQ(QImage(second, "bmp").width(), 40);
+    EXPECT_EQ(FolderFiles(), QStringList({QFileInfo(second).fileName(), "Wallpaper.bmp"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemas, GSettingsDesktopTest, ::testing::ValuesIn(kFlavours),
+                         [](const auto& info) { return std::string(info.param.desktop); });
+
+}  // namespace

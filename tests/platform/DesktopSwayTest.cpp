@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <stdexcept>
+
+#include "DesktopBackendTestSupport.h"
+
+namespace {
+
+// A swaymsg on PATH that records its arguments, one a line, or fails like sway does
+// when no output matches.
+class SwayDesktopTest : public BackendTest {
+  protected:
+    void SetUp() override {
+        BackendTest::SetUp();
+        const QString bin = temp.path() + "/bin";
+        QDir().mkpath(bin);
+        record = temp.path() + "/swaymsg.args";
+        QFile script(bin + "/swaymsg");
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(
+            "#!/bin/sh\n"
+            "if [ -n \"$SWAYMSG_FAIL\" ]; then echo 'Error: no output matched' >&2; exit 2; fi\n"
+            "printf '%s\\n' \"$@\" > \"$SWAYMSG_RECORD\"\n");
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        savedPath = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin) + ":" + savedPath);
+        qputenv("SWAYMSG_RECORD", QFile::encodeName(record));
+    }
+    void TearDown() override {
+        qputenv("PATH", savedPath);
+        qunsetenv("SWAYMSG_FAIL");
+    }
+    QStringList Recorded() const {
+        return QString::fromUtf8(FileBytes(record)).split('\n', Qt::SkipEmptyParts);
+    }
+
+    QString record;
+    QByteArray savedPath;
+};
+
+TEST_F(SwayDesktopTest, SetsEveryOutputsBackgroundWithTheMode) {
+    const char* modes[] = {"center", "stretch", "tile", "tile"};
+    auto desktop = platform::CreateDesktop("sway");
+    for (size_t i = 0; i < std::size(kPlacementValues); ++i) {
+        SCOPED_TRACE(kPlacementValues[i].name);
+        Change(*desktop, kPlacementValues[i], 30 + int(i));
+        const QStringList arguments = Recorded();
+        ASSERT_EQ(arguments.size(), 5);
+        EXPECT_EQ(arguments.mid(0, 3), QStringList({"output", "*", "bg"}));
+        EXPECT_EQ(arguments[4], modes[i]);
+        // sway splits its command line at blanks outside double quotes.
+        QString handed = arguments[3];
+        ASSERT_TRUE(handed.startsWith('"') && handed.endsWith('"')) << handed.toStdString();
+        handed = handed.mid(1, handed.size() - 2).replace("\\\"", "\"").replace("\\\\", "\\");
+        ExpectFreshCopy(handed);
+        EXPECT_EQ(FolderFiles().size(), 2);
+    }
+}
+
+// A value not written keeps what was written before, as the desktop values do.
+TEST_F(SwayDesktopTest, ValueNotWrittenKeepsTheEarlierOne) {
+    auto desktop = platform::CreateDesktop("sway");
+    Change(*desktop, {"stretched", "2", "1"});
+    ASSERT_EQ(Recorded().value(4), "tile");
+    desktop->WriteTileWallpaper("0");
+    desktop->ShowWallpaper(FsPath(bitmap));
+    EXPECT_EQ(Recorded().value(4), "stretch");
+}
+
+TEST_F(SwayDesktopTest, FailureReportsSwaysTextAndKeepsNoCopy) {
+    qputenv("SWAYMSG_FAIL", "1");
+    auto desktop = platform::CreateDesktop("sway");
+    try {
+        Change(*desktop, kPlacementValues[0]);
+        FAIL() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains("no output matched")) << error.what();
+    }
+    EXPECT_EQ(FolderFiles(), QStringList{"Wallpaper.bmp"});
+}
+
+}  // namespace

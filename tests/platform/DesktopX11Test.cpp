@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
+
+#include "PlatformTestSupport.h"
+#include "platform/Desktop.h"
+
+// Xlib's macros clash with Qt's names: it comes last.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+int trappedErrors = 0;
+int TrapError(Display*, XErrorEvent*) {
+    ++trappedErrors;
+    return 0;
+}
+
+// The test's own view of the display: reads the root window and its properties.
+class Observer {
+  public:
+    Observer() : display_(XOpenDisplay(nullptr)) {}
+    ~Observer() {
+        if (display_) XCloseDisplay(display_);
+    }
+    Observer(const Observer&) = delete;
+    Observer& operator=(const Observer&) = delete;
+
+    Display* display() const { return display_; }
+    Window root() const { return DefaultRootWindow(display_); }
+
+    QRgb RootPixel(int x, int y) const {
+        XImage* image = XGetImage(display_, root(), x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return 0;
+        const unsigned long pixel = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+        return qRgb(int((pixel >> 16) & 0xFF), int((pixel >> 8) & 0xFF), int(pixel & 0xFF));
+    }
+
+    Pixmap PixmapProperty(const char* name) const {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        Pixmap pixmap = None;
+        if (XGetWindowProperty(display_, root(), XInternAtom(display_, name, False), 0, 1, False,
+                               XA_PIXMAP, &type, &format, &count, &remaining, &data) == Success &&
+            type == XA_PIXMAP && count == 1) {
+            pixmap = *reinterpret_cast<Pixmap*>(data);
+        }
+        if (data) XFree(data);
+        return pixmap;
+    }
+
+    // Whether the pixmap still exists on the server, and its size.
+    bool PixmapAlive(Pixmap pixmap, QSize* size = nullptr) const {
+        XSync(display_, False);
+        trappedErrors = 0;
+        const XErrorHandler previous = XSetErrorHandler(TrapError);
+        Window root = 0;
+        int x = 0, y = 0;
+        unsigned width = 0, height = 0, border = 0, depth = 0;
+        const Status status =
+            XGetGeometry(display_, pixmap, &root, &x, &y, &width, &height, &border, &depth);
+        XSync(display_, False);
+        XSetErrorHandler(previous);
+        if (size) *size = QSize(int(width), int(height));
+        return status != 0 && trappedErrors == 0;
+    }
+
+  private:
+    Display* display_;
+};
+
+class X11DesktopTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (PrivateXDisplay().isEmpty()) GTEST_SKIP() << "Xvfb cannot start";
+        observer = std::make_unique<Observer>();
+        ASSERT_TRUE(observer->display());
+        ASSERT_TRUE(temp.isValid());
+        bitmap = temp.path() + "/Wallpaper.bmp";
+        ASSERT_TRUE(QuadrantBitmap(64, 48).save(bitmap, "bmp"));
+    }
+
+    void Show(const char* style, const char* tile) {
+        desktop->WriteWallpaperStyle(style);
+        desktop->WriteTileWallpaper(tile);
+        desktop->ShowWallpaper(FsPath(bitmap));
+    }
+
+    std::unique_ptr<platform::Desktop> desktop = platform::CreateDesktop("x11");
+    std::unique_ptr<Observer> observer;
+    QTemporaryDir temp;
+    QString bitmap;
+};
+
+const QRgb kRed = qRgb(255, 0, 0), kGreen = qRgb(0, 255, 0), kBlue = qRgb(0, 0, 255),
+           kWhite = qRgb(255, 255, 255), kBlack = qRgb(0, 0, 0);
+
+struct Probe {
+    int x, y;
+    QRgb colour;
+};
+
+struct PlacementCase {
+    const char* name;
+    const char* style;
+    const char* tile;
+    std::vector<Probe> probes;  // on the 320 × 240 root window
+};
+
+// The 64 × 48 bitmap: centred it spans (128, 96) to (192, 144).
+const PlacementCase kPlacements[] = {
+    {"Centred",
+     "0",
+     "0",
+     {{0, 0, kBlack},
+      {127, 100, kBlack},
+      {129, 97, kRed},
+      {190, 97, kGreen},
+      {129, 142, kBlue},
+      {190, 142, kWhite},
+      {192, 142, kBlack},
+      {319, 239, kBlack}}},
+    {"Stretched",
+     "2",
+     "0",
+     {{2, 2, kRed}, {317, 2, kGreen}, {2, 237, kBlue}, {317, 237, kWhite}, {100, 100, kRed}}},
+    {"Tiled",
+     "0",
+     "1",
+     {{1, 1, kRed},
+      {65, 1, kRed},
+      {63, 47, kWhite},
+      {64 * 4 + 40, 48 * 3 + 30, kWhite},
+      {290, 200, kGreen},
+      {260, 200, kRed}}},
+    {"TiledWinsOverStretched",
+     "2",
+     "1",
+     {{65, 1, kRed}, {63, 47, kWhite}, {290, 200, kGreen}, {260, 200, kRed}}},
+};
+
+TEST_F(X11DesktopTest, RootWindowShowsTheBitmapByTheValues) {
+    for (const PlacementCase& c : kPlacements) {
+        SCOPED_TRACE(c.name);
+        Show(c.style, c.tile);
+        for (const Probe& probe : c.probes) {
+            EXPECT_EQ(observer->RootPixel(probe.x, probe.y), probe.colour)
+                << probe.x << "," << probe.y;
+        }
+        // Both properties name the same screen-sized pixmap, alive after the setter's
+        // connection is gone.
+        const Pixmap pixmap = observer->PixmapProperty("_XROOTPMAP_ID");
+        EXPECT_NE(pixmap, Pixmap(None));
+        EXPECT_EQ(observer->PixmapProperty("ESETROOT_PMAP_ID"), pixmap);
+        QSize size;
+        EXPECT_TRUE(observer->PixmapAlive(pixmap, &size));
+        EXPECT_EQ(size, QSize(320, 240));
+    }
+}
+
+// Another setter's pixmap, kept after its exit the way root-window setters keep theirs.
+Pixmap SetForeignRetainedPixmap() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return None;
+    XSetCloseDownMode(display, RetainPermanent);
+    const Window root = DefaultRootWindow(display);
+    const Pixmap pixmap = XCreatePixmap(display, root, 8, 8, unsigned(DefaultDepth(display, 0)));
+    for (const char* name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"}) {
+        XChangeProperty(display, root, XInternAtom(display, name, False), XA_PIXMAP, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(&pixmap), 1);
+    }
+    XCloseDisplay(display);
+    return pixmap;
+}
+
+// Each change frees the pixmap of the change before (checked at once: the server hands
+// a freed client's identifiers out again), so a month of changes holds one pixmap.
+TEST_F(X11DesktopTest, EachChangeFreesThePreviousPixmap) {
+    Pixmap previous = SetForeignRetainedPixmap();
+    ASSERT_TRUE(observer->PixmapAlive(previous));
+    for (int change = 0; change < 20; ++change) {
+        SCOPED_TRACE(change);
+        ASSERT_TRUE(QuadrantBitmap(64 + change, 48).save(bitmap, "bmp"));
+        Show("2", "0");
+        const Pixmap current = observer->PixmapProperty("_XROOTPMAP_ID");
+        EXPECT_NE(current, previous);
+        EXPECT_FALSE(observer->PixmapAlive(previous));
+        EXPECT_TRUE(observer->PixmapAlive(current));
+        previous = current;
+    }
+    EXPECT_EQ(observer->RootPixel(317, 237), kWhite);
+}
+
+// A pixmap named only by _XROOTPMAP_ID may belong to a running program: it is not ours
+// to free.
+TEST_F(X11DesktopTest, PixmapOfARunningProgramIsLeftAlone) {
+    Display* program = XOpenDisplay(nullptr);
+    ASSERT_TRUE(program);
+    const Window root = DefaultRootWindow(program);
+    const Pixmap pixmap = XCreatePixmap(program, root, 8, 8, unsigned(DefaultDepth(program, 0)));
+    XChangeProperty(program, root, XInternAtom(program, "_XROOTPMAP_ID", False), XA_PIXMAP, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&pixmap), 1);
+    XSync(program, False);
+
+    Show("0", "0");
+
+    const bool alive = observer->PixmapAlive(pixmap);
+    EXPECT_TRUE(alive);
+    if (alive) XCloseDisplay(program);  // a killed connection would end the process here
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QString>
+#include <filesystem>
+
+// The address of a private D-Bus session bus, started on first use and made the
+// process's session bus; empty when dbus-daemon cannot start.
+QString PrivateSessionBus();
+
+// The X display of a private Xvfb (320 × 240, 24 bits, -noreset), started on first use
+// and exported as DISPLAY; empty when Xvfb cannot start.
+QString PrivateXDisplay();
+
+// Ends what the two above started.
+void StopTestServices();
+
+inline std::filesystem::path FsPath(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+// A bitmap of four quadrants: red top left, green top right, blue bottom left, white
+// bottom right.
+inline QImage QuadrantBitmap(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool right = x >= width / 2;
+            const bool bottom = y >= height / 2;
+            image.setPixel(x, y,
+                           bottom ? (right ? qRgb(255, 255, 255) : qRgb(0, 0, 255))
+                                  : (right ? qRgb(0, 255, 0) : qRgb(255, 0, 0)));
+        }
+    }
+    return image;
+}
+
+inline QByteArray FileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
