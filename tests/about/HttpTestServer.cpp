@@ -15,6 +15,26 @@ HttpTestServer::HttpTestServer() {
 
 HttpTestServer::~HttpTestServer() = default;
 
+HttpTestServer::Route HttpTestServer::Route::Body(QByteArray body, bool declareLength) {
+    Route route;
+    route.body = std::move(body);
+    route.declareLength = declareLength;
+    return route;
+}
+
+HttpTestServer::Route HttpTestServer::Route::Redirect(int status, QByteArray location) {
+    Route route;
+    route.status = status;
+    route.location = std::move(location);
+    return route;
+}
+
+HttpTestServer::Route HttpTestServer::Route::Stall() {
+    Route route;
+    route.stall = true;
+    return route;
+}
+
 void HttpTestServer::Serve(const QByteArray& path, Route route) {
     routes_[path] = std::move(route);
 }
@@ -51,9 +71,8 @@ void HttpTestServer::Answer(QTcpSocket* socket) {
     requests_ << request;
 
     const auto found = routes_.constFind(request.path);
-    Route missing;
+    Route missing = Route::Body("gone");
     missing.status = 404;
-    missing.body = "gone";
     const Route route = found != routes_.constEnd() ? *found : missing;
     if (route.stall) return;
 

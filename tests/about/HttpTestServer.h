@@ -21,6 +21,10 @@ class HttpTestServer {
         bool declareLength = true;  // without it the body ends when the connection closes
         QByteArray location;        // for redirects
         bool stall = false;         // read the request, then never answer
+
+        static Route Body(QByteArray body, bool declareLength = true);
+        static Route Redirect(int status, QByteArray location);
+        static Route Stall();
     };
     struct Request {
         QByteArray method;
