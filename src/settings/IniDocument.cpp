@@ -108,14 +108,14 @@ std::optional<double> ParseFloatWith(QStringView text, QChar separator) {
 
 IniDocument::IniDocument(const QString& filePath) : filePath_(filePath) {
     if (!QFileInfo::exists(filePath)) return;
-    DecodedText decoded = DecodeText(ReadWholeFile(filePath));
+    const DecodedLines decoded = DecodeLines(ReadWholeFile(filePath), false);
     encoding_ = decoded.encoding;
-    Parse(decoded.text);
+    Parse(decoded.lines);
 }
 
-void IniDocument::Parse(const QString& text) {
+void IniDocument::Parse(const QStringList& lines) {
     Section* current = nullptr;
-    for (const QString& rawLine : SplitLines(text, false)) {
+    for (const QString& rawLine : lines) {
         const QString line = TrimBlanks(rawLine);
         if (line.isEmpty() || line.startsWith(u';')) continue;
         if (line.size() >= 2 && line.startsWith(u'[') && line.endsWith(u']')) {
@@ -265,22 +265,20 @@ void IniDocument::DeleteKey(const QString& section, const QString& key) {
     found->lines.erase(found->lines.begin() + (line - found->lines.data()));
 }
 
-QString IniDocument::Text() const {
-    QString text;
+QStringList IniDocument::Lines() const {
+    QStringList lines;
     for (const Section& section : sections_) {
-        text += u'[' + section.name + QStringLiteral("]\r\n");
+        lines.append(u'[' + section.name + u']');
         for (const Line& line : section.lines) {
-            text += line.key;
-            if (line.hasSeparator) text += u'=' + line.value;
-            text += QStringLiteral("\r\n");
+            lines.append(line.hasSeparator ? line.key + u'=' + line.value : line.key);
         }
-        text += QStringLiteral("\r\n");
+        lines.append(QString());
     }
-    return text;
+    return lines;
 }
 
 void IniDocument::UpdateFile() {
-    const EncodedText encoded = EncodeText(Text(), encoding_);
+    const EncodedText encoded = EncodeLines(Lines(), encoding_);
     ReplaceFile(filePath_, encoded.bytes);
     encoding_ = encoded.encoding;
 }

@@ -54,10 +54,6 @@ class IniDocument {
     void EraseSection(const QString& section);
     void DeleteKey(const QString& section, const QString& key);
 
-    // The whole document as the file's text: CR LF after every line, one empty line
-    // after every section.
-    QString Text() const;
-
     // Writes the whole file, replacing it atomically, in the encoding it was read in.
     // Throws std::runtime_error when the file cannot be written; the old file stays.
     void UpdateFile();
@@ -80,7 +76,9 @@ class IniDocument {
         std::vector<Line> lines;
     };
 
-    void Parse(const QString& text);
+    void Parse(const QStringList& lines);
+    // The file's lines: each section's header and lines, then one empty line.
+    QStringList Lines() const;
     const Section* FindSection(const QString& name) const;
     Section* FindSection(const QString& name);
     Section& SectionForWriting(const QString& name);

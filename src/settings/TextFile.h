@@ -9,8 +9,8 @@
 // without a mark whose bytes are not valid UTF-8, so that nothing in them is lost.
 enum class TextEncoding { Utf8, Utf8WithMark, Utf16LE, Utf16BE, Windows1252 };
 
-struct DecodedText {
-    QString text;
+struct DecodedLines {
+    QStringList lines;
     TextEncoding encoding = TextEncoding::Utf8;
 };
 
@@ -21,16 +21,14 @@ struct EncodedText {
     TextEncoding encoding = TextEncoding::Utf8;
 };
 
-// Detects EF BB BF, FF FE and FE FF (the mark is not part of the text); without a mark,
-// valid UTF-8 is UTF-8 and anything else is Windows-1252.
-DecodedText DecodeText(const QByteArray& bytes);
+// The encoding by byte-order mark: EF BB BF, FF FE and FE FF (the mark is not part of the
+// text); without a mark, valid UTF-8 is UTF-8 and anything else is Windows-1252. Lines end
+// at CR LF, a lone CR or a lone LF; a last line without an end counts, and a text ending
+// in a line end has no empty line after it. With stopAtNul a NUL ends the text.
+DecodedLines DecodeLines(const QByteArray& bytes, bool stopAtNul);
 
-// The bytes of the text in the encoding, its byte-order mark first.
-EncodedText EncodeText(const QString& text, TextEncoding encoding);
-
-// Lines end at CR LF, a lone CR or a lone LF; a last line without an end counts, and a
-// text ending in a line end has no empty line after it. With stopAtNul a NUL ends the text.
-QStringList SplitLines(const QString& text, bool stopAtNul);
+// The byte-order mark of the encoding, then every line followed by CR LF.
+EncodedText EncodeLines(const QStringList& lines, TextEncoding encoding);
 
 // The whole file; throws std::runtime_error with the user's text when it cannot be read.
 QByteArray ReadWholeFile(const QString& filePath);

@@ -1,0 +1,10 @@
+#!/bin/sh
+# Builds the list-file benchmark in Release and runs it: the program's list-file load and
+# save against a std::getline / buffered-stream baseline, 100,000 entries by default.
+# Usage: bench/listfile.sh [--entries N] [--rounds N]   (BUILD_DIR overrides build-rel)
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build-rel}
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --target listfile >/dev/null
+exec "$build/bench/listfile" "$@"
