@@ -32,23 +32,14 @@ QSize PrimaryScreenInWindowPixels() {
                  static_cast<int>(std::lround(physical.height / ratio)));
 }
 
-// The window's outer size includes the frame that the window manager adds; until the
-// window is shown the frame is unknown and counts as zero.
-int OuterWidth(const QWidget* w) {
-    return w->frameGeometry().width();
+// A frame-inclusive size stored by one run would make a window that is restored before
+// it is shown (its frame still unknown) grow by the frame at every start.
+void SetWidth(QWidget* w, int width) {
+    w->resize(width, w->height());
 }
-int OuterHeight(const QWidget* w) {
-    return w->frameGeometry().height();
+void SetHeight(QWidget* w, int height) {
+    w->resize(w->width(), height);
 }
-
-void SetOuterWidth(QWidget* w, int width) {
-    w->resize(width - (OuterWidth(w) - w->width()), w->height());
-}
-
-void SetOuterHeight(QWidget* w, int height) {
-    w->resize(w->width(), height - (OuterHeight(w) - w->height()));
-}
-
 void SetLeft(QWidget* w, int left) {
     w->move(left, w->y());
 }
@@ -65,8 +56,8 @@ void SaveFormGeometry(const QWidget* window, const QString& settingsFile, const 
     IniDocument doc(settingsFile);
     std::exception_ptr writeError;
     try {
-        doc.WriteInteger(name, kWidth, OuterWidth(window));
-        doc.WriteInteger(name, kHeight, OuterHeight(window));
+        doc.WriteInteger(name, kWidth, window->width());
+        doc.WriteInteger(name, kHeight, window->height());
         doc.WriteInteger(name, kLeft, window->x());
         doc.WriteInteger(name, kTop, window->y());
     } catch (...) {
@@ -86,13 +77,13 @@ void LoadFormGeometry(QWidget* window, const QString& settingsFile, const QStrin
     const IniDocument doc(settingsFile);
     const QSize screen = PrimaryScreenInWindowPixels();
 
-    SetOuterWidth(window, doc.ReadInteger(name, kWidth, OuterWidth(window)));
-    SetOuterWidth(window, std::min(screen.width() - kMargin, OuterWidth(window)));
-    SetOuterWidth(window, std::max(OuterWidth(window), kMargin));
+    SetWidth(window, doc.ReadInteger(name, kWidth, window->width()));
+    SetWidth(window, std::min(screen.width() - kMargin, window->width()));
+    SetWidth(window, std::max(window->width(), kMargin));
 
-    SetOuterHeight(window, doc.ReadInteger(name, kHeight, OuterHeight(window)));
-    SetOuterHeight(window, std::max(OuterHeight(window), kMargin));
-    SetOuterHeight(window, std::min(screen.height() - kMargin, OuterHeight(window)));
+    SetHeight(window, doc.ReadInteger(name, kHeight, window->height()));
+    SetHeight(window, std::max(window->height(), kMargin));
+    SetHeight(window, std::min(screen.height() - kMargin, window->height()));
 
     SetLeft(window, doc.ReadInteger(name, kLeft, window->x()));
     SetLeft(window, std::max(window->x(), 0));

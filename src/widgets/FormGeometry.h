@@ -4,11 +4,12 @@
 
 class QWidget;
 
-// Stores a window's outer size and position as "Width", "Height", "Left", "Top" in
-// the section named by the whole name (nothing cut at "_"). Creates the settings
-// folder when missing. The file is written back even when a value could not be set;
-// that error, and a failure to write the file, go to the caller. Nothing happens
-// without a window.
+// Stores a window's size and position as "Width", "Height", "Left", "Top" in the
+// section named by the whole name (nothing cut at "_"). The size is the window's own,
+// without the window manager's frame (unknown before the window is shown); the position
+// is the frame's top-left corner. Creates the settings folder when missing. The file is
+// written back even when a value could not be set; that error, and a failure to write
+// the file, go to the caller. Nothing happens without a window.
 void SaveFormGeometry(const QWidget* window, const QString& settingsFile, const QString& name);
 // The settings file of AppPaths and the window's objectName(); nothing without a window.
 void SaveFormGeometry(const QWidget* window);
