@@ -82,6 +82,7 @@ QString ProgramFile() {
 // A hint is "title|body"; the tooltip shows the title in bold above the body.
 void SetHint(QWidget* widget, const QString& hint) {
     widget->setProperty("hint", hint);
+    widget->setToolTipDuration(5000);
     const qsizetype bar = hint.indexOf(QLatin1Char('|'));
     widget->setToolTip(QStringLiteral("<b>%1</b><br>%2")
                            .arg(hint.left(bar).toHtmlEscaped(), hint.mid(bar + 1).toHtmlEscaped()));
