@@ -8,6 +8,8 @@
 #include <QImageWriter>
 #include <QRect>
 #include <QSaveFile>
+#include <cstring>
+#include <memory>
 #include <numeric>
 #include <stdexcept>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "platform/Screen.h"
 #include "settings/AppPaths.h"
 #include "wallpaper/Colour.h"
+#include "wallpaper/JpegRows.h"
 
 namespace {
 
@@ -68,13 +71,7 @@ void CheckAllocation(const QSize& size, const QString& fileName) {
 
 // The whole picture in 32-bit pixels: grey pictures become colour, and an alpha channel
 // stays only where the file has one.
-QImage DecodePicture(const QString& fileName) {
-    const QByteArray format = DecoderFormat(fileName);
-    if (format.isEmpty()) {
-        Fail(QString("Die Datei \"%1\" ist kein lesbares Bild: nur Dateien mit den Endungen "
-                     ".jpeg, .jpg, .jpe, .png und .gif werden gelesen.")
-                 .arg(fileName));
-    }
+QImage DecodePicture(const QString& fileName, const QByteArray& format) {
     QImageReader::setAllocationLimit(kAllocationLimitMb);
     QImageReader reader(fileName, format);
     reader.setAutoDetectImageFormat(false);
@@ -91,6 +88,43 @@ QImage DecodePicture(const QString& fileName) {
     if (picture.format() != wanted) picture.convertTo(wanted);
     return picture;
 }
+
+// The picture to draw from: whole in memory, or (a JPEG) decoded row by row while it is
+// drawn, so that only the rows and the bitmap the layout needs take memory.
+class Picture {
+  public:
+    explicit Picture(const QString& fileName) {
+        const QByteArray format = DecoderFormat(fileName);
+        if (format.isEmpty()) {
+            Fail(QString("Die Datei \"%1\" ist kein lesbares Bild: nur Dateien mit den Endungen "
+                         ".jpeg, .jpg, .jpe, .png und .gif werden gelesen.")
+                     .arg(fileName));
+        }
+        if (format == "jpeg") {
+            jpeg_ = std::make_unique<JpegRows>(fileName);
+            CheckAllocation(jpeg_->Size(), fileName);
+            if (!jpeg_->IsCmyk()) return;
+            jpeg_.reset();
+        }
+        image_ = DecodePicture(fileName, format);
+    }
+
+    QSize Size() const { return jpeg_ ? jpeg_->Size() : image_.size(); }
+    QImage::Format Format() const { return jpeg_ ? QImage::Format_RGB32 : image_.format(); }
+    const QImage* Whole() const { return jpeg_ ? nullptr : &image_; }
+    // Rows are asked for in non-decreasing order.
+    const QRgb* Row(int row) {
+        return jpeg_ ? jpeg_->Row(row) : reinterpret_cast<const QRgb*>(image_.constScanLine(row));
+    }
+    void Release() {
+        jpeg_.reset();
+        image_ = QImage();
+    }
+
+  private:
+    std::unique_ptr<JpegRows> jpeg_;
+    QImage image_;
+};
 
 using IndexMap = std::vector<int>;
 
@@ -253,18 +287,32 @@ Layout LayoutWallpaper(QSize pictureSize, platform::ScreenSize screen, int align
     return layout;
 }
 
-QImage RenderBitmap(const QImage& picture, const Layout& layout, quint32 backgroundColour) {
-    if (layout.IsPictureItself(picture.size())) return picture;
-    QImage canvas(layout.canvas, picture.format());
+bool IsConsecutive(const IndexMap& map) {
+    for (size_t i = 1; i < map.size(); ++i) {
+        if (map[i] != map[i - 1] + 1) return false;
+    }
+    return true;
+}
+
+QImage RenderBitmap(Picture& picture, const Layout& layout, quint32 backgroundColour) {
+    if (picture.Whole() && layout.IsPictureItself(picture.Size())) return *picture.Whole();
+    QImage canvas(layout.canvas, picture.Format());
     if (canvas.isNull()) Fail("Für das Hintergrundbild reicht der Speicher nicht.");
-    canvas.fill(ColourToQColor(backgroundColour).rgb());
     const QRect drawn = layout.picture.intersected(canvas.rect());
+    if (drawn != canvas.rect()) canvas.fill(ColourToQColor(backgroundColour).rgb());
+    if (drawn.isEmpty()) return canvas;
+    const bool consecutive = IsConsecutive(layout.columns);
+    const size_t firstColumn = size_t(drawn.left() - layout.picture.left());
     for (int y = drawn.top(); y <= drawn.bottom(); ++y) {
-        const auto* source = reinterpret_cast<const QRgb*>(
-            picture.constScanLine(layout.rows[size_t(y - layout.picture.top())]));
-        auto* target = reinterpret_cast<QRgb*>(canvas.scanLine(y));
-        for (int x = drawn.left(); x <= drawn.right(); ++x) {
-            target[x] = source[layout.columns[size_t(x - layout.picture.left())]];
+        const QRgb* source = picture.Row(layout.rows[size_t(y - layout.picture.top())]);
+        auto* target = reinterpret_cast<QRgb*>(canvas.scanLine(y)) + drawn.left();
+        if (consecutive) {
+            std::memcpy(target, source + layout.columns[firstColumn],
+                        size_t(drawn.width()) * sizeof(QRgb));
+            continue;
+        }
+        for (int x = 0; x < drawn.width(); ++x) {
+            target[x] = source[layout.columns[firstColumn + size_t(x)]];
         }
     }
     return canvas;
@@ -290,23 +338,24 @@ void ApplyWallpaper(const QString& fileName, quint32 backgroundColour, int align
     alignment &= 0xFF;
     stretch &= 0xFF;
 
-    QImage picture = DecodePicture(fileName);
+    Picture picture(fileName);
     const platform::ScreenSize screen = platform::PrimaryScreenSize();
     if (screen.width <= 0 || screen.height <= 0) {
         Fail("Die Größe des Bildschirms ist unbekannt: es ist kein Bildschirm angeschlossen.");
     }
-    const Layout layout = LayoutWallpaper(picture.size(), screen, alignment, stretch);
+    const Layout layout = LayoutWallpaper(picture.Size(), screen, alignment, stretch);
     if (layout.canvas.isEmpty()) {
         Fail(QString("Das Bild \"%1\" ist für den Bildschirm zu schmal oder zu niedrig.")
                  .arg(fileName));
     }
     CheckAllocation(layout.canvas, fileName);
+    // Rendering finishes the decoding, so a broken picture fails before anything is written.
+    QImage bitmap = RenderBitmap(picture, layout, backgroundColour);
+    picture.Release();  // the largest buffer goes before the bitmap is saved
 
     if (layout.tile) desktop.WriteTileWallpaper(layout.tile);
     if (layout.style) desktop.WriteWallpaperStyle(layout.style);
 
-    QImage bitmap = RenderBitmap(picture, layout, backgroundColour);
-    picture = QImage();  // the decoded picture is the largest buffer: free it before saving
     const QString path = AppPaths().SettingsFolder + "Wallpaper.bmp";
     SaveBitmap(bitmap, path);
     bitmap = QImage();
