@@ -17,6 +17,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSystemTrayIcon>
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "about/Info.h"
 #include "app/AppIcons.h"
@@ -435,7 +437,18 @@ void Thintergrundbildeinstellungen::SetTabOrder() {
                               Usedateiliste, rescanbut,   Optionen,       verzeichnis, filter,
                               Button1,       Button2,     Button3,        Minuten,     Button4,
                               Quietmode,     Sequentiell, Sortieren};
-    for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+    // Chained leaf by leaf: Qt's ordering of whole group boxes mixes up their children.
+    std::vector<QWidget*> leaves;
+    for (QWidget* control : order) {
+        if (auto* group = qobject_cast<RadioGroup*>(control)) {
+            for (int i = 0; i < group->count(); ++i) leaves.push_back(group->button(i));
+        } else if (auto* pathEdit = qobject_cast<FolderPathEdit*>(control)) {
+            leaves.push_back(pathEdit->lineEdit());
+        } else {
+            leaves.push_back(control);
+        }
+    }
+    for (size_t i = 1; i < leaves.size(); ++i) setTabOrder(leaves[i - 1], leaves[i]);
     // The window's menu opens on a right-click anywhere, over the edits' own menus too.
     for (QWidget* child : findChildren<QWidget*>()) {
         if (child != PopupMenu2) child->setContextMenuPolicy(Qt::NoContextMenu);

@@ -1,0 +1,216 @@
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+#include "WindowFixture.h"
+#include "app/ChangeCycle.h"
+#include "widgets/ColourButton.h"
+#include "widgets/RadioGroup.h"
+
+namespace {
+
+class Commands : public WindowFixture {
+  protected:
+    void Trigger(const QString& item) { Find<QAction>(item)->trigger(); }
+
+    void Press(QWidget* target, int key) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+    }
+};
+
+TEST_F(Commands, BalloonsFollowQuietModeButTheLastPictureBalloonAlwaysShows) {
+    const QString picture = Picture("deep/folder/Sonne.jpg");
+    Start();
+    Trigger("letztesbild1");
+    Click("testbut");  // quiet mode is on: no balloon
+    Find<QCheckBox>("Quietmode")->setChecked(false);
+    QFile::copy(picture, pictures_ + "Mond.jpg");
+    Click("rescanbut");
+    Click("testbut");
+    Find<QCheckBox>("Quietmode")->setChecked(true);
+    Trigger("letztesbild1");
+    ASSERT_EQ(balloons_.size(), 3u);
+    EXPECT_EQ(balloons_[0].text, "Letztes Wallpaper: ");
+    EXPECT_EQ(balloons_[1].text, "Neues Wallpaper..." + FileNamePart(Window().Lastname()));
+    EXPECT_EQ(balloons_[2].text, "Letztes Wallpaper: " + FileNamePart(Window().Lastname()));
+    for (const Balloon& balloon : balloons_) EXPECT_EQ(balloon.title, "Motivkarussell");
+}
+
+TEST_F(Commands, ClipboardReceivesTheFullPathOfTheLastPicture) {
+    const QString picture = Picture("sub/Bild.png");
+    Start();
+    QGuiApplication::clipboard()->setText("old");
+    Trigger("DateinamedesletztenBildesindieZwischenablage1");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "");
+    Trigger("Menzeigen1");
+    Trigger("DateinamedesletztenBildesindieZwischenablage1");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), picture);
+}
+
+TEST_F(Commands, ColourCommandReRendersAndSavesEvenWhenCancelled) {
+    const QString picture = Picture("a.jpg");
+    Start();
+    Click("testbut");
+    chosenColour_.reset();
+    Click("hintergrundbut");
+    ASSERT_EQ(wallpapers_.size(), 2u);
+    EXPECT_EQ(wallpapers_[1].file, picture);
+    EXPECT_EQ(wallpapers_[1].colour, 0u);
+    EXPECT_EQ(ReadSetting("Hintergrund", "Farbe"), "0");
+
+    chosenColour_ = QColor(0x11, 0x22, 0x33);
+    Trigger("Hintergrundfarbesetzen1");
+    ASSERT_EQ(wallpapers_.size(), 3u);
+    EXPECT_EQ(wallpapers_[2].colour, 0x00332211u);
+    EXPECT_EQ(ReadSetting("Hintergrund", "Farbe"), QString::number(0x00332211));
+}
+
+TEST_F(Commands, ColourCommandFailureKeepsTheColourOnTheButtonOnly) {
+    Start();
+    chosenColour_ = QColor(Qt::red);
+    wallpaperFailure_ = "kaputt";
+    Click("hintergrundbut");
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].text, "kaputt");
+    EXPECT_EQ(Find<ColourButton>("hintergrundbut")->colour(), QColor(Qt::red));
+    EXPECT_EQ(ReadSetting("Hintergrund", "Farbe"), "<missing>");
+    wallpaperFailure_.reset();
+    Click("okbut");
+    EXPECT_EQ(ReadSetting("Hintergrund", "Farbe"), "255");
+}
+
+TEST_F(Commands, OkSavesEverythingAndHidesTheWindow) {
+    const QString picture = Picture("a.jpg");
+    Start();
+    Trigger("Menzeigen2");
+    EXPECT_TRUE(Window().isVisible());
+    Find<RadioGroup>("strecken")->setItemIndex(0);
+    Find<QCheckBox>("Sequentiell")->setChecked(true);
+    Find<QLineEdit>("filter")->setText("*.jpg; *.gif");
+    QFile::remove(SettingsFile());
+    QFile::remove(ListFile());
+    Click("okbut");
+    EXPECT_FALSE(Window().isVisible());
+    EXPECT_EQ(programEnds_, 0);
+    EXPECT_EQ(IniDocument(SettingsFile()).ReadSections(),
+              QStringList({"Hintergrund", "LastNum", "hintergrundbildeinstellungen", "Check"}));
+    EXPECT_EQ(ReadSetting("hintergrundbildeinstellungen", "strecken"), "0");
+    EXPECT_EQ(ReadSetting("hintergrundbildeinstellungen", "Sequentiell"), "1");
+    EXPECT_EQ(ReadSetting("hintergrundbildeinstellungen", "filter"), "*.jpg; *.gif");
+    EXPECT_EQ(ReadSetting("hintergrundbildeinstellungen", "Width"), "372");
+    EXPECT_EQ(ReadSetting("Check", "WroteSuccesful"), "1");
+    QFile list(ListFile());
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    EXPECT_EQ(list.readAll(), (picture + "\r\n").toUtf8());
+}
+
+TEST_F(Commands, EscapeChangesThePictureAndEnterConfirms) {
+    Picture("a.jpg");
+    Start();
+    Trigger("Menzeigen2");
+    Press(Find<QLineEdit>("filter"), Qt::Key_Escape);
+    EXPECT_EQ(wallpapers_.size(), 1u);
+    QFile::remove(SettingsFile());
+    Press(Find<QCheckBox>("Quietmode"), Qt::Key_Return);
+    EXPECT_FALSE(Window().isVisible());
+    EXPECT_TRUE(QFile::exists(SettingsFile()));
+}
+
+TEST_F(Commands, EnterOnAnotherButtonActivatesThatButton) {
+    Start();
+    Trigger("Menzeigen2");
+    Find<QPushButton>("Button2")->setFocus();
+    Press(Find<QPushButton>("Button2"), Qt::Key_Enter);
+    EXPECT_EQ(openedUrls_.size(), 1u);
+    EXPECT_TRUE(Window().isVisible());
+}
+
+TEST_F(Commands, MenuCommandsReachTheirHandlers) {
+    Start();
+    Trigger("Hilfe1");
+    Click("Button2");
+    ASSERT_EQ(openedUrls_.size(), 2u);
+    EXPECT_EQ(openedUrls_[0].scheme(), "https");
+    EXPECT_TRUE(openedUrls_[0].path().endsWith("/motivkarussell-help.shtml"));
+
+    Trigger("Info2");
+    Click("Button3");
+    EXPECT_EQ(aboutDialogs_, 2);
+
+    Trigger("VerknpfungInsAutostartmen1");
+    Click("Button1");
+    ASSERT_EQ(shortcuts_.size(), 2u);
+    EXPECT_EQ(shortcuts_[1], QStringList({"Motivkarussell", "/opt/mk/motivkarussell", "-auto"}));
+    ASSERT_EQ(messages_.size(), 2u);
+    EXPECT_EQ(messages_[0].kind, MessageBoxKind::Information);
+    EXPECT_EQ(messages_[0].text,
+              "Eine Verknüpfung im Autostartmenü wurde angelegt.\nDer Motivkarussell startet "
+              "automatisch beim nächsten Windows Start");
+
+    const QString added = Picture("new.png");
+    Trigger("RscanBildervzeichnis1");
+    EXPECT_EQ(Window().Dateiliste().Items(), QStringList({added}));
+
+    EXPECT_EQ(programEnds_, 0);
+    Trigger("Beenden2");
+    EXPECT_EQ(programEnds_, 1);
+}
+
+TEST_F(Commands, QuitButtonEndsTheProgramSavingOnCloseAndAgainOnDestruction) {
+    Start();
+    QFile::remove(SettingsFile());
+    Click("Button4");
+    EXPECT_EQ(programEnds_, 1);
+    EXPECT_TRUE(QFile::exists(SettingsFile()));
+    QFile::remove(SettingsFile());
+    window_.reset();
+    EXPECT_TRUE(QFile::exists(SettingsFile()));
+}
+
+TEST_F(Commands, FailedSaveOnCloseKeepsTheProgramRunning) {
+    Start();
+    QFile::remove(ListFile());
+    QDir().mkpath(ListFile());  // the list file cannot be written
+    Click("Button4");
+    EXPECT_EQ(programEnds_, 0);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].kind, MessageBoxKind::Error);
+    QDir().rmdir(ListFile());
+    Click("Button4");
+    EXPECT_EQ(programEnds_, 1);
+}
+
+TEST_F(Commands, RightClickAnywhereOpensTheTrayMenu) {
+    Start();
+    Trigger("Menzeigen2");
+    for (const char* name : {"filter", "Label1", "okbut"}) {
+        QWidget* target = Find<QWidget>(name);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2),
+                                target->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(target, &event);
+        EXPECT_TRUE(Window().PopupMenu()->isVisible()) << name;
+        Window().PopupMenu()->hide();
+    }
+}
+
+TEST_F(Commands, ElapsedTimeLabelShowsTimeOfDayBeforeTheFirstChange) {
+    const QString picture = Picture("a.jpg");
+    Start();
+    Window().ZeitakttimerTimer();
+    EXPECT_EQ(Find<QLabel>("Label3")->text(),
+              "Zeit seit letztem Wechsel: 13:14:15, letzte Datei: ");
+    Click("testbut");
+    now_ = now_.addSecs(25 * 3600 + 7);
+    Window().ZeitakttimerTimer();
+    EXPECT_EQ(Find<QLabel>("Label3")->text(),
+              "Zeit seit letztem Wechsel: 01:00:07, letzte Datei: " + picture);
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+#include <QFocusEvent>
+#include <QRadioButton>
+
+#include <climits>
+
+#include "WindowFixture.h"
+#include "widgets/FolderPathEdit.h"
+#include "widgets/NumericEdit.h"
+#include "widgets/RadioGroup.h"
+
+namespace {
+
+class RunMode : public WindowFixture {
+  protected:
+    LongTimer* Timer() { return Find<LongTimer>("Timer"); }
+
+    // The minutes edit loses the focus to another control of the window.
+    void LeaveMinutes(const QString& value, Qt::FocusReason reason = Qt::TabFocusReason) {
+        auto* minutes = Find<NumericEdit>("Minuten");
+        minutes->setText(value);
+        QFocusEvent focusOut(QEvent::FocusOut, reason);
+        QApplication::sendEvent(minutes, &focusOut);
+    }
+};
+
+TEST_F(RunMode, ClickOnARunModeEnablesTheEditsThatBelongToIt) {
+    Start();
+    const struct {
+        int mode;
+        bool folder, minutes;
+    } cases[] = {{0, false, false}, {1, true, false}, {2, true, false}, {3, true, true}};
+    for (const auto& c : cases) {
+        Find<RadioGroup>("Optionen")->button(c.mode)->click();
+        EXPECT_EQ(Find<FolderPathEdit>("verzeichnis")->isEnabled(), c.folder) << c.mode;
+        EXPECT_EQ(Find<NumericEdit>("Minuten")->isEnabled(), c.minutes) << c.mode;
+    }
+}
+
+TEST_F(RunMode, EveryMinutesChangesAtStartAndThenAfterEachInterval) {
+    Picture("a.jpg");
+    Picture("b.jpg");
+    WriteSettings({{"Optionen", "3"}, {"Minuten", "1.5"}, {"Sequentiell", "1"}});
+    Start();
+    EXPECT_TRUE(Timer()->Enabled());
+    EXPECT_EQ(Timer()->Interval(), 90000);
+    EXPECT_EQ(wallpapers_.size(), 1u);
+    Advance(89999);
+    EXPECT_EQ(wallpapers_.size(), 1u);
+    Advance(1);
+    EXPECT_EQ(wallpapers_.size(), 2u);
+    Advance(90000);
+    EXPECT_EQ(wallpapers_.size(), 3u);
+}
+
+TEST_F(RunMode, LeavingTheMinutesEditSetsTheIntervalAndChangesAtOnce) {
+    Picture("a.jpg");
+    Picture("b.jpg");
+    WriteSettings({{"Optionen", "3"}});
+    Start();
+    const struct {
+        QString text;
+        bool enabled;
+        qint64 interval;
+        QString shown;
+    } cases[] = {
+        {"2", true, 120000, "2.00"},
+        {"0", false, 120000, "0.00"},
+        {"", false, 120000, "0.00"},
+        {"-3", false, 120000, "-3.00"},
+        // More than one QTimer holds: the interval is kept whole.
+        {"100000", true, 6'000'000'000, "100000.00"},
+        {"1" + QString(20, QChar(u'0')), true, 600000, "10.00"},  // uncomputable: back to 10
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.left(12).toStdString());
+        const size_t before = wallpapers_.size();
+        LeaveMinutes(c.text);
+        EXPECT_EQ(Timer()->Enabled(), c.enabled);
+        if (c.enabled) {
+            EXPECT_EQ(Timer()->Interval(), c.interval);
+        }
+        EXPECT_EQ(Find<NumericEdit>("Minuten")->text(), c.shown);
+        EXPECT_EQ(wallpapers_.size(), before + 1);
+    }
+}
+
+TEST_F(RunMode, IntervalBeyondOneQtTimerFiresOnlyAtItsDeadline) {
+    Picture("a.jpg");
+    Picture("b.jpg");
+    WriteSettings({{"Optionen", "3"}, {"Minuten", "50000"}});
+    Start();
+    const qint64 interval = 50000LL * 60 * 1000;
+    EXPECT_EQ(Timer()->Interval(), interval);
+    EXPECT_EQ(Timer()->PendingWaitMs(), INT_MAX);
+    const size_t atStart = wallpapers_.size();
+    Advance(INT_MAX);
+    EXPECT_EQ(wallpapers_.size(), atStart);
+    EXPECT_EQ(Timer()->PendingWaitMs(), interval - INT_MAX);
+    Advance(interval - INT_MAX - 1);
+    EXPECT_EQ(wallpapers_.size(), atStart);
+    Advance(1);
+    EXPECT_EQ(wallpapers_.size(), atStart + 1);
+}
+
+TEST_F(RunMode, DeactivatingTheWindowIsNotLeavingTheMinutesEdit) {
+    Picture("a.jpg");
+    Picture("b.jpg");
+    WriteSettings({{"Optionen", "3"}});
+    Start();
+    const size_t atStart = wallpapers_.size();
+    LeaveMinutes("5", Qt::ActiveWindowFocusReason);
+    LeaveMinutes("5", Qt::PopupFocusReason);
+    EXPECT_EQ(wallpapers_.size(), atStart);
+    LeaveMinutes("5", Qt::MouseFocusReason);
+    EXPECT_EQ(wallpapers_.size(), atStart + 1);
+}
+
+TEST_F(RunMode, ChoosingEveryMinutesByClickGivesTheTimerItsIntervalAtOnce) {
+    Picture("a.jpg");
+    WriteSettings({{"Optionen", "0"}, {"Minuten", "2"}});
+    Start();
+    EXPECT_FALSE(Timer()->Enabled());
+    Find<RadioGroup>("Optionen")->button(3)->click();
+    EXPECT_TRUE(Timer()->Enabled());
+    EXPECT_EQ(Timer()->Interval(), 120000);
+    Advance(120000);
+    EXPECT_EQ(wallpapers_.size(), 1u);
+    Find<RadioGroup>("Optionen")->button(1)->click();
+    EXPECT_FALSE(Timer()->Enabled());
+}
+
+TEST_F(RunMode, ChangeAtStartThenEndClosesAfterTenMinutesSavingEverything) {
+    const QString a = Picture("a.jpg");
+    WriteSettings({{"Optionen", "2"}, {"Minuten", "1"}});
+    Start();
+    EXPECT_EQ(AppliedFiles(), QStringList({a}));
+    EXPECT_EQ(Timer()->Interval(), 600000);
+    QFile::remove(SettingsFile());
+    Advance(599999);
+    EXPECT_EQ(programEnds_, 0);
+    Advance(1);
+    EXPECT_EQ(programEnds_, 1);
+    EXPECT_EQ(wallpapers_.size(), 1u);
+    EXPECT_EQ(ReadSetting("hintergrundbildeinstellungen", "Optionen"), "2");
+}
+
+TEST_F(RunMode, ManualModeSwitchesTheTimerOff) {
+    Picture("a.jpg");
+    WriteSettings({{"Optionen", "0"}, {"Minuten", "3"}});
+    Start();
+    EXPECT_FALSE(Timer()->Enabled());
+    EXPECT_TRUE(wallpapers_.empty());
+}
+
+TEST(LongTimer, FiresEveryIntervalByItsClockAndRestartsOnChange) {
+    qint64 now = 0;
+    LongTimer timer(nullptr, [&now] { return now; });
+    int fired = 0;
+    QObject::connect(&timer, &LongTimer::timeout, [&fired] { ++fired; });
+    timer.SetInterval(1000);
+    EXPECT_EQ(timer.RemainingMs(), -1);  // off
+    timer.SetEnabled(true);
+    now = 999;
+    timer.CheckDeadline();
+    EXPECT_EQ(fired, 0);
+    now = 1000;
+    timer.CheckDeadline();
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(timer.RemainingMs(), 1000);
+    now = 1500;
+    timer.SetInterval(2000);  // a new interval counts from now
+    EXPECT_EQ(timer.RemainingMs(), 2000);
+    timer.SetEnabled(true);  // no change: the countdown goes on
+    now = 2000;
+    EXPECT_EQ(timer.RemainingMs(), 1500);
+    timer.SetInterval(0);
+    now = 100000;
+    timer.CheckDeadline();
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(timer.PendingWaitMs(), 0);
+}
+
+}  // namespace

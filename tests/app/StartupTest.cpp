@@ -1,0 +1,152 @@
+#include <QCheckBox>
+#include <QLineEdit>
+
+#include "WindowFixture.h"
+#include "scan/StringList.h"
+#include "widgets/ColourButton.h"
+#include "widgets/FolderPathEdit.h"
+#include "widgets/NumericEdit.h"
+#include "widgets/RadioGroup.h"
+
+namespace {
+
+class Startup : public WindowFixture {};
+
+TEST_F(Startup, FirstStartWithoutSettingsFileUsesTheDefaultsAndScans) {
+    const QString jpg = Picture("a.jpg");
+    const QString png = Picture("sub/b.png");
+    Picture("notes.txt");
+    Start();
+
+    EXPECT_EQ(Find<RadioGroup>("Optionen")->itemIndex(), -1);
+    EXPECT_EQ(Find<RadioGroup>("strecken")->itemIndex(), 1);
+    EXPECT_EQ(Find<RadioGroup>("bildoptionen")->itemIndex(), 1);
+    EXPECT_EQ(Find<ColourButton>("hintergrundbut")->colour(), QColor(Qt::black));
+    EXPECT_TRUE(Find<QCheckBox>("Quietmode")->isChecked());
+    EXPECT_FALSE(Find<QCheckBox>("Sequentiell")->isChecked());
+    EXPECT_FALSE(Find<QCheckBox>("Sortieren")->isChecked());
+    EXPECT_TRUE(Find<QCheckBox>("usedateiliste")->isChecked());
+    EXPECT_EQ(Find<QLineEdit>("filter")->text(), "*.jpg;*.jpeg;*.png");
+    EXPECT_EQ(Find<FolderPathEdit>("verzeichnis")->path(), pictures_);
+    EXPECT_FALSE(Find<FolderPathEdit>("verzeichnis")->isEnabled());
+    EXPECT_FALSE(Find<NumericEdit>("Minuten")->isEnabled());
+
+    EXPECT_EQ(Window().Dateiliste().Items(), QStringList({jpg, png}));
+    EXPECT_TRUE(QFile::exists(ListFile()));
+    EXPECT_TRUE(wallpapers_.empty());
+    EXPECT_FALSE(Find<LongTimer>("Timer")->Enabled());
+    EXPECT_FALSE(Window().isVisible());
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(Startup, WithoutNotificationAreaTheWindowIsShownAndMinimisingKeepsIt) {
+    trayAvailable_ = false;
+    Start();
+    EXPECT_TRUE(Window().isVisible());
+    Click("okbut");
+    EXPECT_TRUE(Window().isVisible());
+}
+
+TEST_F(Startup, ListFileIsUsedInRunModes1To3AndScanOtherwise) {
+    const QString onDisk = Picture("disk.jpg");
+    const QString fromList = root_.path() + "/elsewhere/listed.jpg";
+    struct Case {
+        QString runMode;
+        QString useList;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"1", "1", {fromList}}, {"3", "1", {fromList}}, {"1", "0", {onDisk}},
+        {"0", "1", {onDisk}},   {"-1", "1", {onDisk}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(("run mode " + c.runMode + ", list " + c.useList).toStdString());
+        WriteSettings({{"Optionen", c.runMode}, {"usedateiliste", c.useList}, {"Minuten", "0"}});
+        WriteListFile({fromList});
+        Start();
+        EXPECT_EQ(Window().Dateiliste().Items(), c.expected);
+        window_.reset();
+    }
+}
+
+TEST_F(Startup, RunModeTwoWithoutListFileScansAndWritesIt) {
+    const QString picture = Picture("x.png");
+    WriteSettings({{"Optionen", "2"}});
+    Start();
+    EXPECT_EQ(AppliedFiles(), QStringList({picture}));
+    QFile list(ListFile());
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    EXPECT_EQ(list.readAll(), (picture + "\r\n").toUtf8());
+}
+
+TEST_F(Startup, MissingImageFolderIsReplacedByThePicturesFolder) {
+    const QString picture = Picture("p.jpg");
+    WriteSettings({{"verzeichnis", root_.path() + "/gone/"}});
+    Start();
+    EXPECT_EQ(Find<FolderPathEdit>("verzeichnis")->path(), pictures_);
+    EXPECT_EQ(Window().Dateiliste().Items(), QStringList({picture}));
+}
+
+TEST_F(Startup, SortedListIsChosenOnlyAtStart) {
+    const QString b = Picture("B.jpg");
+    const QString a = Picture("a.jpg");
+    WriteSettings({{"Sortieren", "1"}});
+    Start();
+    EXPECT_TRUE(Window().Dateiliste().IsSorted());
+    EXPECT_EQ(Window().Dateiliste().Items(), QStringList({a, b}));
+    Find<QCheckBox>("Sortieren")->setChecked(false);
+    Click("rescanbut");
+    EXPECT_TRUE(Window().Dateiliste().IsSorted());
+}
+
+TEST_F(Startup, RegSwitchCreatesTheAutostartEntryOnlyAsTheSingleArgument) {
+    const std::pair<QStringList, bool> cases[] = {{{"-REG"}, true},
+                                                  {{"-Reg"}, true},
+                                                  {{"-reg", "x"}, false},
+                                                  {{"-auto"}, false},
+                                                  {{}, false}};
+    for (const auto& [arguments, creates] : cases) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        shortcuts_.clear();
+        arguments_ = arguments;
+        Start();
+        if (creates) {
+            ASSERT_EQ(shortcuts_.size(), 1u);
+            EXPECT_EQ(shortcuts_[0],
+                      QStringList({"Motivkarussell", "/opt/mk/motivkarussell", "-auto"}));
+        } else {
+            EXPECT_TRUE(shortcuts_.empty());
+        }
+        EXPECT_TRUE(messages_.empty());
+    }
+}
+
+TEST_F(Startup, UnreadableListFileIsReportedAndSkipsTheRestOfStartUp) {
+    Picture("p.jpg");
+    WriteSettings({{"Optionen", "1"}});
+    QDir().mkpath(ListFile());  // a folder where the file should be
+    Start();
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].kind, MessageBoxKind::Error);
+    EXPECT_TRUE(wallpapers_.empty());
+    // The program runs on: a change on demand scans and works.
+    QDir().rmdir(ListFile());
+    Click("testbut");
+    EXPECT_EQ(wallpapers_.size(), 1u);
+}
+
+TEST_F(Startup, DamagedSettingsFileComesBackFromTheBackup) {
+    Picture("p.jpg");
+    WriteSettings({{"Sequentiell", "1"}, {"filter", "*.png"}});
+    Start();
+    window_.reset();  // this start refreshed the backup
+    QFile file(SettingsFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[hintergrundbildeinstellungen]\r\nfilter=*.gif\r\n");
+    file.close();
+    Start();
+    EXPECT_TRUE(Find<QCheckBox>("Sequentiell")->isChecked());
+    EXPECT_EQ(Find<QLineEdit>("filter")->text(), "*.png");
+}
+
+}  // namespace

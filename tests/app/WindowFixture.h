@@ -1,0 +1,196 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <vector>
+
+#include "app/Guard.h"
+#include "app/Hintergrundbildeinstellungsform.h"
+#include "settings/AppPaths.h"
+#include "settings/IniDocument.h"
+
+// Readable failure messages for Qt's texts.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+struct WallpaperCall {
+    QString file;
+    quint32 colour;
+    int alignment;
+    int stretch;
+};
+
+struct Balloon {
+    QString title;
+    QString text;
+};
+
+struct MessageBoxCall {
+    MessageBoxKind kind;
+    QString text;
+};
+
+// A window with its world replaced: the settings folder and the pictures in a temporary
+// folder, a clock the test moves, scripted random numbers and dialogs, and records of
+// what reached the desktop, the tray and the message boxes.
+class WindowFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(root_.isValid());
+        settingsFolder_ = root_.path() + "/settings/";
+        pictures_ = root_.path() + "/Pictures/";
+        QDir().mkpath(settingsFolder_);
+        QDir().mkpath(pictures_);
+        AppPathSet paths;
+        paths.SettingsFolder = settingsFolder_;
+        paths.SettingsFile = settingsFolder_ + "motivkarussell.ini";
+        paths.PicturesFolder = pictures_;
+        SetAppPathsForTesting(paths);
+        SetMessageBoxHookForTesting([this](MessageBoxKind kind, const QString& text) {
+            messages_.push_back({kind, text});
+        });
+    }
+
+    void TearDown() override {
+        window_.reset();
+        SetMessageBoxHookForTesting({});
+    }
+
+    WindowServices Services() {
+        WindowServices services;
+        services.Now = [this] { return now_; };
+        services.MonotonicMs = [this] { return monotonicMs_; };
+        services.RandomBelow = [this](int n) {
+            if (randomDraws_.empty()) return 0;
+            const int draw = randomDraws_.front() % n;
+            randomDraws_.pop_front();
+            return draw;
+        };
+        services.TrayAvailable = [this] { return trayAvailable_; };
+        services.ShowBalloon = [this](const QString& title, const QString& text) {
+            balloons_.push_back({title, text});
+        };
+        services.ChooseColour = [this](QWidget*, const QColor&) { return chosenColour_; };
+        services.OpenUrl = [this](const QUrl& url) { openedUrls_.push_back(url); };
+        services.ShowAboutDialog = [this](QWidget*) { ++aboutDialogs_; };
+        services.ApplyWallpaper = [this](const QString& file, quint32 colour, int alignment,
+                                         int stretch) {
+            if (wallpaperFailure_) throw std::runtime_error(wallpaperFailure_->toStdString());
+            wallpapers_.push_back({file, colour, alignment, stretch});
+        };
+        services.CreateAutostartShortcut = [this](const QString& title, const QString& program,
+                                                  const QString& arguments) {
+            shortcuts_.push_back(QStringList{title, program, arguments});
+        };
+        services.Arguments = arguments_;
+        services.ProgramPath = "/opt/mk/motivkarussell";
+        return services;
+    }
+
+    Thintergrundbildeinstellungen& Start() {
+        window_.reset();
+        window_ = std::make_unique<Thintergrundbildeinstellungen>(Services());
+        QObject::connect(window_.get(), &Thintergrundbildeinstellungen::ProgramEnds,
+                         [this] { ++programEnds_; });
+        return *window_;
+    }
+
+    // Ends the run as the program does: close, then destruction.
+    void Stop() {
+        if (!window_) return;
+        window_->close();
+        window_.reset();
+    }
+
+    Thintergrundbildeinstellungen& Window() { return *window_; }
+
+    template <typename T>
+    T* Find(const QString& name) {
+        T* found = window_->findChild<T*>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+
+    void Click(const QString& name) { Find<QAbstractButton>(name)->click(); }
+
+    QString Picture(const QString& relative) {
+        const QString path = pictures_ + relative;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        return path;
+    }
+
+    // A settings file as a previous run saved it: the window's section with the marker,
+    // the given keys, and the check mark.
+    void WriteSettings(const std::vector<std::pair<QString, QString>>& keys, int index = 0) {
+        IniDocument document(SettingsFile());
+        document.WriteInteger("LastNum", "Index", index);
+        document.WriteBool("hintergrundbildeinstellungen", "SektionVorhanden", true);
+        for (const auto& [key, value] : keys)
+            document.WriteString("hintergrundbildeinstellungen", key, value);
+        document.WriteInteger("Check", "WroteSuccesful", 1);
+        document.UpdateFile();
+    }
+
+    void WriteListFile(const QStringList& entries) {
+        QFile file(ListFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        for (const QString& entry : entries) file.write((entry + "\r\n").toUtf8());
+    }
+
+    QString SettingsFile() const { return settingsFolder_ + "motivkarussell.ini"; }
+    QString ListFile() const { return settingsFolder_ + "Wallpaper.list"; }
+
+    QString ReadSetting(const QString& section, const QString& key) const {
+        return IniDocument(SettingsFile()).ReadString(section, key, "<missing>");
+    }
+
+    QStringList AppliedFiles() const {
+        QStringList files;
+        for (const WallpaperCall& call : wallpapers_) files << call.file;
+        return files;
+    }
+
+    // Moves the change timer's clock on and lets the timer look at its deadline.
+    void Advance(qint64 ms) {
+        monotonicMs_ += ms;
+        now_ = now_.addMSecs(ms);
+        Find<LongTimer>("Timer")->CheckDeadline();
+    }
+
+    QTemporaryDir root_;
+    QString settingsFolder_;
+    QString pictures_;
+    std::unique_ptr<Thintergrundbildeinstellungen> window_;
+
+    QDateTime now_ = QDateTime(QDate(2026, 3, 14), QTime(13, 14, 15));
+    qint64 monotonicMs_ = 1'000'000;
+    std::deque<int> randomDraws_;
+    bool trayAvailable_ = true;
+    std::optional<QColor> chosenColour_;
+    std::optional<QString> wallpaperFailure_;
+    QStringList arguments_;
+
+    std::vector<WallpaperCall> wallpapers_;
+    std::vector<Balloon> balloons_;
+    std::vector<MessageBoxCall> messages_;
+    std::vector<QUrl> openedUrls_;
+    std::vector<QStringList> shortcuts_;
+    int aboutDialogs_ = 0;
+    int programEnds_ = 0;
+};
