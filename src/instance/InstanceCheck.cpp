@@ -1,6 +1,7 @@
 #include "instance/InstanceCheck.h"
 
 #include "instance/OneInstance.h"
+#include "platform/WindowActivation.h"
 
 #include <QGuiApplication>
 #include <QWindow>
@@ -95,8 +96,13 @@ void SplitCommandLine(const QString& text, StringList& list) {
 bool ForceForegroundWindow(QWindow* window) {
     if (!window) return false;
     if (IsMinimised(window)) window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
-    if (window->isActive()) return true;
+    // No shortcut for a window Qt believes active: Qt learns of a focus change late, and
+    // asking again costs nothing.
     window->raise();
     window->requestActivate();
+    // Window managers refuse an application's own request to take the focus from another
+    // program; the task-bar kind of request is granted (without a window manager the
+    // application's own request above suffices).
+    platform::ActivateWindow(window->winId());
     return window->isActive();
 }

@@ -151,7 +151,8 @@ class ChannelServer : public QObject {
         auto* notifier = new QSocketNotifier(listenFd, QSocketNotifier::Read, this);
         connect(notifier, &QSocketNotifier::activated, this,
                 [this, listenFd] { AcceptAll(listenFd); });
-        AcceptAll(listenFd);  // clients that queued while the event loop did not yet run
+        // Clients that queued during start-up are taken once the event loop runs, not
+        // here: the component that decides about them may not exist yet.
     }
 
   private:

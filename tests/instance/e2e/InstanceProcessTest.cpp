@@ -1,0 +1,341 @@
+// Copies of a program with the single-instance layers, started as real processes on a
+// virtual display with a window manager.
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+// Readable failure messages.
+void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 10000) {
+    const QDeadlineTimer deadline(milliseconds);
+    while (!condition()) {
+        if (deadline.hasExpired()) return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+QString RunTool(const QString& program, const QStringList& arguments,
+                const QProcessEnvironment& environment) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    process.waitForFinished(10000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// One virtual display with openbox for the whole suite.
+class Display {
+  public:
+    static bool ToolsPresent() {
+        for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop"}) {
+            if (QStandardPaths::findExecutable(tool).isEmpty()) return false;
+        }
+        return true;
+    }
+
+    // Empty on success, else what failed.
+    QString Start() {
+        xvfb_.start("Xvfb", {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0",
+                             "1024x768x24"});
+        if (!WaitUntil([&] {
+                xvfb_.waitForReadyRead(50);
+                return xvfb_.canReadLine();
+            })) {
+            return "Xvfb did not start";
+        }
+        name_ = ":" + QString::fromLatin1(xvfb_.readLine()).trimmed();
+        environment_ = QProcessEnvironment::systemEnvironment();
+        environment_.insert("DISPLAY", name_);
+        openbox_.setProcessEnvironment(environment_);
+        openbox_.start("openbox", {"--sm-disable"});
+        const bool managed = WaitUntil([&] {
+            return RunTool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}, environment_)
+                .contains("window id");
+        });
+        return managed ? QString() : "openbox did not start";
+    }
+    ~Display() {
+        for (QProcess* process : {&openbox_, &xvfb_}) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+    }
+    QProcessEnvironment Environment() const { return environment_; }
+
+  private:
+    QProcess xvfb_;
+    QProcess openbox_;
+    QString name_;
+    QProcessEnvironment environment_;
+};
+
+Display* display = nullptr;
+QString displayFailure;
+
+class InstanceProcessTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (!Display::ToolsPresent()) return;
+        display = new Display;
+        displayFailure = display->Start();
+    }
+    static void TearDownTestSuite() {
+        delete display;
+        display = nullptr;
+    }
+
+    void SetUp() override {
+        if (!display) GTEST_SKIP() << "Xvfb, openbox, xdotool or xprop is missing";
+        ASSERT_TRUE(displayFailure.isEmpty()) << displayFailure.toStdString();
+        ASSERT_TRUE(root_.isValid());
+        QDir().mkpath(root_.filePath("run"));
+        QFile::setPermissions(root_.filePath("run"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        program_ = CopyProgram(root_.filePath("my programs"));
+    }
+
+    void TearDown() override {
+        for (auto& process : processes_) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+    }
+
+    QString CopyProgram(const QString& folder) {
+        QDir().mkpath(folder);
+        const QString copy = folder + "/instance_testapp";
+        EXPECT_TRUE(QFile::copy(INSTANCE_TESTAPP, copy));
+        return copy;
+    }
+
+    QProcess* Start(const QString& program, const QStringList& arguments = {},
+                    const QString& handler = "refuse") {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment environment = display->Environment();
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("XDG_RUNTIME_DIR", root_.filePath("run"));
+        environment.insert("HOME", root_.path());
+        environment.insert("MK_TESTAPP_LOG", root_.filePath("log"));
+        environment.insert("MK_TESTAPP_HANDLER", handler);
+        process->setProcessEnvironment(environment);
+        process->start(program, arguments);
+        EXPECT_TRUE(process->waitForStarted(5000));
+        processes_.push_back(std::move(process));
+        return processes_.back().get();
+    }
+
+    // The window id the copy prints once its event loop runs.
+    static QString WaitReady(QProcess* process) {
+        QString line;
+        WaitUntil([&] {
+            process->waitForReadyRead(50);
+            if (process->canReadLine()) line = QString::fromLatin1(process->readLine()).trimmed();
+            return line.startsWith("ready ") || process->state() != QProcess::Running;
+        });
+        return line.mid(6);
+    }
+
+    static bool EndsWithZero(QProcess* process, int milliseconds) {
+        return process->waitForFinished(milliseconds) &&
+               process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    }
+
+    static bool StillRunning(QProcess* process) {
+        return !process->waitForFinished(300) && process->state() == QProcess::Running;
+    }
+
+    QStringList Sockets() const {
+        return QDir(root_.filePath("run")).entryList({"*.socket"}, QDir::System);
+    }
+
+    QStringList LogLines() const {
+        QFile file(root_.filePath("log"));
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+
+    QString ActiveWindow() const {
+        return RunTool("xdotool", {"getactivewindow"}, display->Environment());
+    }
+
+    QTemporaryDir root_;
+    QString program_;
+    std::vector<std::unique_ptr<QProcess>> processes_;
+};
+
+// A refused copy ends long before the new copy's own wait for an answer (5 s) runs out.
+constexpr int kRefusedWithin = 3000;
+
+TEST_F(InstanceProcessTest, SecondStartHandsOverAndEnds) {
+    QProcess* first = Start(program_);
+    ASSERT_FALSE(WaitReady(first).isEmpty());
+    QProcess* second = Start(program_, {"-auto"});
+    const qint64 secondId = second->processId();
+    EXPECT_TRUE(EndsWithZero(second, kRefusedWithin));
+    EXPECT_TRUE(StillRunning(first));
+    EXPECT_EQ(LogLines(), QStringList({QString("pid=%1 count=2").arg(secondId),
+                                       "item=\"" + program_ + "\"", "item=-auto"}));
+}
+
+TEST_F(InstanceProcessTest, CopyUnderAnotherPathRunsBeside) {
+    QProcess* first = Start(program_);
+    ASSERT_FALSE(WaitReady(first).isEmpty());
+    QProcess* other = Start(CopyProgram(root_.filePath("elsewhere")));
+    EXPECT_FALSE(WaitReady(other).isEmpty());
+    EXPECT_TRUE(StillRunning(other));
+    EXPECT_EQ(Sockets().size(), 2);
+    EXPECT_TRUE(LogLines().isEmpty());
+}
+
+TEST_F(InstanceProcessTest, StartAfterACrashRunsAndServes) {
+    QProcess* first = Start(program_);
+    ASSERT_FALSE(WaitReady(first).isEmpty());
+    ::kill(pid_t(first->processId()), SIGKILL);
+    first->waitForFinished(5000);
+    ASSERT_EQ(Sockets().size(), 1);  // left behind
+
+    QProcess* next = Start(program_);
+    EXPECT_FALSE(WaitReady(next).isEmpty());
+    EXPECT_TRUE(StillRunning(next));
+    QProcess* third = Start(program_);
+    EXPECT_TRUE(EndsWithZero(third, kRefusedWithin));
+    EXPECT_TRUE(StillRunning(next));
+}
+
+TEST_F(InstanceProcessTest, FiveStartedAtOnceLeaveExactlyOne) {
+    std::vector<QProcess*> copies;
+    for (int i = 0; i < 5; ++i) copies.push_back(Start(program_));
+    const auto ended = [&] {
+        return std::count_if(copies.begin(), copies.end(),
+                             [](QProcess* copy) { return copy->state() == QProcess::NotRunning; });
+    };
+    EXPECT_TRUE(WaitUntil([&] {
+        for (QProcess* copy : copies) copy->waitForFinished(10);
+        return ended() == 4;
+    }));
+    EXPECT_FALSE(WaitUntil(
+        [&] {
+            for (QProcess* copy : copies) copy->waitForFinished(10);
+            return ended() > 4;
+        },
+        1000));
+    int running = 0;
+    for (QProcess* copy : copies) {
+        if (copy->state() == QProcess::Running) {
+            ++running;
+        } else {
+            EXPECT_EQ(copy->exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(copy->exitCode(), 0);
+        }
+    }
+    EXPECT_EQ(running, 1);
+}
+
+TEST_F(InstanceProcessTest, RefusalBringsTheWindowToTheFrontAlsoFromMinimised) {
+    QProcess* first = Start(program_);
+    const QString window = WaitReady(first);
+    ASSERT_FALSE(window.isEmpty());
+    QProcess* other = Start(CopyProgram(root_.filePath("elsewhere")));
+    const QString otherWindow = WaitReady(other);
+    ASSERT_FALSE(otherWindow.isEmpty());
+
+    RunTool("xdotool", {"windowactivate", "--sync", otherWindow}, display->Environment());
+    ASSERT_TRUE(WaitUntil([&] { return ActiveWindow() == otherWindow; }));
+    EXPECT_TRUE(EndsWithZero(Start(program_), kRefusedWithin));
+    EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == window; }, 5000))
+        << "active: " << ActiveWindow().toStdString();
+
+    RunTool("xdotool", {"windowminimize", "--sync", window}, display->Environment());
+    RunTool("xdotool", {"windowactivate", "--sync", otherWindow}, display->Environment());
+    ASSERT_TRUE(WaitUntil([&] { return ActiveWindow() == otherWindow; }));
+    EXPECT_TRUE(EndsWithZero(Start(program_), kRefusedWithin));
+    EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == window; }, 5000))
+        << "active: " << ActiveWindow().toStdString() << " W " << window.toStdString() << " "
+        << RunTool("xprop", {"-id", window, "WM_STATE", "_NET_WM_STATE"}, display->Environment())
+               .toStdString();
+    EXPECT_TRUE(RunTool("xdotool", {"search", "--onlyvisible", "--name", "instance-testapp"},
+                        display->Environment())
+                    .split('\n')
+                    .contains(window));
+}
+
+TEST_F(InstanceProcessTest, AllowedCopiesRunOn) {
+    for (const QString handler : {"allow", "nocomponent"}) {
+        SCOPED_TRACE(handler.toStdString());
+        QProcess* first = Start(program_, {}, handler);
+        ASSERT_FALSE(WaitReady(first).isEmpty());
+        QProcess* second = Start(program_, {}, handler);
+        EXPECT_FALSE(WaitReady(second).isEmpty());
+        EXPECT_TRUE(StillRunning(second));
+        TearDown();
+        processes_.clear();
+    }
+}
+
+TEST_F(InstanceProcessTest, CopyThatGetsNoAnswerInTimeEnds) {
+    QProcess* first = Start(program_, {}, "hang");  // its handler blocks for 8 s
+    ASSERT_FALSE(WaitReady(first).isEmpty());
+    QProcess* second = Start(program_);
+    EXPECT_TRUE(EndsWithZero(second, 15000));
+    EXPECT_TRUE(StillRunning(first));
+}
+
+std::string SendRaw(const QString& socketPath, const std::string& bytes) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, QFile::encodeName(socketPath).constData(),
+                 sizeof address.sun_path - 1);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return "no connection";
+    }
+    timeval timeout{8, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    shutdown(fd, SHUT_WR);
+    std::string reply;
+    char buffer[64];
+    for (ssize_t got; (got = recv(fd, buffer, sizeof buffer, 0)) > 0;) reply.append(buffer, got);
+    close(fd);
+    return reply;
+}
+
+TEST_F(InstanceProcessTest, HostileClientGetsNothingAndTheCopyKeepsWorking) {
+    QProcess* first = Start(program_);
+    ASSERT_FALSE(WaitReady(first).isEmpty());
+    ASSERT_EQ(Sockets().size(), 1);
+    const QString socketPath = root_.filePath("run/" + Sockets().front());
+    const std::string header100 = std::string("\x01\0\0\0\x64\0\0\0", 8);
+    const std::string huge = std::string("\x01\0\0\0\xff\xff\xff\xff", 8);
+    for (const std::string& bytes : {std::string("garbage"), header100 + "short", huge + "x"}) {
+        EXPECT_EQ(SendRaw(socketPath, bytes), "");
+    }
+    EXPECT_TRUE(StillRunning(first));
+    EXPECT_TRUE(EndsWithZero(Start(program_), kRefusedWithin));
+    EXPECT_EQ(LogLines().size(), 2);  // the one proper hand-over: its header and one item
+}
+
+}  // namespace
