@@ -1,5 +1,7 @@
 #include "scan/FileName.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr char16_t kEscapeBase = 0xDC00;
@@ -71,6 +73,16 @@ QString DecodeFileName(std::string_view bytes) {
     const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
     if (view.isValidUtf8()) return QString::fromUtf8(view);
     return DecodeWithEscapes(bytes);
+}
+
+void AppendFileName(QString& text, std::string_view bytes) {
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) {
+        text.append(QLatin1String(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    } else {
+        text.append(DecodeFileName(bytes));
+    }
 }
 
 QByteArray EncodeFileName(const QString& text) {

@@ -10,4 +10,6 @@
 // turns back into that byte. Qt's own conversion replaces such bytes with U+FFFD, so a
 // path that carries them opens only through EncodeFileName.
 QString DecodeFileName(std::string_view bytes);
+// Appends DecodeFileName(bytes) to text.
+void AppendFileName(QString& text, std::string_view bytes);
 QByteArray EncodeFileName(const QString& text);

@@ -1,5 +1,7 @@
 #include "scan/ImageList.h"
 
+#include <vector>
+
 #include "scan/ScanFolder.h"
 
 QStringList SplitFilter(const QString& filter) {
@@ -7,8 +9,17 @@ QStringList SplitFilter(const QString& filter) {
     return filter.split(';', Qt::KeepEmptyParts);
 }
 
+// The result of one ScanFolder per piece, appended piece after piece, from one read of
+// every folder: the hits are kept per piece and added in the order of the pieces.
 void ScanImageList(const QString& folder, const QString& filter, StringList& list) {
+    const QStringList pieces = SplitFilter(filter);
+    std::vector<QStringList> hitsOfPiece(static_cast<size_t>(pieces.size()));
+    SearchFolderTree(folder, pieces, [&hitsOfPiece](size_t piece, const QString& hit) {
+        hitsOfPiece[piece].append(hit);
+    });
     // One update around all pieces: a sorted list orders its entries once, not per piece.
     ListUpdate update(list);
-    for (const QString& piece : SplitFilter(filter)) ScanFolder(folder, piece, list, false);
+    for (const QStringList& hits : hitsOfPiece) {
+        for (const QString& hit : hits) list.Add(hit);
+    }
 }

@@ -9,6 +9,7 @@
 // piece are kept; an empty text gives no piece.
 QStringList SplitFilter(const QString& filter);
 
-// Appends to list the hits of every piece of filter in folder's tree, piece by piece in
-// the order of the filter text; list is not cleared.
+// Appends to list what one ScanFolder(folder, piece, list, false) per piece of filter
+// would, piece by piece in the order of the filter text; list is not cleared. Every
+// folder is read once for all pieces.
 void ScanImageList(const QString& folder, const QString& filter, StringList& list);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 #include "scan/StringList.h"
 
@@ -12,6 +14,14 @@
 // followed. Every hit begins with folder, with a "/" appended where it lacked one; an
 // empty folder adds nothing. clearFirst empties the list before the search.
 void ScanFolder(const QString& folder, const QString& pattern, StringList& list, bool clearFirst);
+
+// Gets the index of the pattern that matched and the hit's full path.
+using FolderHitHandler = std::function<void(size_t, const QString&)>;
+
+// The search behind ScanFolder for several patterns at once, reading every folder once:
+// each hit goes to onHit as it is found, for every pattern it matches.
+void SearchFolderTree(const QString& folder, const QStringList& patterns,
+                      const FolderHitHandler& onHit);
 
 // Keeps a list in an update for the lifetime of the guard, also when an error passes.
 class ListUpdate {

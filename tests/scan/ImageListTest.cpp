@@ -4,6 +4,7 @@
 
 #include "support/QtPrinting.h"
 
+#include "scan/ScanFolder.h"
 #include "scan/ScanTree.h"
 
 namespace {
@@ -45,6 +46,23 @@ TEST_F(ScanImageListTest, PiecesAreScannedInFilterOrderAndAppended) {
     EXPECT_EQ(QSet<QString>(actual.begin() + 4, actual.begin() + 6),
               QSet<QString>(expected.begin() + 4, expected.begin() + 6));
     EXPECT_EQ(actual.last(), expected.last());
+}
+
+TEST_F(ScanImageListTest, GivesWhatOneScanFolderPerPieceGives) {
+    tree_.Files({"sub/deep/g.jpg", "sub/deep/h.png", "sub2/i.JPEG", "sub2/j.jpg", "k.txt"});
+    for (const bool sorted : {false, true}) {
+        for (const QString filter : {"*.jpg;*.jpeg;*.png;", "*.png;*.jpg;*.PNG", ";", "*.*"}) {
+            StringList viaPieces(sorted), viaImageList(sorted);
+            viaPieces.Add("earlier");
+            viaImageList.Add("earlier");
+            for (const QString& piece : SplitFilter(filter)) {
+                ScanFolder(tree_.Root(), piece, viaPieces, false);
+            }
+            ScanImageList(tree_.Root(), filter, viaImageList);
+            EXPECT_EQ(viaImageList.Items(), viaPieces.Items())
+                << filter.toStdString() << (sorted ? " sorted" : " unsorted");
+        }
+    }
 }
 
 TEST_F(ScanImageListTest, BlankAfterSemicolonSearchesForALeadingBlank) {

@@ -6,6 +6,8 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cstring>
+
 namespace platform {
 namespace {
 
@@ -40,6 +42,7 @@ bool EntryIsFolder(int dirFd, const dirent& entry) {
 
 bool ReadFolder(const std::string& nativePath, FolderListing& listing) {
     listing.entries.clear();
+    listing.names.clear();
     const int fd = open(nativePath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
     DirHandle dir(fdopendir(fd));
@@ -57,7 +60,14 @@ bool ReadFolder(const std::string& nativePath, FolderListing& listing) {
     // that stops early would.
     while (const dirent* entry = readdir(dir.get())) {
         if (IsDotOrDotDot(entry->d_name)) continue;
-        listing.entries.push_back({entry->d_name, EntryIsFolder(fd, *entry)});
+        listing.names.append(entry->d_name, std::strlen(entry->d_name) + 1);  // with its NUL
+        listing.entries.push_back({{}, EntryIsFolder(fd, *entry)});
+    }
+    // The names are placed only now, as appending may have moved the buffer.
+    const char* next = listing.names.data();
+    for (FolderEntry& entry : listing.entries) {
+        entry.name = next;
+        next += entry.name.size() + 1;
     }
     return true;
 }
