@@ -35,6 +35,7 @@
 #include "app/DesktopNotification.h"
 #include "app/Guard.h"
 #include "app/HintText.h"
+#include "instance/InstanceCheck.h"
 #include "scan/ImageList.h"
 #include "scan/ScanFolder.h"
 #include "settings/AppPaths.h"
@@ -144,6 +145,9 @@ WindowServices DefaultWindowServices() {
 
 Thintergrundbildeinstellungen::Thintergrundbildeinstellungen(WindowServices services)
     : services_(std::move(services)) {
+    // First of all, so that no hand-over finds the program without it.
+    InstanceCheck1 = new TInstanceCheck(this);
+    InstanceCheck1->setObjectName(QStringLiteral("InstanceCheck1"));
     CompleteServices();
     setObjectName(kWindowName);
     setWindowTitle(QStringLiteral("Einstellungen Motivkarussell"));

@@ -13,6 +13,7 @@
 #include "settings/TextFile.h"
 
 class ColourButton;
+class TInstanceCheck;
 class FolderPathEdit;
 class NumericEdit;
 class QAction;
@@ -163,6 +164,8 @@ class Thintergrundbildeinstellungen : public QWidget {
     QSystemTrayIcon* TrayIcon = nullptr;
     LongTimer* Timer = nullptr;
     QTimer* Zeitakttimer = nullptr;
+    // Decides about a second start of the program; no handler: it is refused silently.
+    TInstanceCheck* InstanceCheck1 = nullptr;
 
     StringList Dateiliste_;
     TextEncoding listEncoding_ = TextEncoding::Utf8;
