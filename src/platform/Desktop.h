@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -10,12 +12,28 @@ namespace platform {
 // own size, centred; "2" stretched to the screen) and "TileWallpaper" ("1" repeated from
 // the top-left corner) that take effect when a bitmap is shown. A value not written keeps
 // what was last written. Failures throw std::runtime_error with the user's text.
+// Rows of 32-bit pixels 0xAARRGGBB (alpha meaningful only when hasAlpha).
+struct BitmapPixels {
+    int width = 0;
+    int height = 0;
+    std::ptrdiff_t bytesPerLine = 0;
+    const std::uint32_t* rows = nullptr;
+    bool hasAlpha = false;
+};
+
 class Desktop {
   public:
     virtual ~Desktop() = default;
     virtual void WriteWallpaperStyle(const std::string& value) = 0;
     virtual void WriteTileWallpaper(const std::string& value) = 0;
     virtual void ShowWallpaper(const std::filesystem::path& bitmapFile) = 0;
+    // The same, with the pixels just saved to bitmapFile: a back end that draws the
+    // screen itself need not read the file again.
+    virtual void ShowRenderedWallpaper(const std::filesystem::path& bitmapFile,
+                                       const BitmapPixels& pixels) {
+        (void)pixels;
+        ShowWallpaper(bitmapFile);
+    }
 };
 
 // What the choice of back end looks at: MOTIVKARUSSELL_DESKTOP, XDG_CURRENT_DESKTOP,

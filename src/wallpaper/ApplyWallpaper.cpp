@@ -358,8 +358,11 @@ void ApplyWallpaper(const QString& fileName, quint32 backgroundColour, int align
 
     const QString path = AppPaths().SettingsFolder + "Wallpaper.bmp";
     SaveBitmap(bitmap, path);
-    bitmap = QImage();
-    desktop.ShowWallpaper(std::filesystem::path(QFile::encodeName(path).toStdString()));
+    const platform::BitmapPixels pixels{bitmap.width(), bitmap.height(), bitmap.bytesPerLine(),
+                                        reinterpret_cast<const std::uint32_t*>(bitmap.constBits()),
+                                        bitmap.hasAlphaChannel()};
+    desktop.ShowRenderedWallpaper(std::filesystem::path(QFile::encodeName(path).toStdString()),
+                                  pixels);
 }
 
 void ApplyWallpaper(const QString& fileName, quint32 backgroundColour, int alignment, int stretch) {

@@ -88,14 +88,17 @@ const QRgb* JpegRows::Row(int row) {
         s.started = true;
         s.row.resize(s.info.output_width);
     }
-    while (s.nextRow <= row) {
-        JSAMPROW target = reinterpret_cast<JSAMPROW>(s.row.data());
-        if (jpeg_read_scanlines(&s.info, &target, 1) != 1) {
-            std::snprintf(s.errors.message, sizeof s.errors.message, "%s",
-                          "die Datei endet vor dem Ende des Bildes.");
-            s.Fail();
-        }
-        ++s.nextRow;
+    if (row < s.nextRow) return s.row.data();
+    // Rows in between are decoded only as far as the rows after them need; their
+    // colour conversion is left out.
+    if (row > s.nextRow)
+        s.nextRow += int(jpeg_skip_scanlines(&s.info, JDIMENSION(row - s.nextRow)));
+    JSAMPROW target = reinterpret_cast<JSAMPROW>(s.row.data());
+    if (s.nextRow != row || jpeg_read_scanlines(&s.info, &target, 1) != 1) {
+        std::snprintf(s.errors.message, sizeof s.errors.message, "%s",
+                      "die Datei endet vor dem Ende des Bildes.");
+        s.Fail();
     }
+    ++s.nextRow;
     return s.row.data();
 }

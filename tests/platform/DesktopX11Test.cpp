@@ -166,6 +166,21 @@ TEST_F(X11DesktopTest, RootWindowShowsTheBitmapByTheValues) {
     }
 }
 
+// The pixels handed over with the file are drawn without reading the file again.
+TEST_F(X11DesktopTest, DrawsThePixelsHandedOver) {
+    QImage black(64, 48, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    ASSERT_TRUE(black.save(bitmap, "bmp"));
+    const QImage quadrants = QuadrantBitmap(320, 240);
+    desktop->WriteWallpaperStyle("0");
+    desktop->WriteTileWallpaper("0");
+    desktop->ShowRenderedWallpaper(
+        FsPath(bitmap), {quadrants.width(), quadrants.height(), quadrants.bytesPerLine(),
+                         reinterpret_cast<const std::uint32_t*>(quadrants.constBits()), false});
+    EXPECT_EQ(observer->RootPixel(2, 2), kRed);
+    EXPECT_EQ(observer->RootPixel(317, 237), kWhite);
+}
+
 // Another setter's pixmap, kept after its exit the way root-window setters keep theirs.
 Pixmap SetForeignRetainedPixmap() {
     Display* display = XOpenDisplay(nullptr);

@@ -328,6 +328,7 @@ TEST_P(LayoutTest, WritesBitmapAndValues) {
 
     const QImage& bitmap = desktop.shown;
     ASSERT_EQ(bitmap.size(), c.bitmap);
+    EXPECT_TRUE(desktop.handedPixels == bitmap.convertToFormat(desktop.handedPixels.format()));
     ExpectPlacedPicture(bitmap, c.placed, c.picture);
     for (int y = 0; y < bitmap.height(); ++y) {
         for (int x = 0; x < bitmap.width(); ++x) {

@@ -25,10 +25,13 @@ class JpegDecodingTest : public WallpaperTest, public ::testing::WithParamInterf
   protected:
     QString MakeJpeg(const QString& kind) {
         const QString path = temp.path() + "/" + kind + ".jpg";
-        if (kind == "cmyk") {
+        if (kind == "cmyk" || kind == "fullChroma") {
             const QString png = Picture("source.png", BusyPicture());
+            const QStringList options =
+                kind == "cmyk" ? QStringList{"-colorspace", "CMYK"}
+                               : QStringList{"-sampling-factor", "1x1", "-quality", "95"};
             QProcess convert;
-            convert.start("convert", {png, "-colorspace", "CMYK", path});
+            convert.start("convert", QStringList{png} + options + QStringList{path});
             if (!convert.waitForFinished(30000) || convert.exitCode() != 0) return {};
             return path;
         }
@@ -64,6 +67,7 @@ TEST_P(JpegDecodingTest, SameBitmapAsTheWholeDecodedPicture) {
         {200, 150, AlignCentre, NotStretched},  // reduced, then one column wider
         {640, 480, AlignCentre, KeepAspect},    // enlarged
         {200, 150, AlignLeft, FillDesktop},     // the picture itself
+        {12, 9, AlignTile, NotStretched},       // every 25th row: whole block rows skipped
     };
     for (const Layout& layout : layouts) {
         SCOPED_TRACE(layout.stretch);
@@ -76,7 +80,7 @@ TEST_P(JpegDecodingTest, SameBitmapAsTheWholeDecodedPicture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, JpegDecodingTest,
-                         ::testing::Values("colour", "grey", "progressive", "cmyk"),
+                         ::testing::Values("colour", "fullChroma", "grey", "progressive", "cmyk"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

@@ -31,8 +31,18 @@ class RecordingDesktop : public platform::Desktop {
         shown = QImage(QString::fromStdString(bitmapFile.string()), "bmp");
     }
 
+    void ShowRenderedWallpaper(const std::filesystem::path& bitmapFile,
+                               const platform::BitmapPixels& pixels) override {
+        handedPixels = QImage(reinterpret_cast<const uchar*>(pixels.rows), pixels.width,
+                              pixels.height, qsizetype(pixels.bytesPerLine),
+                              pixels.hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32)
+                           .copy();
+        ShowWallpaper(bitmapFile);
+    }
+
     std::vector<std::string> calls;
-    QImage shown;
+    QImage shown;         // the bitmap file as it was when shown
+    QImage handedPixels;  // the pixels handed over with it
 };
 
 // A picture whose every pixel tells its own coordinates (up to 4095): x in red plus the

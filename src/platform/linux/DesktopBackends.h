@@ -23,9 +23,9 @@ class BufferedDesktop : public Desktop {
 
   protected:
     virtual void Show(const QString& bitmapFile, Placement placement) = 0;
+    Placement CurrentPlacement() const;
 
   private:
-    Placement CurrentPlacement() const;
     std::string style_ = "2";
     std::string tile_ = "0";
 };

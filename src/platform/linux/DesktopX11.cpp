@@ -124,39 +124,50 @@ Pixmap UploadPixmap(Display* display, Window root, const QImage& screenImage) {
     return pixmap;
 }
 
+void ShowOnRootWindow(const QImage& bitmap, Placement placement) {
+    // Like the classic root-window setters, this connection's resources outlive it,
+    // so the picture stays after the program ends; the setter of the next change
+    // frees them (the pixmap named by both properties, as they agree on it).
+    const XErrorGuard errorGuard;
+    DisplayConnection connection;
+    Display* display = connection.get();
+    const int screen = DefaultScreen(display);
+    const Window root = RootWindow(display, screen);
+    const QSize size(DisplayWidth(display, screen), DisplayHeight(display, screen));
+
+    XSetCloseDownMode(display, RetainPermanent);
+    const Pixmap pixmap = UploadPixmap(display, root, ComposeScreen(bitmap, size, placement));
+
+    const Atom rootPixmapAtom = XInternAtom(display, "_XROOTPMAP_ID", False);
+    const Atom setrootAtom = XInternAtom(display, "ESETROOT_PMAP_ID", False);
+    const Pixmap previous = PixmapProperty(display, root, rootPixmapAtom);
+    const bool previousIsRetained =
+        previous != None && previous == PixmapProperty(display, root, setrootAtom);
+
+    for (const Atom atom : {rootPixmapAtom, setrootAtom}) {
+        XChangeProperty(display, root, atom, XA_PIXMAP, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&pixmap), 1);
+    }
+    XSetWindowBackgroundPixmap(display, root, pixmap);
+    XClearWindow(display, root);
+    if (previousIsRetained && previous != pixmap) XKillClient(display, previous);
+    XSync(display, False);
+}
+
 class X11Desktop : public BufferedDesktop {
+  public:
+    void ShowRenderedWallpaper(const std::filesystem::path&, const BitmapPixels& pixels) override {
+        const QImage bitmap(reinterpret_cast<const uchar*>(pixels.rows), pixels.width,
+                            pixels.height, qsizetype(pixels.bytesPerLine),
+                            pixels.hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        ShowOnRootWindow(bitmap, CurrentPlacement());
+    }
+
   protected:
     void Show(const QString& bitmapFile, Placement placement) override {
         const QImage bitmap(bitmapFile, "bmp");
         if (bitmap.isNull()) Fail(QString("\"%1\" lässt sich nicht lesen.").arg(bitmapFile));
-
-        // Like the classic root-window setters, this connection's resources outlive it,
-        // so the picture stays after the program ends; the setter of the next change
-        // frees them (the pixmap named by both properties, as they agree on it).
-        const XErrorGuard errorGuard;
-        DisplayConnection connection;
-        Display* display = connection.get();
-        const int screen = DefaultScreen(display);
-        const Window root = RootWindow(display, screen);
-        const QSize size(DisplayWidth(display, screen), DisplayHeight(display, screen));
-
-        XSetCloseDownMode(display, RetainPermanent);
-        const Pixmap pixmap = UploadPixmap(display, root, ComposeScreen(bitmap, size, placement));
-
-        const Atom rootPixmapAtom = XInternAtom(display, "_XROOTPMAP_ID", False);
-        const Atom setrootAtom = XInternAtom(display, "ESETROOT_PMAP_ID", False);
-        const Pixmap previous = PixmapProperty(display, root, rootPixmapAtom);
-        const bool previousIsRetained =
-            previous != None && previous == PixmapProperty(display, root, setrootAtom);
-
-        for (const Atom atom : {rootPixmapAtom, setrootAtom}) {
-            XChangeProperty(display, root, atom, XA_PIXMAP, 32, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(&pixmap), 1);
-        }
-        XSetWindowBackgroundPixmap(display, root, pixmap);
-        XClearWindow(display, root);
-        if (previousIsRetained && previous != pixmap) XKillClient(display, previous);
-        XSync(display, False);
+        ShowOnRootWindow(bitmap, placement);
     }
 };
 
