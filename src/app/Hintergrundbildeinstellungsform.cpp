@@ -35,6 +35,7 @@
 #include "app/DesktopNotification.h"
 #include "app/Guard.h"
 #include "app/HintText.h"
+#include "app/ImageButton.h"
 #include "instance/InstanceCheck.h"
 #include "scan/ImageList.h"
 #include "scan/ScanFolder.h"
@@ -154,6 +155,8 @@ Thintergrundbildeinstellungen::Thintergrundbildeinstellungen(WindowServices serv
     setWindowIcon(ApplicationIcon());
     setFont(WindowFont(11));
     setFixedSize(372, 504);
+    // Hints show also while another window is active, as the tray user expects.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     move(0, 0);
 
     Timer = new LongTimer(this, services_.MonotonicMs);
@@ -358,7 +361,10 @@ void Thintergrundbildeinstellungen::CreateControls() {
          &Thintergrundbildeinstellungen::Autostartclick},
     };
     for (const ButtonSpec& spec : buttons) {
-        spec.field = new QPushButton(ImageListIcon(spec.image), spec.caption, this);
+        // The quit button keeps the platform's own place for its picture.
+        spec.field = &spec.field == &Button4
+                         ? new QPushButton(ImageListIcon(spec.image), spec.caption, this)
+                         : new ImageButton(ImageListIcon(spec.image), spec.caption, 6, this);
         spec.field->setObjectName(QLatin1String(spec.name));
         spec.field->setIconSize(QSize(16, 16));
         Place(spec.field, spec.geometry);
