@@ -241,4 +241,33 @@ TEST_F(Program, EverySignalOfTheSessionsEndClosesTheOrdinaryWay) {
     }
 }
 
+TEST_F(Program, SecondStartOfTheSameProgramEndsAtOnce) {
+    StartProgram();
+    ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
+    QProcess second;
+    second.setProcessEnvironment(environment_);
+    second.start(bin_ + "motivkarussell", {"-auto"});
+    ASSERT_TRUE(second.waitForFinished(15000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(program_.state(), QProcess::Running);
+    EXPECT_EQ(EndProgram(), 0);
+}
+
+TEST(Install, PutsProgramLauncherAndIconWhereDesktopsFindThem) {
+    QTemporaryDir prefix;
+    ASSERT_TRUE(prefix.isValid());
+    QProcess install;
+    install.start("cmake", {"--install", MK_BUILD_DIR, "--prefix", prefix.path()});
+    ASSERT_TRUE(install.waitForFinished(60000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFileInfo(prefix.path() + "/bin/motivkarussell").isExecutable());
+    EXPECT_TRUE(
+        QFile::exists(prefix.path() + "/share/icons/hicolor/scalable/apps/motivkarussell.svg"));
+    const QByteArray launcher =
+        ReadAll(prefix.path() + "/share/applications/motivkarussell.desktop");
+    for (const char* line : {"[Desktop Entry]\n", "\nType=Application\n", "\nName=Motivkarussell\n",
+                             "\nExec=motivkarussell\n", "\nIcon=motivkarussell\n"})
+        EXPECT_TRUE(launcher.contains(line)) << line;
+}
+
 }  // namespace
