@@ -18,8 +18,13 @@ int main(int argc, char** argv) {
     StringList list(sorted);
     ScanImageList(DecodeFileName(argv[1]), QString::fromUtf8(argv[2]), list);
 
-    const QByteArray output =
-        list.IsEmpty() ? QByteArray() : EncodeFileName(list.Items().join('\n') + '\n');
+    // One buffer, one write: the output is part of what is timed.
+    QByteArray output;
+    output.reserve(list.Count() * 80);
+    for (const QString& entry : list.Items()) {
+        output += EncodeFileName(entry);
+        output += '\n';
+    }
     std::fwrite(output.constData(), 1, static_cast<size_t>(output.size()), stdout);
     std::fflush(stdout);
 

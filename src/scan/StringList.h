@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QCollator>
 #include <QString>
 #include <QStringList>
+
+#include "scan/Collation.h"
 
 // The ordered list of texts behind the image list and command-line items. Unsorted:
 // additions are appended and duplicates kept. Sorted: case-insensitive, locale-aware
@@ -35,7 +36,7 @@ class StringList {
 
     QStringList items_;
     bool sorted_;
-    QCollator collator_;
+    Collation collation_;
     int updateDepth_ = 0;
     bool orderPending_ = false;
 };

@@ -65,6 +65,11 @@ INSTANTIATE_TEST_SUITE_P(
                              QLocale(QLocale::German, QLocale::Germany),
                              {"/x/B.JPG", "/x/a.jpg", "/x/b.jpg", "/x/A.JPG", "/x/a.jpg"},
                              {"/x/a.jpg", "/x/B.JPG"}},
+                    // Accents weigh from the end of the text in Canadian French.
+                    SortCase{"canadian_french_accents_from_the_end",
+                             QLocale(QLocale::French, QLocale::Canada),
+                             {"/d/c\u00f4t\u00e9", "/d/cot\u00e9", "/d/c\u00f4te", "/d/cote"},
+                             {"/d/cote", "/d/c\u00f4te", "/d/cot\u00e9", "/d/c\u00f4t\u00e9"}},
                     SortCase{"c_locale_case_duplicates",
                              QLocale::c(),
                              {"/x/B.JPG", "/x/a.jpg", "/x/b.jpg", "/x/A.JPG", "/x/c.jpg"},
@@ -76,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StringList, ManyEntriesInOneUpdateMatchOneByOne) {
     LocaleScope locale(QLocale(QLocale::German, QLocale::Germany));
     std::mt19937 random(7);
-    const QStringList stems{"bild", "Bild", "\u00c4rger", "arger", "zoo", "Zoo", "m\u00fcll"};
+    const QStringList stems{"bild", "Bild",    "\u00c4rger", "arger", "a\u0308rger",
+                            "zoo",  "Zoo/x y", "m\u00fcll",  "M.ll",  "m_ll"};
     QStringList added;
     for (int i = 0; i < 3000; ++i) {
         added.append(QStringLiteral("/p/%1%2.jpg")
