@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -19,8 +20,6 @@
 #include "settings/ListFile.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 QStringList RealisticPaths(int count) {
     const QStringList people = {"anna", "jürgen", "maria"};
@@ -40,21 +39,43 @@ QStringList RealisticPaths(int count) {
     return paths;
 }
 
-double Milliseconds(const std::function<void()>& work) {
-    const auto start = Clock::now();
+struct Sample {
+    double wall = 0;  // milliseconds
+    double cpu = 0;   // the thread's user and system time: what a busy machine barely moves
+};
+
+double CpuNow() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+Sample Measure(const std::function<void()>& work) {
+    const auto wallStart = std::chrono::steady_clock::now();
+    const double cpuStart = CpuNow();
     work();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const double cpu = CpuNow() - cpuStart;
+    return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart)
+                .count(),
+            cpu};
 }
 
-double Median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+double Median(const std::vector<Sample>& samples, double Sample::*field) {
+    std::vector<double> values;
+    for (const Sample& sample : samples) values.push_back(sample.*field);
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
-void Report(const char* what, double program, double baseline) {
-    const double ratio = program / baseline;
-    std::printf("%-5s program %8.2f ms   baseline %8.2f ms   ratio %.2f   (goal <= 1.50: %s)\n",
-                what, program, baseline, ratio, ratio <= 1.5 ? "met" : "missed");
+void Report(const char* what, const std::vector<Sample>& program,
+            const std::vector<Sample>& baseline) {
+    for (const auto& [clock, field] : {std::pair{"wall", &Sample::wall}, {"cpu", &Sample::cpu}}) {
+        const double ours = Median(program, field);
+        const double theirs = Median(baseline, field);
+        std::printf(
+            "%-4s %-4s program %8.2f ms   baseline %8.2f ms   ratio %.2f   (goal <= 1.50: %s)\n",
+            what, clock, ours, theirs, ours / theirs, ours / theirs <= 1.5 ? "met" : "missed");
+    }
 }
 
 int Usage() {
@@ -66,7 +87,7 @@ int Usage() {
 
 int main(int argc, char** argv) {
     int entries = 100000;
-    int rounds = 9;
+    int rounds = 21;
     for (int i = 1; i < argc; ++i) {
         if (i + 1 < argc && std::strcmp(argv[i], "--entries") == 0) {
             entries = std::atoi(argv[++i]);
@@ -96,11 +117,13 @@ int main(int argc, char** argv) {
                 static_cast<long long>(QFile(programFile).size()), rounds);
 
     std::vector<std::string> lines;
+    // Both loads fill a new list; the one loaded before is freed within the timing.
     const auto baselineLoad = [&] {
-        lines.clear();
+        std::vector<std::string> loaded;
         std::ifstream in(baselinePath, std::ios::binary);
         std::string line;
-        while (std::getline(in, line)) lines.push_back(line);
+        while (std::getline(in, line)) loaded.push_back(line);
+        lines.swap(loaded);
     };
     const auto programLoad = [&] {
         StringList loaded;
@@ -114,14 +137,14 @@ int main(int argc, char** argv) {
     const auto programSave = [&] { SaveListFile(programFile, list, encoding); };
 
     // Rounds alternate between the two, so a busy machine slows both alike.
-    std::vector<double> times[4];
+    std::vector<Sample> samples[4];
     for (int round = 0; round < rounds; ++round) {
-        times[0].push_back(Milliseconds(baselineLoad));
-        times[1].push_back(Milliseconds(programLoad));
-        times[2].push_back(Milliseconds(baselineSave));
-        times[3].push_back(Milliseconds(programSave));
+        samples[0].push_back(Measure(baselineLoad));
+        samples[1].push_back(Measure(programLoad));
+        samples[2].push_back(Measure(baselineSave));
+        samples[3].push_back(Measure(programSave));
     }
-    Report("load", Median(times[1]), Median(times[0]));
-    Report("save", Median(times[3]), Median(times[2]));
+    Report("load", samples[1], samples[0]);
+    Report("save", samples[3], samples[2]);
     return 0;
 }

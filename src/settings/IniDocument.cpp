@@ -108,9 +108,11 @@ std::optional<double> ParseFloatWith(QStringView text, QChar separator) {
 
 IniDocument::IniDocument(const QString& filePath) : filePath_(filePath) {
     if (!QFileInfo::exists(filePath)) return;
-    const DecodedLines decoded = DecodeLines(ReadWholeFile(filePath), false);
-    encoding_ = decoded.encoding;
-    Parse(decoded.lines);
+    QStringList lines;
+    const LineSink intoLines{[&lines] { lines.clear(); },
+                             [&lines](QString&& line) { lines.append(std::move(line)); }};
+    encoding_ = ReadFileLines(filePath, false, intoLines);
+    Parse(lines);
 }
 
 void IniDocument::Parse(const QStringList& lines) {
@@ -278,9 +280,7 @@ QStringList IniDocument::Lines() const {
 }
 
 void IniDocument::UpdateFile() {
-    const EncodedText encoded = EncodeLines(Lines(), encoding_);
-    ReplaceFile(filePath_, encoded.bytes);
-    encoding_ = encoded.encoding;
+    encoding_ = ReplaceFileLines(filePath_, Lines(), encoding_);
 }
 
 std::optional<int> IniDocument::ParseInteger(const QString& text) {

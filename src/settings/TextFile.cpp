@@ -43,19 +43,9 @@ std::optional<char> Cp1252Byte(char16_t unit) {
     return static_cast<char>(0x80 + (found - kCp1252High.begin()));
 }
 
-// Calls onLine(begin, end) for every line between p and end. find(from, to, ch) returns the
-// first ch in [from, to) or to; it is asked about each stretch of text only once, so a
-// text with only one kind of line end is still split in linear time.
-template <typename Char, typename Find, typename Emit>
-void ForEachLine(const Char* p, const Char* end, Find find, Emit onLine) {
-    const Char* nextLf = nullptr;
-    while (p != end) {
-        if (nextLf == nullptr || nextLf < p) nextLf = find(p, end, '\n');
-        const Char* lineEnd = find(p, nextLf, '\r');
-        onLine(p, lineEnd);
-        p = lineEnd == end ? end : lineEnd + 1;
-        if (lineEnd != nextLf && p != end && *p == '\n') ++p;
-    }
+std::runtime_error FileError(const char* what, const QString& filePath, const QFileDevice& file) {
+    return std::runtime_error(
+        QString::fromUtf8(what).arg(filePath, file.errorString()).toStdString());
 }
 
 const char* FindByte(const char* from, const char* to, char ch) {
@@ -63,52 +53,81 @@ const char* FindByte(const char* from, const char* to, char ch) {
     return found != nullptr ? static_cast<const char*>(found) : to;
 }
 
-const QChar* FindUnit(const QChar* from, const QChar* to, char ch) {
-    const qsizetype index = QStringView(from, to - from).indexOf(QLatin1Char(ch));
-    return index < 0 ? to : from + index;
+// Reads the file from its current position in blocks that stay in the cache and calls
+// onLine with every line; a line that spans blocks is gathered in a carry buffer. Each
+// stretch of a block is searched once for LF and once for CR, so a text with only one
+// kind of line end is still split in linear time.
+template <typename OnLine>
+void ForEachByteLine(QFile& file, bool stopAtNul, OnLine onLine) {
+    constexpr qsizetype kBlockSize = 64 * 1024;
+    QByteArray block(kBlockSize, Qt::Uninitialized);
+    QByteArray carry;
+    bool lfMayFollow = false;  // the previous block ended with a CR
+    bool textEnded = false;
+    while (!textEnded) {
+        const qint64 size = file.read(block.data(), block.size());
+        if (size < 0) throw FileError(kCannotRead, file.fileName(), file);
+        if (size == 0) break;
+        const char* p = block.constData();
+        const char* end = p + size;
+        if (stopAtNul) {
+            end = FindByte(p, end, '\0');
+            textEnded = end != p + size;
+        }
+        if (lfMayFollow && p != end && *p == '\n') ++p;
+        lfMayFollow = false;
+        const char* nextLf = nullptr;
+        while (p != end) {
+            if (nextLf == nullptr || nextLf < p) nextLf = FindByte(p, end, '\n');
+            const char* lineEnd = FindByte(p, nextLf, '\r');
+            if (lineEnd == end) {
+                carry.append(p, end - p);
+                break;
+            }
+            if (carry.isEmpty()) {
+                onLine(QByteArrayView(p, lineEnd - p));
+            } else {
+                carry.append(p, lineEnd - p);
+                onLine(QByteArrayView(carry));
+                carry.clear();
+            }
+            p = lineEnd + 1;
+            if (*lineEnd == '\r') {
+                if (p == end) lfMayFollow = true;
+                if (p != end && *p == '\n') ++p;
+            }
+        }
+    }
+    if (!carry.isEmpty()) onLine(QByteArrayView(carry));
 }
 
-template <typename Decode>
-QStringList ByteLines(QByteArrayView bytes, bool stopAtNul, Decode decode) {
-    const char* end = bytes.data() + bytes.size();
-    if (stopAtNul) end = FindByte(bytes.data(), end, '\0');
-    QStringList lines;
-    ForEachLine(bytes.data(), end, FindByte, [&](const char* from, const char* to) {
-        lines.append(decode(QByteArrayView(from, to - from)));
-    });
-    return lines;
-}
-
-QStringList Utf16Lines(QByteArrayView bytes, bool stopAtNul, QStringConverter::Encoding encoding) {
+// UTF-16 files are rare and small enough to be decoded whole.
+void ForEachUtf16Line(QFile& file, bool stopAtNul, QStringConverter::Encoding encoding,
+                      const LineSink& sink) {
     QStringDecoder decoder(encoding, QStringConverter::Flag::ConvertInitialBom);
-    const QString text = decoder.decode(bytes);
-    const QChar* end = text.constData() + text.size();
-    if (stopAtNul) end = FindUnit(text.constData(), end, '\0');
-    QStringList lines;
-    ForEachLine(text.constData(), end, FindUnit, [&](const QChar* from, const QChar* to) {
-        lines.append(QString(from, to - from));
-    });
-    return lines;
+    const QString text = decoder.decode(file.readAll());
+    if (file.error() != QFileDevice::NoError) throw FileError(kCannotRead, file.fileName(), file);
+    const QStringView whole =
+        stopAtNul ? QStringView(text).left(text.indexOf(QChar(0))) : QStringView(text);
+    qsizetype p = 0;
+    while (p < whole.size()) {
+        qsizetype lineEnd = p;
+        while (lineEnd < whole.size() && whole[lineEnd] != u'\r' && whole[lineEnd] != u'\n') {
+            ++lineEnd;
+        }
+        sink.addLine(whole.sliced(p, lineEnd - p).toString());
+        p = lineEnd + 1;
+        if (lineEnd < whole.size() && whole[lineEnd] == u'\r' && p < whole.size() &&
+            whole[p] == u'\n') {
+            ++p;
+        }
+    }
 }
 
 qsizetype CodeUnitsWithLineEnds(const QStringList& lines) {
     qsizetype units = 0;
     for (const QString& line : lines) units += line.size() + 2;
     return units;
-}
-
-QByteArray EncodeWith(const QStringList& lines, QStringConverter::Encoding encoding,
-                      QByteArrayView mark) {
-    QStringEncoder encoder(encoding, QStringConverter::Flag::Stateless);
-    QByteArray bytes(mark.size() + encoder.requiredSpace(CodeUnitsWithLineEnds(lines)),
-                     Qt::Uninitialized);
-    char* out = std::copy(mark.begin(), mark.end(), bytes.data());
-    for (const QString& line : lines) {
-        out = encoder.appendToBuffer(out, line);
-        out = encoder.appendToBuffer(out, u"\r\n");
-    }
-    bytes.truncate(out - bytes.constData());
-    return bytes;
 }
 
 std::optional<QByteArray> EncodeCp1252(const QStringList& lines) {
@@ -131,69 +150,112 @@ bool HasHighByte(QByteArrayView bytes) {
                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
-std::runtime_error FileError(const char* what, const QString& filePath, const QFileDevice& file) {
-    return std::runtime_error(
-        QString::fromUtf8(what).arg(filePath, file.errorString()).toStdString());
+// A byte-order mark selects the encoding and is skipped; without one the file is read from
+// the start as UTF-8, and again as Windows-1252 when it proves not to be UTF-8.
+TextEncoding ReadOpenFile(QFile& file, bool stopAtNul, const LineSink& sink) {
+    const QByteArray head = file.read(kUtf8Mark.size());
+    sink.start();
+    const auto fromUtf8 = [&sink](QByteArrayView line) { sink.addLine(QString::fromUtf8(line)); };
+    if (head.startsWith(kUtf8Mark)) {
+        ForEachByteLine(file, stopAtNul, fromUtf8);
+        return TextEncoding::Utf8WithMark;
+    }
+    const std::pair<QByteArrayView, QStringConverter::Encoding> utf16[] = {
+        {kUtf16LEMark, QStringConverter::Utf16LE}, {kUtf16BEMark, QStringConverter::Utf16BE}};
+    for (const auto& [mark, encoding] : utf16) {
+        if (!head.startsWith(mark)) continue;
+        file.seek(mark.size());
+        ForEachUtf16Line(file, stopAtNul, encoding, sink);
+        return encoding == QStringConverter::Utf16LE ? TextEncoding::Utf16LE
+                                                     : TextEncoding::Utf16BE;
+    }
+    // Validating while decoding spares a pass over the whole text.
+    file.seek(0);
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    ForEachByteLine(file, stopAtNul, [&](QByteArrayView line) { sink.addLine(utf8.decode(line)); });
+    if (!utf8.hasError()) return TextEncoding::Utf8;
+    sink.start();
+    file.seek(0);
+    ForEachByteLine(file, stopAtNul,
+                    [&sink](QByteArrayView line) { sink.addLine(DecodeCp1252(line)); });
+    return TextEncoding::Windows1252;
+}
+
+void Commit(QSaveFile& file, const QString& filePath, bool written) {
+    if (!written || !file.commit()) throw FileError(kCannotWrite, filePath, file);
+}
+
+void ReplaceFile(const QString& filePath, QByteArrayView bytes) {
+    QSaveFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly)) throw FileError(kCannotWrite, filePath, file);
+    Commit(file, filePath, file.write(bytes.data(), bytes.size()) == bytes.size());
+}
+
+// Encodes through a buffer of modest size: no copy of the whole file in memory.
+void ReplaceFileEncoded(const QString& filePath, const QStringList& lines,
+                        QStringConverter::Encoding encoding, QByteArrayView mark) {
+    constexpr qsizetype kBufferSize = 64 * 1024;
+    QSaveFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly)) throw FileError(kCannotWrite, filePath, file);
+    QStringEncoder encoder(encoding, QStringConverter::Flag::Stateless);
+    QByteArray buffer(kBufferSize, Qt::Uninitialized);
+    char* out = std::copy(mark.begin(), mark.end(), buffer.data());
+    bool written = true;
+    const auto flush = [&] {
+        const qsizetype size = out - buffer.constData();
+        written = written && file.write(buffer.constData(), size) == size;
+        out = buffer.data();
+    };
+    for (const QString& line : lines) {
+        const qsizetype needed = encoder.requiredSpace(line.size() + 2);
+        if (buffer.constData() + buffer.size() - out < needed) {
+            flush();
+            if (buffer.size() < needed) {
+                buffer.resize(needed);
+                out = buffer.data();
+            }
+        }
+        out = encoder.appendToBuffer(out, line);
+        out = encoder.appendToBuffer(out, u"\r\n");
+    }
+    flush();
+    Commit(file, filePath, written);
 }
 
 }  // namespace
 
-DecodedLines DecodeLines(const QByteArray& bytes, bool stopAtNul) {
-    const QByteArrayView view(bytes);
-    if (view.startsWith(kUtf8Mark)) {
-        return {ByteLines(view.sliced(kUtf8Mark.size()), stopAtNul,
-                          [](QByteArrayView line) { return QString::fromUtf8(line); }),
-                TextEncoding::Utf8WithMark};
+TextEncoding ReadFileLines(const QString& filePath, bool stopAtNul, const LineSink& sink) {
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        throw FileError(kCannotRead, filePath, file);
     }
-    if (view.startsWith(kUtf16LEMark)) {
-        return {Utf16Lines(view.sliced(2), stopAtNul, QStringConverter::Utf16LE),
-                TextEncoding::Utf16LE};
-    }
-    if (view.startsWith(kUtf16BEMark)) {
-        return {Utf16Lines(view.sliced(2), stopAtNul, QStringConverter::Utf16BE),
-                TextEncoding::Utf16BE};
-    }
-    // Validating while decoding spares a pass over the whole text.
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QStringList lines =
-        ByteLines(view, stopAtNul, [&](QByteArrayView line) { return utf8.decode(line); });
-    if (!utf8.hasError()) return {std::move(lines), TextEncoding::Utf8};
-    return {ByteLines(view, stopAtNul, DecodeCp1252), TextEncoding::Windows1252};
+    return ReadOpenFile(file, stopAtNul, sink);
 }
 
-EncodedText EncodeLines(const QStringList& lines, TextEncoding encoding) {
+TextEncoding ReplaceFileLines(const QString& filePath, const QStringList& lines,
+                              TextEncoding encoding) {
     switch (encoding) {
         case TextEncoding::Utf8WithMark:
-            return {EncodeWith(lines, QStringConverter::Utf8, kUtf8Mark), encoding};
+            ReplaceFileEncoded(filePath, lines, QStringConverter::Utf8, kUtf8Mark);
+            return encoding;
         case TextEncoding::Utf16LE:
-            return {EncodeWith(lines, QStringConverter::Utf16LE, kUtf16LEMark), encoding};
+            ReplaceFileEncoded(filePath, lines, QStringConverter::Utf16LE, kUtf16LEMark);
+            return encoding;
         case TextEncoding::Utf16BE:
-            return {EncodeWith(lines, QStringConverter::Utf16BE, kUtf16BEMark), encoding};
+            ReplaceFileEncoded(filePath, lines, QStringConverter::Utf16BE, kUtf16BEMark);
+            return encoding;
         case TextEncoding::Windows1252: {
             // Bytes that happen to be valid UTF-8 would be read back as UTF-8.
-            std::optional<QByteArray> bytes = EncodeCp1252(lines);
+            const std::optional<QByteArray> bytes = EncodeCp1252(lines);
             if (bytes && !(HasHighByte(*bytes) && QByteArrayView(*bytes).isValidUtf8())) {
-                return {std::move(*bytes), encoding};
+                ReplaceFile(filePath, *bytes);
+                return encoding;
             }
             break;
         }
         case TextEncoding::Utf8:
             break;
     }
-    return {EncodeWith(lines, QStringConverter::Utf8, {}), TextEncoding::Utf8};
-}
-
-QByteArray ReadWholeFile(const QString& filePath) {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly)) throw FileError(kCannotRead, filePath, file);
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) throw FileError(kCannotRead, filePath, file);
-    return bytes;
-}
-
-void ReplaceFile(const QString& filePath, const QByteArray& bytes) {
-    QSaveFile file(filePath);
-    const bool written =
-        file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    if (!written) throw FileError(kCannotWrite, filePath, file);
+    ReplaceFileEncoded(filePath, lines, QStringConverter::Utf8, {});
+    return TextEncoding::Utf8;
 }

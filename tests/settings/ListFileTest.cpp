@@ -77,6 +77,50 @@ TEST_F(ListFileTest, LoadSplitsAtEveryLineEndAndStopsAtNul) {
     }
 }
 
+// Long files are read piece by piece; a line end must count wherever it falls.
+TEST_F(ListFileTest, LineEndsNear64KiBAreSplitLikeAnyOther) {
+    struct Ending {
+        QByteArray bytes;
+        QStringList after;
+    };
+    const Ending endings[] = {
+        {"\r\nb", {"b"}}, {"\rb", {"b"}}, {"\r\r\n", {""}}, {"\n\n", {""}}, {"\n\rx", {"", "x"}},
+    };
+    for (const int length : {65534, 65535, 65536, 65537}) {
+        const QByteArray first(length, 'a');
+        for (const Ending& ending : endings) {
+            WriteBytes(Path(), first + ending.bytes);
+            StringList list;
+            TextEncoding encoding = TextEncoding::Utf8;
+            LoadListFile(Path(), list, encoding);
+            EXPECT_EQ(list.Items(), QStringList{QString::fromLatin1(first)} + ending.after)
+                << length << " " << ending.bytes.toStdString();
+        }
+    }
+}
+
+TEST_F(ListFileTest, LongFilesStopAtNulAndFallBackToWindows1252Late) {
+    QByteArray bytes;
+    QStringList entries;
+    for (int i = 0; i < 20000; ++i) {
+        const QString entry = QStringLiteral("/home/anna/Bilder/%1.jpg").arg(i);
+        bytes += entry.toLatin1() + "\r\n";
+        entries.append(entry);
+    }
+    StringList list;
+    TextEncoding encoding = TextEncoding::Utf8;
+
+    WriteBytes(Path(), bytes + "/letzte.jpg" + QByteArray(1, '\0') + "/danach.jpg\r\n");
+    LoadListFile(Path(), list, encoding);
+    EXPECT_EQ(list.Items(), entries + QStringList{"/letzte.jpg"});
+    EXPECT_EQ(encoding, TextEncoding::Utf8);
+
+    WriteBytes(Path(), bytes + "/M\xFCnchen.jpg\r\n");
+    LoadListFile(Path(), list, encoding);
+    EXPECT_EQ(list.Items(), entries + QStringList{QString::fromUtf8("/München.jpg")});
+    EXPECT_EQ(encoding, TextEncoding::Windows1252);
+}
+
 TEST_F(ListFileTest, TheEncodingReadIsKeptForLaterSaves) {
     const QString umlaut = QString::fromUtf8("/bilder/Grüße €.jpg");
     struct Case {
