@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -123,10 +124,10 @@ class InstanceProcessTest : public ::testing::Test {
         }
     }
 
-    QString CopyProgram(const QString& folder) {
+    QString CopyProgram(const QString& folder, const QString& original = INSTANCE_TESTAPP) {
         QDir().mkpath(folder);
-        const QString copy = folder + "/instance_testapp";
-        EXPECT_TRUE(QFile::copy(INSTANCE_TESTAPP, copy));
+        const QString copy = folder + "/" + QFileInfo(original).fileName();
+        EXPECT_TRUE(QFile::copy(original, copy));
         return copy;
     }
 
@@ -137,6 +138,8 @@ class InstanceProcessTest : public ::testing::Test {
         environment.insert("QT_QPA_PLATFORM", "xcb");
         environment.insert("XDG_RUNTIME_DIR", root_.filePath("run"));
         environment.insert("HOME", root_.path());
+        environment.insert("XDG_CONFIG_HOME", root_.filePath("config"));
+        environment.insert("MOTIVKARUSSELL_DESKTOP", "x11");
         environment.insert("MK_TESTAPP_LOG", root_.filePath("log"));
         environment.insert("MK_TESTAPP_HANDLER", handler);
         process->setProcessEnvironment(environment);
@@ -339,3 +342,110 @@ TEST_F(InstanceProcessTest, HostileClientGetsNothingAndTheCopyKeepsWorking) {
 }
 
 }  // namespace
+
+#ifdef MOTIVKARUSSELL_PROGRAM
+
+// The same with the program itself, which holds the component without a handler.
+class ProgramProcessTest : public InstanceProcessTest {
+  protected:
+    void SetUp() override {
+        InstanceProcessTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        program_ = CopyProgram(root_.filePath("my programs"), MOTIVKARUSSELL_PROGRAM);
+    }
+
+    // The copy answers hand-overs once its event loop runs; a probe that it refuses
+    // changes nothing in it.
+    bool WaitServing(QProcess* process) {
+        return WaitUntil([&] {
+                   if (process->state() != QProcess::Running) return true;
+                   const QStringList sockets = Sockets();
+                   return sockets.size() == 1 &&
+                          SendRaw(root_.filePath("run/" + sockets.front()),
+                                  std::string("\x01\0\0\0\x02\0\0\0x\0", 10)) ==
+                              std::string("\x81\0\x86\xda", 4);
+               }) &&
+               process->state() == QProcess::Running;
+    }
+
+    QString VisibleWindows() const {
+        return RunTool("xdotool", {"search", "--onlyvisible", "--name", "."},
+                       display->Environment());
+    }
+
+    QString AutostartEntry() const {
+        return root_.filePath("config/autostart/motivkarussell.desktop");
+    }
+};
+
+TEST_F(ProgramProcessTest, SecondStartEndsAndChangesNothingInTheFirst) {
+    QProcess* first = Start(program_);
+    ASSERT_TRUE(WaitServing(first));
+    const QString windowsBefore = VisibleWindows();
+    EXPECT_TRUE(EndsWithZero(Start(program_, {"-auto"}), kRefusedWithin));
+    EXPECT_TRUE(StillRunning(first));
+    EXPECT_EQ(VisibleWindows(), windowsBefore);
+}
+
+TEST_F(ProgramProcessTest, CopyUnderAnotherPathRunsBeside) {
+    QProcess* first = Start(program_);
+    ASSERT_TRUE(WaitServing(first));
+    QProcess* other = Start(CopyProgram(root_.filePath("elsewhere"), MOTIVKARUSSELL_PROGRAM));
+    EXPECT_TRUE(WaitUntil([&] { return Sockets().size() == 2; }));
+    EXPECT_TRUE(StillRunning(other));
+    EXPECT_TRUE(StillRunning(first));
+}
+
+TEST_F(ProgramProcessTest, StartAfterACrashRuns) {
+    QProcess* first = Start(program_);
+    ASSERT_TRUE(WaitServing(first));
+    ::kill(pid_t(first->processId()), SIGKILL);
+    first->waitForFinished(5000);
+    QProcess* next = Start(program_);
+    EXPECT_TRUE(WaitServing(next));
+    EXPECT_TRUE(EndsWithZero(Start(program_), kRefusedWithin));
+    EXPECT_TRUE(StillRunning(next));
+}
+
+TEST_F(ProgramProcessTest, FiveStartedAtOnceLeaveExactlyOne) {
+    std::vector<QProcess*> copies;
+    for (int i = 0; i < 5; ++i) copies.push_back(Start(program_));
+    const auto running = [&] {
+        for (QProcess* copy : copies) copy->waitForFinished(10);
+        return std::count_if(copies.begin(), copies.end(),
+                             [](QProcess* copy) { return copy->state() == QProcess::Running; });
+    };
+    EXPECT_TRUE(WaitUntil([&] { return running() == 1; }, 20000));
+    EXPECT_FALSE(WaitUntil([&] { return running() != 1; }, 1000));
+    for (QProcess* copy : copies) {
+        if (copy->state() == QProcess::Running) continue;
+        EXPECT_EQ(copy->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(copy->exitCode(), 0);
+    }
+}
+
+TEST_F(ProgramProcessTest, RegSwitchCreatesTheAutostartEntryAndStartUpGoesOn) {
+    const struct {
+        QStringList arguments;
+        bool creates;
+    } cases[] = {{{"-REG"}, true}, {{"-Reg"}, true}, {{"-reg", "x"}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        QFile::remove(AutostartEntry());
+        QProcess* copy = Start(program_, c.arguments);
+        EXPECT_TRUE(WaitServing(copy));
+        EXPECT_EQ(QFile::exists(AutostartEntry()), c.creates);
+        copy->terminate();
+        copy->waitForFinished(10000);
+        processes_.clear();
+    }
+    QFile entry(AutostartEntry());
+    QProcess* copy = Start(program_, {"-Reg"});
+    ASSERT_TRUE(WaitServing(copy));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(entry.readAll());
+    EXPECT_TRUE(text.contains("\nExec=\"" + program_ + "\" -auto\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nPath=" + root_.filePath("my programs") + "/\n"));
+}
+
+#endif
