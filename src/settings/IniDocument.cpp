@@ -1,6 +1,7 @@
 #include "settings/IniDocument.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -43,7 +44,7 @@ int DigitValue(QChar ch) {
     return -1;
 }
 
-// Stops early once the value is too large for any 32-bit reading.
+// Fails once the value is too large for any 32-bit reading.
 std::optional<quint64> ParseDigits(QStringView digits, int base) {
     if (digits.isEmpty()) return std::nullopt;
     quint64 value = 0;
@@ -59,48 +60,48 @@ std::optional<quint64> ParseDigits(QStringView digits, int base) {
 // Hexadecimal takes the 32 bits as they stand, so "$FFFFFFFF" is -1.
 std::optional<int> HexToInt(QStringView digits, bool negative) {
     const std::optional<quint64> value = ParseDigits(digits, 16);
-    if (!value || *value > 0xFFFFFFFFull) return std::nullopt;
+    if (!value) return std::nullopt;
     const auto bits = static_cast<quint32>(*value);
     return static_cast<qint32>(negative ? 0u - bits : bits);
 }
 
-std::optional<double> ParseFloatWith(QStringView text, QChar separator) {
+// The number in the form std::from_chars reads, "." as separator: a sign, digits with at
+// most one separator (one digit at least), an optional exponent, and nothing else.
+std::optional<std::string> PlainNumber(QStringView text, QChar separator) {
     std::string plain;
-    plain.reserve(text.size());
     qsizetype i = 0;
-    const auto take = [&](auto accept) {
-        while (i < text.size() && accept(text[i])) plain += text[i++].toLatin1();
+    const auto at = [&](auto... chars) { return i < text.size() && ((text[i] == chars) || ...); };
+    const auto digits = [&] {
+        const std::size_t before = plain.size();
+        while (i < text.size() && text[i] >= u'0' && text[i] <= u'9') plain += text[i++].toLatin1();
+        return plain.size() - before;
     };
-    const auto isDigit = [](QChar ch) { return ch >= u'0' && ch <= u'9'; };
-
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
-        if (text[i] == u'-') plain += '-';
-        ++i;
-    }
-    const std::size_t mantissaStart = plain.size();
-    take(isDigit);
-    if (i < text.size() && text[i] == separator) {
+    if (at(u'-')) plain += '-';
+    if (at(u'+', u'-')) ++i;
+    std::size_t mantissaDigits = digits();
+    if (at(separator)) {
         plain += '.';
         ++i;
-        take(isDigit);
+        mantissaDigits += digits();
     }
-    const std::string mantissa = plain.substr(mantissaStart);
-    if (mantissa.empty() || mantissa == ".") return std::nullopt;
-    if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
+    if (mantissaDigits == 0) return std::nullopt;
+    if (at(u'e', u'E')) {
         plain += 'e';
         ++i;
-        if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) plain += text[i++].toLatin1();
-        const std::size_t exponentStart = plain.size();
-        take(isDigit);
-        if (plain.size() == exponentStart) return std::nullopt;
+        if (at(u'+', u'-')) plain += text[i++].toLatin1();
+        if (digits() == 0) return std::nullopt;
     }
     if (i != text.size()) return std::nullopt;
+    return plain;
+}
 
+std::optional<double> ParseFloatWith(QStringView text, QChar separator) {
+    const std::optional<std::string> plain = PlainNumber(text, separator);
+    if (!plain) return std::nullopt;
     double value = 0;
-    const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
-    if (error != std::errc() || end != plain.data() + plain.size() || !std::isfinite(value)) {
-        return std::nullopt;
-    }
+    const char* const end = plain->data() + plain->size();
+    const auto [stop, error] = std::from_chars(plain->data(), end, value);
+    if (error != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 
@@ -135,35 +136,33 @@ void IniDocument::Parse(const QStringList& lines) {
     }
 }
 
-const IniDocument::Section* IniDocument::FindSection(const QString& name) const {
-    for (const Section& section : sections_) {
-        if (section.name.compare(name, Qt::CaseInsensitive) == 0) return &section;
-    }
-    return nullptr;
+bool IniDocument::NameIs(const QString& name, const QString& wanted) {
+    return name.compare(wanted, Qt::CaseInsensitive) == 0;
 }
 
-IniDocument::Section* IniDocument::FindSection(const QString& name) {
-    return const_cast<Section*>(std::as_const(*this).FindSection(name));
+bool IniDocument::KeyIs(const Line& line, const QString& key) {
+    return line.hasSeparator && NameIs(line.key, key);
+}
+
+const IniDocument::Section* IniDocument::FindSection(const QString& name) const {
+    const auto found =
+        std::find_if(sections_.begin(), sections_.end(),
+                     [&](const Section& section) { return NameIs(section.name, name); });
+    return found != sections_.end() ? &*found : nullptr;
 }
 
 IniDocument::Section& IniDocument::SectionForWriting(const QString& name) {
-    if (Section* section = FindSection(name)) return *section;
+    if (const Section* found = FindSection(name)) return sections_[found - sections_.data()];
     sections_.push_back({OneLine(name), {}});
     return sections_.back();
 }
 
-const IniDocument::Line* IniDocument::FindLine(const QString& section, const QString& key) const {
-    const Section* found = FindSection(section);
-    if (found == nullptr) return nullptr;
-    for (const Line& line : found->lines) {
-        if (line.hasSeparator && line.key.compare(key, Qt::CaseInsensitive) == 0) return &line;
-    }
-    return nullptr;
-}
-
 std::optional<QString> IniDocument::ReadValue(const QString& section, const QString& key) const {
-    const Line* line = FindLine(section, key);
-    if (line == nullptr) return std::nullopt;
+    const Section* found = FindSection(section);
+    if (found == nullptr) return std::nullopt;
+    const auto line = std::find_if(found->lines.begin(), found->lines.end(),
+                                   [&](const Line& candidate) { return KeyIs(candidate, key); });
+    if (line == found->lines.end()) return std::nullopt;
     return line->value;
 }
 
@@ -173,14 +172,14 @@ QString IniDocument::ReadString(const QString& section, const QString& key,
 }
 
 void IniDocument::WriteString(const QString& section, const QString& key, const QString& value) {
-    Section& target = SectionForWriting(section);
-    const Line* existing = FindLine(section, key);
-    if (existing != nullptr) {
-        Line& line = const_cast<Line&>(*existing);
-        line.key = OneLine(key);
-        line.value = OneLine(value);
+    std::vector<Line>& lines = SectionForWriting(section).lines;
+    Line line{OneLine(key), OneLine(value), true};
+    const auto existing = std::find_if(
+        lines.begin(), lines.end(), [&](const Line& candidate) { return KeyIs(candidate, key); });
+    if (existing != lines.end()) {
+        *existing = std::move(line);
     } else {
-        target.lines.push_back({OneLine(key), OneLine(value), true});
+        lines.push_back(std::move(line));
     }
 }
 
@@ -234,7 +233,7 @@ bool IniDocument::SectionExists(const QString& section) const {
 }
 
 bool IniDocument::ValueExists(const QString& section, const QString& key) const {
-    return FindLine(section, key) != nullptr;
+    return ReadValue(section, key).has_value();
 }
 
 QStringList IniDocument::ReadSection(const QString& section) const {
@@ -254,17 +253,18 @@ QStringList IniDocument::ReadSections() const {
 }
 
 void IniDocument::EraseSection(const QString& section) {
-    std::erase_if(sections_, [&](const Section& candidate) {
-        return candidate.name.compare(section, Qt::CaseInsensitive) == 0;
-    });
+    std::erase_if(sections_,
+                  [&](const Section& candidate) { return NameIs(candidate.name, section); });
 }
 
 void IniDocument::DeleteKey(const QString& section, const QString& key) {
-    Section* found = FindSection(section);
-    if (found == nullptr) return;
-    const Line* line = FindLine(section, key);
-    if (line == nullptr) return;
-    found->lines.erase(found->lines.begin() + (line - found->lines.data()));
+    for (Section& candidate : sections_) {
+        if (!NameIs(candidate.name, section)) continue;
+        const auto line = std::find_if(candidate.lines.begin(), candidate.lines.end(),
+                                       [&](const Line& line) { return KeyIs(line, key); });
+        if (line != candidate.lines.end()) candidate.lines.erase(line);
+        return;
+    }
 }
 
 QStringList IniDocument::Lines() const {

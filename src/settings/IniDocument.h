@@ -79,10 +79,10 @@ class IniDocument {
     void Parse(const QStringList& lines);
     // The file's lines: each section's header and lines, then one empty line.
     QStringList Lines() const;
+    static bool NameIs(const QString& name, const QString& wanted);
+    static bool KeyIs(const Line& line, const QString& key);
     const Section* FindSection(const QString& name) const;
-    Section* FindSection(const QString& name);
     Section& SectionForWriting(const QString& name);
-    const Line* FindLine(const QString& section, const QString& key) const;
     std::optional<QString> ReadValue(const QString& section, const QString& key) const;
 
     QString filePath_;
