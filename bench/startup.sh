@@ -1,0 +1,184 @@
+#!/usr/bin/env bash
+# Start-up and idle: the program with a list file of 100,000 entries in run mode 1 on an
+# Xvfb screen of 1920 × 1080 with a tray host. Measures the time from process start to the
+# new wallpaper on the root window (its _XROOTPMAP_ID changes) against apply-once on the
+# same picture, then the resident memory and the wake-ups (context switches of all
+# threads) over a minute idle in the tray, side by side with Variety started on the same
+# folder (as the unprivileged user nobody, with its own home and a private D-Bus session).
+# BUILD_DIR (default build) names the release build; RUNS start-ups; IDLE_SECONDS (60).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+BUILD_DIR=${BUILD_DIR:-build}
+RUNS=${RUNS:-10}
+IDLE_SECONDS=${IDLE_SECONDS:-60}
+ENTRIES=100000
+CACHE=${XDG_CACHE_HOME:-$HOME/.cache}/motivkarussell-bench
+PHOTO=$CACHE/photo-3000x2000.jpg
+
+# The peers and tools are only the benchmark's business.
+peers=(variety trayer hyperfine imagemagick x11-utils x11-xserver-utils dbus util-linux)
+missing=()
+for pkg in "${peers[@]}"; do
+    dpkg-query -W -f='${db:Status-Abbrev}' "$pkg" 2>/dev/null | grep -q '^ii' || missing+=("$pkg")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}" >/dev/null
+fi
+
+if [[ ! -s "$PHOTO" ]]; then
+    echo "making $PHOTO ..."
+    mkdir -p "$CACHE"
+    convert -seed 11 -size 3000x2000 plasma:fractal -quality 90 "$PHOTO.tmp.jpg"
+    mv "$PHOTO.tmp.jpg" "$PHOTO"
+fi
+
+cmake --build "$BUILD_DIR" --target motivkarussell apply-once >/dev/null
+PROGRAM=$(cd "$BUILD_DIR" && pwd)/motivkarussell
+APPLY=$(cd "$BUILD_DIR/bench" && pwd)/apply-once
+
+# Everything lives in a scratch folder that Variety's user may read.
+scratch=$(mktemp -d)
+chmod 755 "$scratch"
+pics=$scratch/pictures
+bin=$scratch/bin
+mkdir -p "$pics" "$bin"
+mkdir -p "$scratch/sources"
+cp "$PHOTO" "$scratch/sources/0.jpg"
+cp "$PHOTO" "$scratch/sources/1.jpg"
+# 100,000 names of one picture (two copies: a file takes at most 65,000 links): every pick
+# is a real file, and the folder costs no space. The list names them in order.
+perl -e 'for my $i (1 .. $ARGV[0]) {
+             my $name = sprintf("%s/photo-%06d.jpg", $ARGV[2], $i);
+             link(sprintf("%s/%d.jpg", $ARGV[1], $i % 2), $name) or die "$name: $!";
+             print "$name\r\n";
+         }' "$ENTRIES" "$scratch/sources" "$pics" >"$bin/Wallpaper.list"
+cp "$PROGRAM" "$bin/motivkarussell"  # a writable program folder keeps the settings beside it
+write_settings() {
+    printf '[hintergrundbildeinstellungen]\r\nSektionVorhanden=1\r\nOptionen=1\r\nbildoptionen=1\r\nstrecken=1\r\nusedateiliste=1\r\nverzeichnis=%s/\r\nQuietmode=1\r\n\r\n[Check]\r\nWroteSuccesful=1\r\n\r\n' \
+        "$pics" >"$bin/motivkarussell.ini"
+}
+
+export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/config XDG_RUNTIME_DIR=$scratch/runtime
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+export MOTIVKARUSSELL_DESKTOP=x11 DBUS_SESSION_BUS_ADDRESS=disabled: QT_QPA_PLATFORM=xcb
+unset XDG_CURRENT_DESKTOP WAYLAND_DISPLAY
+source "$root/scripts/xvfb-lib.sh"
+start_xvfb 1920x1080x24
+trayer --edge top --align right --widthtype request --height 24 >/dev/null 2>&1 &
+tray_pid=$!
+variety_pid=""
+cleanup() {
+    [ -n "$variety_pid" ] && kill "$variety_pid" 2>/dev/null
+    kill "$tray_pid" "$XVFB_PID" 2>/dev/null
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+sleep 1
+
+root_pixmap() { xprop -root _XROOTPMAP_ID 2>/dev/null || true; }
+
+# One start-up: milliseconds from the process start to a new root pixmap.
+startup_ms() {
+    write_settings
+    local before t0 t1 pid
+    before=$(root_pixmap)
+    t0=$(date +%s%N)
+    "$bin/motivkarussell" >/dev/null 2>&1 &
+    pid=$!
+    while [ "$(root_pixmap)" = "$before" ]; do
+        kill -0 "$pid" 2>/dev/null || { echo "the program ended without a change" >&2; exit 1; }
+    done
+    t1=$(date +%s%N)
+    kill -TERM "$pid"
+    wait "$pid" || true
+    echo $(((t1 - t0) / 1000000))
+}
+
+echo "start-up to the changed wallpaper, $RUNS runs, list of $ENTRIES entries ..."
+startup_ms >/dev/null  # warm the caches
+times=()
+for _ in $(seq "$RUNS"); do times+=("$(startup_ms)"); done
+startup_mean=$(printf '%s\n' "${times[@]}" | awk '{ s += $1 } END { printf "%.1f", s / NR }')
+
+hyperfine -N --warmup 2 --runs "$RUNS" --export-csv "$scratch/apply.csv" \
+    -n apply-once "$APPLY $pics/photo-000001.jpg 1 1 0" >/dev/null
+apply_mean=$(tail -n1 "$scratch/apply.csv" | cut -d, -f2 | awk '{ printf "%.1f", $1 * 1000 }')
+
+# Resident memory (KB) of a process and its children, and the context switches of all
+# their threads.
+rss_kb() {
+    local total=0 pid
+    for pid in "$@"; do
+        total=$((total + $(awk '/^VmRSS/ { print $2 }' "/proc/$pid/status" 2>/dev/null || echo 0)))
+    done
+    echo "$total"
+}
+switches() {
+    local total=0 pid task
+    for pid in "$@"; do
+        for task in /proc/"$pid"/task/*/status; do
+            total=$((total + $(awk '/ctxt_switches/ { s += $2 } END { print s + 0 }' "$task" 2>/dev/null || echo 0)))
+        done
+    done
+    echo "$total"
+}
+tree_pids() { echo "$1" $(pgrep -P "$1" || true); }
+
+echo "a minute idle in the tray ..."
+write_settings
+"$bin/motivkarussell" >/dev/null 2>&1 &
+program_pid=$!
+sleep 5
+s0=$(switches "$program_pid")
+sleep "$IDLE_SECONDS"
+s1=$(switches "$program_pid")
+program_rss=$(rss_kb "$program_pid")
+kill -TERM "$program_pid"
+wait "$program_pid" || true
+
+echo "Variety on the same folder, a minute idle ..."
+vhome=$scratch/variety-home
+mkdir -p "$vhome/.config/variety" "$scratch/variety-runtime"
+cat >"$vhome/.config/variety/variety.conf" <<EOF
+change_on_start = False
+change_enabled = False
+download_enabled = False
+quotes_enabled = False
+clock_enabled = False
+[sources]
+src1 = True|folder|$pics
+EOF
+chown -R nobody:nogroup "$vhome" "$scratch/variety-runtime"
+chmod 700 "$scratch/variety-runtime"
+xhost +local: >/dev/null 2>&1 || true
+setpriv --reuid=nobody --regid=nogroup --clear-groups \
+    env -i HOME="$vhome" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin \
+    XDG_RUNTIME_DIR="$scratch/variety-runtime" dbus-run-session -- variety >/dev/null 2>&1 &
+variety_pid=$!
+sleep 5
+variety_main=$(pgrep -u nobody -f '/usr/bin/variety' | head -n1 || true)
+if [ -z "$variety_main" ]; then
+    echo "variety did not start" >&2
+    variety_rss="n/a"
+else
+    sleep "$IDLE_SECONDS"
+    variety_rss=$(rss_kb $(tree_pids "$variety_main"))
+fi
+
+echo
+printf '| %-44s | %14s |\n' measure value
+printf '|%s|%s|\n' "$(printf -- '-%.0s' {1..46})" "----------------"
+printf '| %-44s | %11s ms |\n' "start-up to changed wallpaper (mean)" "$startup_mean"
+printf '| %-44s | %11s ms |\n' "apply-once on the same picture (mean)" "$apply_mean"
+printf '| %-44s | %14s |\n' "ratio (goal < 1.5)" "$(awk -v a="$startup_mean" -v b="$apply_mean" 'BEGIN { printf "%.2f", a / b }')"
+printf '| %-44s | %11s KB |\n' "idle resident memory, Motivkarussell" "$program_rss"
+printf '| %-44s | %11s KB |\n' "idle resident memory, Variety" "$variety_rss"
+if [ "$variety_rss" != "n/a" ]; then
+    printf '| %-44s | %14s |\n' "memory ratio (goal < 0.33)" "$(awk -v a="$program_rss" -v b="$variety_rss" 'BEGIN { printf "%.2f", a / b }')"
+fi
+printf '| %-44s | %14s |\n' "wake-ups per second idle (label timer: 1)" "$(awk -v d=$((s1 - s0)) -v t="$IDLE_SECONDS" 'BEGIN { printf "%.2f", d / t }')"
