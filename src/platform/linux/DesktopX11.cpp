@@ -20,7 +20,8 @@ namespace {
 // The bitmap as the root window shows it: centred at its own size on black, stretched
 // to the screen, or repeated from the top-left corner.
 QImage ComposeScreen(const QImage& bitmap, const QSize& screen, Placement placement) {
-    if (placement == Placement::Stretched && bitmap.size() == screen && !bitmap.hasAlphaChannel()) {
+    // A screen-sized bitmap looks the same whichever way it is placed.
+    if (bitmap.size() == screen && !bitmap.hasAlphaChannel()) {
         return bitmap.convertToFormat(QImage::Format_RGB32);
     }
     QImage composed(screen, QImage::Format_RGB32);
