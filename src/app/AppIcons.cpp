@@ -1,5 +1,6 @@
 #include "app/AppIcons.h"
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -125,20 +126,38 @@ const std::array<std::pair<const char*, Drawing>, kImageListCount>& Catalogue() 
     return catalogue;
 }
 
-QPixmap Render(const Drawing& draw, int size) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(size / 16.0, size / 16.0);
-    draw(painter);
-    return pixmap;
-}
+// Draws the picture when a size is asked for, so icons that are never shown cost nothing.
+class DrawnIconEngine : public QIconEngine {
+  public:
+    explicit DrawnIconEngine(Drawing draw) : draw_(std::move(draw)) {}
 
-QIcon Drawn(const Drawing& draw) {
-    QIcon icon;
-    for (int size : {16, 32, 48, 64}) icon.addPixmap(Render(draw, size));
-    return icon;
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        if (mode == QIcon::Disabled) painter->setOpacity(0.4);
+        painter->translate(rect.topLeft());
+        painter->scale(rect.width() / 16.0, rect.height() / 16.0);
+        draw_(*painter);
+        painter->restore();
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        QPixmap pixmap(size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+        return pixmap;
+    }
+
+    QIconEngine* clone() const override { return new DrawnIconEngine(draw_); }
+
+  private:
+    Drawing draw_;
+};
+
+QIcon ThemedOrDrawn(const QString& name, const Drawing& draw) {
+    const QIcon themed = QIcon::fromTheme(name);
+    return themed.isNull() ? QIcon(new DrawnIconEngine(draw)) : themed;
 }
 
 void DrawApplication(QPainter& p) {
@@ -155,9 +174,9 @@ void DrawApplication(QPainter& p) {
 
 QIcon ImageListIcon(int index) {
     const auto& [name, draw] = Catalogue().at(static_cast<size_t>(index));
-    return QIcon::fromTheme(QString::fromLatin1(name), Drawn(draw));
+    return ThemedOrDrawn(QString::fromLatin1(name), draw);
 }
 
 QIcon ApplicationIcon() {
-    return QIcon::fromTheme("motivkarussell", Drawn(DrawApplication));
+    return ThemedOrDrawn("motivkarussell", DrawApplication);
 }
