@@ -561,6 +561,20 @@ TEST_F(UnsavableBitmapTest, MissingFolderIsAnError) {
     EXPECT_EQ(desktop.calls, valuesOnly);
 }
 
+// No fixed path buffer: a settings folder deeper than 255 characters works.
+TEST_F(WallpaperTest, LongSettingsFolderPath) {
+    QString folder = temp.path();
+    while (folder.size() < 300) folder += "/Ordner mit langem Namen";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    AppPathSet paths;
+    paths.SettingsFolder = folder + "/";
+    SetAppPathsForTesting(paths);
+    ApplyWallpaper(Picture("p.png", CoordinatePicture(30, 20)), kBackground, AlignLeft, KeepAspect);
+    ASSERT_FALSE(desktop.calls.empty());
+    EXPECT_EQ(desktop.calls.back(), "show " + (folder + "/Wallpaper.bmp").toStdString());
+    EXPECT_EQ(desktop.shown.size(), QSize(35, 20));  // 30 × (16:9 ÷ 3:2) = 35.5
+}
+
 TEST(Colour, StoredValueHoldsRedInTheLowestByte) {
     EXPECT_EQ(ColourToQColor(0x00336699), QColor(0x99, 0x66, 0x33));
     EXPECT_EQ(ColourToQColor(0xFF0000FF), QColor(0xFF, 0, 0));  // top byte carries no colour
