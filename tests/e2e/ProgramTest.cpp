@@ -116,7 +116,7 @@ class Program : public ::testing::Test {
     }
 
     void TearDown() override {
-        for (QProcess* process : {&program_, &trayHost_, &display_}) {
+        for (QProcess* process : {&program_, &trayHost_, &monitor_, &bus_, &display_}) {
             if (process->state() != QProcess::NotRunning) {
                 process->kill();
                 process->waitForFinished(5000);
@@ -167,7 +167,36 @@ class Program : public ::testing::Test {
     QTemporaryDir root_;
     QString bin_, home_, pictures_;
     QProcessEnvironment environment_;
+    // A private session bus and a monitor that records the notifications sent on it.
+    void StartSessionBusWithMonitor() {
+        bus_.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+        ASSERT_TRUE(bus_.waitForStarted(10000));
+        for (int i = 0; i < 100 && !bus_.canReadLine(); ++i) bus_.waitForReadyRead(100);
+        const QString address = QString::fromUtf8(bus_.readLine().trimmed());
+        ASSERT_FALSE(address.isEmpty());
+        environment_.insert("DBUS_SESSION_BUS_ADDRESS", address);
+        QProcessEnvironment monitorEnvironment = QProcessEnvironment::systemEnvironment();
+        monitorEnvironment.insert("DBUS_SESSION_BUS_ADDRESS", address);
+        monitor_.setProcessEnvironment(monitorEnvironment);
+        monitor_.start("dbus-monitor", {"interface=org.freedesktop.Notifications"});
+        ASSERT_TRUE(monitor_.waitForStarted(10000));
+        ASSERT_TRUE(WaitFor([this] {
+            monitor_.waitForReadyRead(100);
+            monitored_ += QString::fromUtf8(monitor_.readAll());
+            return monitored_.contains("NameAcquired");
+        }));
+    }
+
+    QString Monitored() {
+        monitor_.waitForReadyRead(100);
+        monitored_ += QString::fromUtf8(monitor_.readAll());
+        return monitored_;
+    }
+
     QProcess display_;
+    QProcess bus_;
+    QProcess monitor_;
+    QString monitored_;
     QProcess program_;
     QProcess trayHost_;
 };
@@ -239,6 +268,18 @@ TEST_F(Program, EverySignalOfTheSessionsEndClosesTheOrdinaryWay) {
         EXPECT_EQ(EndProgram(signal), 0);
         EXPECT_TRUE(ReadAll(SettingsFile()).endsWith("[Check]\r\nWroteSuccesful=1\r\n\r\n"));
     }
+}
+
+TEST_F(Program, WithoutTrayTheBalloonGoesToTheDesktopsNotifications) {
+    PngPicture(pictures_ + "red.png", QColor(255, 0, 0));
+    WriteSettings("Optionen=1\r\nQuietmode=0\r\nverzeichnis=" + pictures_.toUtf8() + "\r\n");
+    StartSessionBusWithMonitor();
+    StartProgram();
+    EXPECT_TRUE(WaitFor([this] { return Monitored().contains("member=Notify"); }));
+    const QString call = Monitored().mid(Monitored().indexOf("member=Notify"));
+    EXPECT_TRUE(call.contains("string \"Motivkarussell\"")) << call.toStdString();
+    EXPECT_TRUE(call.contains("string \"Neues Wallpaper...red.png\"")) << call.toStdString();
+    EXPECT_EQ(EndProgram(), 0);
 }
 
 TEST_F(Program, SecondStartOfTheSameProgramEndsAtOnce) {
