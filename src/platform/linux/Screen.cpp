@@ -16,6 +16,8 @@ ScreenSize PrimaryScreenSize() {
     return {size.width(), size.height()};
 }
 
-void OverridePrimaryScreenSize(std::optional<ScreenSize> size) { overriddenSize = size; }
+void OverridePrimaryScreenSize(std::optional<ScreenSize> size) {
+    overriddenSize = size;
+}
 
 }  // namespace platform
