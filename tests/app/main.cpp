@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
 
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
          {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
         const QByteArray folder = (home.path() + "/" + variable).toLocal8Bit();
         QDir().mkpath(QString::fromLocal8Bit(folder));
+        QFile::setPermissions(QString::fromLocal8Bit(folder),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv(variable, folder);
     }
     qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");

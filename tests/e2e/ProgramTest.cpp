@@ -275,10 +275,15 @@ TEST_F(Program, WithoutTrayTheBalloonGoesToTheDesktopsNotifications) {
     WriteSettings("Optionen=1\r\nQuietmode=0\r\nverzeichnis=" + pictures_.toUtf8() + "\r\n");
     StartSessionBusWithMonitor();
     StartProgram();
-    EXPECT_TRUE(WaitFor([this] { return Monitored().contains("member=Notify"); }));
-    const QString call = Monitored().mid(Monitored().indexOf("member=Notify"));
-    EXPECT_TRUE(call.contains("string \"Motivkarussell\"")) << call.toStdString();
-    EXPECT_TRUE(call.contains("string \"Neues Wallpaper...red.png\"")) << call.toStdString();
+    // The call is complete once its last argument, the time-out, has arrived.
+    const auto call = [this] {
+        const qsizetype at = Monitored().indexOf("member=Notify");
+        return at < 0 ? QString() : monitored_.mid(at);
+    };
+    EXPECT_TRUE(WaitFor([&call] { return call().contains("int32 10000"); }))
+        << call().toStdString();
+    EXPECT_TRUE(call().contains("string \"Motivkarussell\"")) << call().toStdString();
+    EXPECT_TRUE(call().contains("string \"Neues Wallpaper...red.png\"")) << call().toStdString();
     EXPECT_EQ(EndProgram(), 0);
 }
 
