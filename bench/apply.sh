@@ -13,18 +13,7 @@ CACHE=${XDG_CACHE_HOME:-$HOME/.cache}/motivkarussell-bench
 PHOTO=$CACHE/photo-6000x4000.jpg
 
 # The peers and GNU time are only the benchmark's business.
-peers=(xwallpaper feh hsetroot time hyperfine imagemagick)
-missing=()
-for pkg in "${peers[@]}"; do
-    dpkg-query -W -f='${db:Status-Abbrev}' "$pkg" 2>/dev/null | grep -q '^ii' || missing+=("$pkg")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    "${sudo[@]}" apt-get update -qq
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-        "${missing[@]}" >/dev/null
-fi
+scripts/setup xwallpaper feh hsetroot time hyperfine imagemagick
 
 if [[ ! -s "$PHOTO" ]]; then
     echo "making $PHOTO ..."

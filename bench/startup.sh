@@ -17,18 +17,7 @@ CACHE=${XDG_CACHE_HOME:-$HOME/.cache}/motivkarussell-bench
 PHOTO=$CACHE/photo-3000x2000.jpg
 
 # The peers and tools are only the benchmark's business.
-peers=(variety trayer hyperfine imagemagick x11-utils x11-xserver-utils dbus util-linux)
-missing=()
-for pkg in "${peers[@]}"; do
-    dpkg-query -W -f='${db:Status-Abbrev}' "$pkg" 2>/dev/null | grep -q '^ii' || missing+=("$pkg")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    "${sudo[@]}" apt-get update -qq
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-        "${missing[@]}" >/dev/null
-fi
+"$(dirname "${BASH_SOURCE[0]}")/../scripts/setup" variety trayer hyperfine imagemagick x11-utils x11-xserver-utils dbus util-linux
 
 if [[ ! -s "$PHOTO" ]]; then
     echo "making $PHOTO ..."
