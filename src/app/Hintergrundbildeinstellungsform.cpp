@@ -44,6 +44,7 @@
 #include "settings/ListFile.h"
 #include "shortcut/Installer.h"
 #include "wallpaper/ApplyWallpaper.h"
+#include "wallpaper/Colour.h"
 #include "widgets/ColourButton.h"
 #include "widgets/FolderPathEdit.h"
 #include "widgets/FormGeometry.h"
@@ -544,7 +545,7 @@ void Thintergrundbildeinstellungen::Test_Changewallpaper() {
     if (!picked) return;
     Lastname_ = Dateiliste_.At(*picked);
     lastchanged_ = services_.Now();
-    services_.ApplyWallpaper(Lastname_, ColourButton::ToColorRef(Hintergrundbut->colour()),
+    services_.ApplyWallpaper(Lastname_, QColorToColour(Hintergrundbut->colour()),
                              Bildoptionen->itemIndex(), Strecken->itemIndex());
     if (Quietmode->isChecked()) return;
     ShowBalloon(QStringLiteral("Neues Wallpaper...") + FileNamePart(Lastname_));
@@ -700,8 +701,8 @@ void Thintergrundbildeinstellungen::LoadColorAndIndex() {
     const IniDocument document(AppPaths().SettingsFile);
     const int colour =
         document.ReadInteger(QStringLiteral("Hintergrund"), QStringLiteral("Farbe"),
-                             static_cast<int>(ColourButton::ToColorRef(Hintergrundbut->colour())));
-    Hintergrundbut->setColour(ColourButton::FromColorRef(static_cast<quint32>(colour)));
+                             static_cast<int>(QColorToColour(Hintergrundbut->colour())));
+    Hintergrundbut->setColour(ColourToQColor(static_cast<quint32>(colour)));
     Num_ = document.ReadInteger(QStringLiteral("LastNum"), QStringLiteral("Index"), Num_);
 }
 
@@ -709,7 +710,7 @@ void Thintergrundbildeinstellungen::SaveColorAndIndex() {
     IniDocument document(AppPaths().SettingsFile);
     try {
         document.WriteInteger(QStringLiteral("Hintergrund"), QStringLiteral("Farbe"),
-                              static_cast<int>(ColourButton::ToColorRef(Hintergrundbut->colour())));
+                              static_cast<int>(QColorToColour(Hintergrundbut->colour())));
         document.WriteInteger(QStringLiteral("LastNum"), QStringLiteral("Index"), Num_);
     } catch (...) {
         document.UpdateFile();
@@ -760,7 +761,7 @@ void Thintergrundbildeinstellungen::Hintergrundbutclick() {
     if (const std::optional<QColor> chosen = services_.ChooseColour(this, Hintergrundbut->colour()))
         Hintergrundbut->setColour(*chosen);
     // Re-rendered also after a cancel, as a way to redraw the current picture.
-    services_.ApplyWallpaper(Lastname_, ColourButton::ToColorRef(Hintergrundbut->colour()),
+    services_.ApplyWallpaper(Lastname_, QColorToColour(Hintergrundbut->colour()),
                              Bildoptionen->itemIndex(), Strecken->itemIndex());
     SaveColorAndIndex();
 }

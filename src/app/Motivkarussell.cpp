@@ -1,9 +1,9 @@
 #include <QApplication>
 
 #include "app/Hintergrundbildeinstellungsform.h"
-#include "app/TerminationSignals.h"
 #include "instance/InstanceCheck.h"
 #include "instance/OneInstance.h"
+#include "platform/TerminationSignals.h"
 #include "settings/AppPaths.h"
 
 int main(int argc, char* argv[]) {
@@ -28,7 +28,7 @@ int main(int argc, char* argv[]) {
         QCoreApplication::quit();
     });
     // kill, Ctrl+C and the end of the session close the window the ordinary way.
-    WatchTerminationSignals(&window, [&window] { window.close(); });
+    platform::WatchTerminationSignals([&window] { window.close(); });
 
     application.exec();
     // The loop may also end from outside (the session manager); the close still runs.

@@ -15,16 +15,6 @@ void ColourButton::setColour(const QColor& colour) {
     emit colourChanged(colour_);
 }
 
-quint32 ColourButton::ToColorRef(const QColor& colour) {
-    const QColor rgb = colour.toRgb();
-    return static_cast<quint32>(rgb.red()) | static_cast<quint32>(rgb.green()) << 8 |
-           static_cast<quint32>(rgb.blue()) << 16;
-}
-
-QColor ColourButton::FromColorRef(quint32 value) {
-    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
-
 void ColourButton::paintEvent(QPaintEvent* event) {
     QPushButton::paintEvent(event);
     QStyleOptionButton option;

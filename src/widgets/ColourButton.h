@@ -5,8 +5,7 @@
 
 // A push button that shows its colour as a filled swatch. Choosing a colour is
 // left to the owner: connect to clicked(), run a QColorDialog, call setColour().
-// The colour is a QColor; ToColorRef/FromColorRef convert it to and from the
-// 32-bit form 0x00BBGGRR (red in the lowest byte) that the settings file keeps.
+// The settings file's 0x00BBGGRR form is converted by wallpaper/Colour.h.
 class ColourButton : public QPushButton {
     Q_OBJECT
     Q_PROPERTY(QColor colour READ colour WRITE setColour NOTIFY colourChanged)
@@ -17,10 +16,6 @@ class ColourButton : public QPushButton {
     QColor colour() const { return colour_; }
     // The colour is kept opaque; an invalid colour is ignored.
     void setColour(const QColor& colour);
-
-    static quint32 ToColorRef(const QColor& colour);
-    // The highest byte is ignored.
-    static QColor FromColorRef(quint32 value);
 
   signals:
     void colourChanged(const QColor& colour);

@@ -236,14 +236,6 @@ TEST(FolderPathEditTest, CompletesFoldersOnly) {
     EXPECT_EQ(found, QStringList{dir.filePath("bilder")});
 }
 
-TEST(ColourButtonTest, ConvertsToAndFromRedInTheLowestByte) {
-    const QColor colour(0x12, 0x34, 0x56);
-    EXPECT_EQ(ColourButton::ToColorRef(colour), 0x00563412u);
-    EXPECT_EQ(ColourButton::FromColorRef(0x00563412u), colour);
-    EXPECT_EQ(ColourButton::FromColorRef(0xFF563412u), colour) << "highest byte ignored";
-    EXPECT_EQ(ColourButton::ToColorRef(ColourButton::FromColorRef(0x00FF00FFu)), 0x00FF00FFu);
-}
-
 TEST(ColourButtonTest, ShowsItsColourAndSignalsChanges) {
     ColourButton button;
     EXPECT_EQ(button.colour(), QColor(Qt::black));

@@ -381,6 +381,9 @@ class ProgramProcessTest : public InstanceProcessTest {
 TEST_F(ProgramProcessTest, SecondStartEndsAndChangesNothingInTheFirst) {
     QProcess* first = Start(program_);
     ASSERT_TRUE(WaitServing(first));
+    // This display has no notification area, so the first copy shows its window once its
+    // start-up is over; the comparison starts from there.
+    ASSERT_TRUE(WaitUntil([&] { return !VisibleWindows().isEmpty(); }));
     const QString windowsBefore = VisibleWindows();
     EXPECT_TRUE(EndsWithZero(Start(program_, {"-auto"}), kRefusedWithin));
     EXPECT_TRUE(StillRunning(first));

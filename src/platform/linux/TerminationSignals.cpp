@@ -1,5 +1,6 @@
-#include "app/TerminationSignals.h"
+#include "platform/TerminationSignals.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <fcntl.h>
@@ -18,7 +19,10 @@ extern "C" void OnTerminationSignal(int) {
 
 }  // namespace
 
-void WatchTerminationSignals(QObject* owner, std::function<void()> onSignal) {
+namespace platform {
+
+void WatchTerminationSignals(std::function<void()> onSignal) {
+    QObject* owner = QCoreApplication::instance();
     if (g_pipe[0] >= 0 || ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
     auto* notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, owner);
     QObject::connect(notifier, &QSocketNotifier::activated, owner, [handler = std::move(onSignal)] {
@@ -33,3 +37,5 @@ void WatchTerminationSignals(QObject* owner, std::function<void()> onSignal) {
     action.sa_flags = SA_RESTART;
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
 }
+
+}  // namespace platform
