@@ -10,7 +10,7 @@
 
 namespace {
 
-const UChar* Utf16(const QString& text) {
+const UChar* Utf16(QStringView text) {
     return reinterpret_cast<const UChar*>(text.utf16());
 }
 
@@ -26,6 +26,47 @@ UCollator* OpenCollator(const QLocale& locale) {
     ucol_setAttribute(collator, UCOL_NUMERIC_COLLATION, UCOL_OFF, &status);
     ucol_setAttribute(collator, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
     return collator;
+}
+
+UCollator* OpenPrimaryCollator(const UCollator* collator) {
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator* primary = ucol_clone(collator, &status);
+    if (U_FAILURE(status)) throw std::runtime_error("Cannot copy the collation");
+    ucol_setAttribute(primary, UCOL_STRENGTH, UCOL_PRIMARY, &status);
+    return primary;
+}
+
+// Appends the primary sort key of text without its closing NUL.
+void AppendPrimaryKey(const UCollator* primary, QStringView text, std::vector<uint8_t>& keys) {
+    const size_t start = keys.size();
+    const auto length = static_cast<int32_t>(text.size());
+    for (int32_t room = 2 * length + 16;;) {
+        keys.resize(start + static_cast<size_t>(room));
+        const int32_t needed =
+            ucol_getSortKey(primary, Utf16(text), length, keys.data() + start, room);
+        if (needed <= room) {
+            keys.resize(start + static_cast<size_t>(needed) - 1);
+            return;
+        }
+        room = needed;
+    }
+}
+
+// A primary key is written weight by weight, each depending on the one before only
+// when both share a compressible lead byte; "//" shows whether the lead byte of "/" is
+// one. If not, whatever follows a "/" is written as if it began the text.
+bool SlashEndsKeyPiece(const UCollator* primary) {
+    std::vector<uint8_t> slashTwice, twoSlashes;
+    AppendPrimaryKey(primary, u"/", slashTwice);
+    AppendPrimaryKey(primary, u"/", slashTwice);
+    AppendPrimaryKey(primary, u"//", twoSlashes);
+    return slashTwice == twoSlashes;
+}
+
+// Where the name after the last "/" begins; Qt's own search is slower on short names.
+qsizetype NameStart(QStringView path) {
+    const auto slash = std::find(path.rbegin(), path.rend(), u'/');
+    return path.rend() - slash;
 }
 
 // The longest start that all items share, cut back to just before a "/": paths that
@@ -62,7 +103,10 @@ std::vector<qsizetype> SortedDistinctOrder(qsizetype count, Less less, Equal equ
 
 Collation::Collation() {
     const QLocale locale;  // the user's
-    if (locale.language() != QLocale::C) collator_.reset(OpenCollator(locale), ucol_close);
+    if (locale.language() == QLocale::C) return;
+    collator_.reset(OpenCollator(locale), ucol_close);
+    primaryCollator_.reset(OpenPrimaryCollator(collator_.get()), ucol_close);
+    slashEndsKeyPiece_ = SlashEndsKeyPiece(primaryCollator_.get());
 }
 
 int Collation::Compare(const QString& a, const QString& b) const {
@@ -81,40 +125,53 @@ std::vector<qsizetype> Collation::SortedDistinct(const QStringList& items) const
         [&](qsizetype a, qsizetype b) { return compare(a, b) == 0; });
 }
 
-// One sort key per item, all in one buffer; the keys compare as the items do. The
-// part all items share is left out of the keys: on a long list of paths from one folder
-// tree that halves the work.
+// Items compare first by their base letters, which the primary keys order, and only
+// where those agree by accents as well. Few items agree on all base letters, so nearly
+// every comparison is one of keys.
 std::vector<qsizetype> Collation::SortedDistinctBySortKeys(const QStringList& items) const {
-    UErrorCode status = U_ZERO_ERROR;
-    const bool secondaryBackwards =
-        ucol_getAttribute(collator_.get(), UCOL_FRENCH_COLLATION, &status) == UCOL_ON;
-    const qsizetype skip = secondaryBackwards ? 0 : SharedFolderPrefix(items);
-    std::vector<uint8_t> keys;
     std::vector<size_t> keyStart;
-    keyStart.reserve(static_cast<size_t>(items.size()));
-    if (!items.isEmpty()) {  // about two bytes a character
-        keys.reserve(static_cast<size_t>(items.size()) *
-                     static_cast<size_t>(2 * (items.front().size() - skip) + 16));
-    }
-    for (const QString& item : items) {
-        const size_t start = keys.size();
-        keyStart.push_back(start);
-        const auto length = static_cast<int32_t>(item.size() - skip);
-        for (int32_t room = 4 * length + 16;;) {
-            keys.resize(start + static_cast<size_t>(room));
-            const int32_t needed = ucol_getSortKey(collator_.get(), Utf16(item) + skip, length,
-                                                   keys.data() + start, room);
-            if (needed <= room) {
-                keys.resize(start + static_cast<size_t>(needed));  // ends with its NUL
-                break;
-            }
-            room = needed;
-        }
-    }
-    const auto key = [&](qsizetype index) {
-        return reinterpret_cast<const char*>(keys.data() + keyStart[static_cast<size_t>(index)]);
+    const std::vector<uint8_t> keys = PathPrimaryKeys(items, keyStart);
+    const auto compare = [&](qsizetype a, qsizetype b) {
+        const auto key = [&](qsizetype index) {
+            return reinterpret_cast<const char*>(keys.data() +
+                                                 keyStart[static_cast<size_t>(index)]);
+        };
+        const int byKeys = std::strcmp(key(a), key(b));
+        return byKeys != 0 ? byKeys : Compare(items.at(a), items.at(b));
     };
     return SortedDistinctOrder(
-        items.size(), [&](qsizetype a, qsizetype b) { return std::strcmp(key(a), key(b)) < 0; },
-        [&](qsizetype a, qsizetype b) { return std::strcmp(key(a), key(b)) == 0; });
+        items.size(), [&](qsizetype a, qsizetype b) { return compare(a, b) < 0; },
+        [&](qsizetype a, qsizetype b) { return compare(a, b) == 0; });
+}
+
+// One NUL-terminated primary key per item, all in one buffer. The start all items
+// share is left out, and where a key can be pieced together at a "/", the part of an
+// item's folder is made once for the items of that folder that come one after another,
+// as the hits of a folder search do: only names then need keys of their own.
+std::vector<uint8_t> Collation::PathPrimaryKeys(const QStringList& items,
+                                                std::vector<size_t>& keyStart) const {
+    const UCollator* primary = primaryCollator_.get();
+    const qsizetype skip = slashEndsKeyPiece_ ? SharedFolderPrefix(items) : 0;
+    std::vector<uint8_t> keys;
+    keyStart.reserve(static_cast<size_t>(items.size()));
+    if (!items.isEmpty()) {  // about a byte a character
+        keys.reserve(static_cast<size_t>(items.size()) *
+                     static_cast<size_t>(items.front().size() - skip + 8));
+    }
+    QStringView folder;
+    std::vector<uint8_t> folderKey;
+    for (const QString& item : items) {
+        const QStringView rest = QStringView(item).sliced(skip);
+        const qsizetype nameStart = slashEndsKeyPiece_ ? NameStart(rest) : 0;
+        if (rest.first(nameStart) != folder) {
+            folder = rest.first(nameStart);
+            folderKey.clear();
+            AppendPrimaryKey(primary, folder, folderKey);
+        }
+        keyStart.push_back(keys.size());
+        keys.insert(keys.end(), folderKey.begin(), folderKey.end());
+        AppendPrimaryKey(primary, rest.sliced(nameStart), keys);
+        keys.push_back(0);
+    }
+    return keys;
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -23,7 +24,14 @@ class Collation {
 
   private:
     std::vector<qsizetype> SortedDistinctBySortKeys(const QStringList& items) const;
+    std::vector<uint8_t> PathPrimaryKeys(const QStringList& items,
+                                         std::vector<size_t>& keyStart) const;
 
-    // None in the "C" locale. Shared by copies: it is not changed after it is made.
+    // None in the "C" locale. Shared by copies: they are not changed after they are made.
     std::shared_ptr<UCollator> collator_;
+    // The same order on base letters alone, for sort keys that can be pieced together.
+    std::shared_ptr<UCollator> primaryCollator_;
+    // Whether the primary key of a path is that of its folder followed by that of its
+    // name; the sort keys are then made once per folder and once per name.
+    bool slashEndsKeyPiece_ = false;
 };

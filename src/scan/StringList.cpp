@@ -1,6 +1,7 @@
 #include "scan/StringList.h"
 
 #include <algorithm>
+#include <utility>
 
 StringList::StringList(bool sorted) : sorted_(sorted) {}
 
@@ -52,6 +53,6 @@ void StringList::SortAndDropDuplicates() {
     const std::vector<qsizetype> kept = collation_.SortedDistinct(items_);
     QStringList sortedItems;
     sortedItems.reserve(static_cast<qsizetype>(kept.size()));
-    for (const qsizetype index : kept) sortedItems.append(items_.at(index));
+    for (const qsizetype index : kept) sortedItems.append(std::move(items_[index]));
     items_ = std::move(sortedItems);
 }

@@ -27,6 +27,26 @@ QStringList Fill(StringList& list, const QStringList& entries, bool inOneUpdate)
     return list.Items();
 }
 
+// Filled one by one or in one update, a sorted list holds the same entries: ascending
+// by QCollator without equal neighbours, each the first added of its equals.
+void ExpectSortedAsQCollatorAlikeOneByOneAndInOneUpdate(const QStringList& added) {
+    StringList oneByOne(true), inUpdate(true);
+    const QStringList expected = Fill(oneByOne, added, false);
+    EXPECT_EQ(Fill(inUpdate, added, true), expected);
+
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    for (int i = 1; i < expected.size(); ++i) {
+        EXPECT_LT(collator.compare(expected[i - 1], expected[i]), 0) << expected[i].toStdString();
+    }
+    for (const QString& entry : expected) {
+        const auto first = std::find_if(added.begin(), added.end(), [&](const QString& a) {
+            return collator.compare(a, entry) == 0;
+        });
+        EXPECT_EQ(*first, entry);
+    }
+}
+
 TEST(StringList, UnsortedKeepsOrderAndDuplicates) {
     StringList list;
     const QStringList entries{"b", "A", "a", "b", ""};
@@ -89,22 +109,69 @@ TEST(StringList, ManyEntriesInOneUpdateMatchOneByOne) {
                          .arg(stems[int(random() % stems.size())])
                          .arg(random() % 200));
     }
-    StringList oneByOne(true), inUpdate(true);
-    const QStringList expected = Fill(oneByOne, added, false);
-    EXPECT_EQ(Fill(inUpdate, added, true), expected);
-
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    for (int i = 1; i < expected.size(); ++i) {
-        EXPECT_LT(collator.compare(expected[i - 1], expected[i]), 0) << expected[i].toStdString();
-    }
-    for (const QString& entry : expected) {
-        const auto first = std::find_if(added.begin(), added.end(), [&](const QString& a) {
-            return collator.compare(a, entry) == 0;
-        });
-        EXPECT_EQ(*first, entry);
-    }
+    ExpectSortedAsQCollatorAlikeOneByOneAndInOneUpdate(added);
 }
+
+struct PathCase {
+    const char* label;
+    QLocale locale;
+};
+
+class SortedPaths : public testing::TestWithParam<PathCase> {};
+
+// Paths compare as whole texts, not folder by folder: files of folders that differ only
+// in case or accents interleave, and a "/" sorts among the other punctuation. The
+// folders are added one after another, as a search finds their files, then all again
+// in capitals, which are equal and so dropped.
+TEST_P(SortedPaths, OrderAsWholeTextsAcrossFolders) {
+    LocaleScope locale(GetParam().locale);
+    const QStringList folders{"/t/",
+                              "/t/Foto/",
+                              "/t/foto/",
+                              "/t/F\u00f6to/",
+                              "/t/Foto.alt/",
+                              "/t/Foto_x/",
+                              "/t/Foto x/",
+                              "/t/Foto-x/",
+                              "/t/Foto/Foto/",
+                              "/t/Foto/a/",
+                              "/t/Fo\u200bto/",
+                              "/t/Foto\uff0fa/",
+                              "/t/aa/",
+                              "/t/\u00e5/",
+                              "/t/ch/",
+                              "/t/h/",
+                              "/t/c\u00f4te/",
+                              "/t/cote/",
+                              "/t/9/",
+                              "/t/10/",
+                              "/t/a\u0308/",
+                              "/t/\u00e4/",
+                              "/u/"};
+    const QStringList names{"a.jpg",      "A.jpg",  "a",        "a.jpeg",
+                            "\u00e4.jpg", "b.jpg",  "Foto.jpg", "foto",
+                            "0.jpg",      "10.jpg", "9.jpg",    "_.jpg",
+                            " .jpg",      "aa.jpg", "ch.jpg",   "c\u00f4t\u00e9.jpg",
+                            "\u200b.jpg", ".jpg"};
+    QStringList added;
+    for (const bool capitals : {false, true}) {
+        for (const QString& folder : folders) {
+            for (const QString& name : names) {
+                const QString path = folder + name;
+                added.append(capitals ? path.toUpper() : path);
+            }
+        }
+    }
+    ExpectSortedAsQCollatorAlikeOneByOneAndInOneUpdate(added);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, SortedPaths,
+    testing::Values(PathCase{"german", QLocale(QLocale::German, QLocale::Germany)},
+                    PathCase{"canadian_french", QLocale(QLocale::French, QLocale::Canada)},
+                    PathCase{"danish", QLocale(QLocale::Danish, QLocale::Denmark)},
+                    PathCase{"czech", QLocale(QLocale::Czech, QLocale::CzechRepublic)}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST(StringList, SwitchingToSortedOrdersAndDropsDuplicates) {
     LocaleScope locale(QLocale(QLocale::German, QLocale::Germany));
