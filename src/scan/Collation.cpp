@@ -63,10 +63,14 @@ bool SlashEndsKeyPiece(const UCollator* primary) {
     return slashTwice == twoSlashes;
 }
 
-// Where the name after the last "/" begins; Qt's own search is slower on short names.
-qsizetype NameStart(QStringView path) {
-    const auto slash = std::find(path.rbegin(), path.rend(), u'/');
-    return path.rend() - slash;
+// Whether path names an item directly in folder, which is empty or ends in "/".
+bool DirectlyIn(QStringView path, QStringView folder) {
+    return path.startsWith(folder) && !path.sliced(folder.size()).contains(u'/');
+}
+
+// The path up to its last "/", or nothing if it has none.
+QStringView FolderOf(QStringView path) {
+    return path.first(path.lastIndexOf(u'/') + 1);
 }
 
 // The longest start that all items share, cut back to just before a "/": paths that
@@ -77,6 +81,7 @@ qsizetype SharedFolderPrefix(const QStringList& items) {
     const QString& first = items.front();
     qsizetype shared = first.size();
     for (const QString& item : items) {
+        if (item.startsWith(QStringView(first).first(shared))) continue;
         shared = std::min(shared, item.size());
         const auto mismatch = std::mismatch(first.begin(), first.begin() + shared, item.begin());
         shared = mismatch.first - first.begin();
@@ -162,15 +167,14 @@ std::vector<uint8_t> Collation::PathPrimaryKeys(const QStringList& items,
     std::vector<uint8_t> folderKey;
     for (const QString& item : items) {
         const QStringView rest = QStringView(item).sliced(skip);
-        const qsizetype nameStart = slashEndsKeyPiece_ ? NameStart(rest) : 0;
-        if (rest.first(nameStart) != folder) {
-            folder = rest.first(nameStart);
+        if (slashEndsKeyPiece_ && !DirectlyIn(rest, folder)) {
+            folder = FolderOf(rest);
             folderKey.clear();
             AppendPrimaryKey(primary, folder, folderKey);
         }
         keyStart.push_back(keys.size());
         keys.insert(keys.end(), folderKey.begin(), folderKey.end());
-        AppendPrimaryKey(primary, rest.sliced(nameStart), keys);
+        AppendPrimaryKey(primary, rest.sliced(folder.size()), keys);
         keys.push_back(0);
     }
     return keys;
