@@ -5,8 +5,8 @@
 #include <QLocale>
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -90,16 +90,24 @@ qsizetype SharedFolderPrefix(const QStringList& items) {
     return std::max<qsizetype>(slash, 0);
 }
 
-template <typename Less, typename Equal>
-std::vector<qsizetype> SortedDistinctOrder(qsizetype count, Less less, Equal equal) {
-    std::vector<qsizetype> order(static_cast<size_t>(count));
-    std::iota(order.begin(), order.end(), 0);
+struct IndexedItem {
+    qsizetype index;
+};
+
+// The indexes of the entries' items in ascending order; of equal items only the one with
+// the lowest index. The entries come in the order of their indexes.
+template <typename Entry, typename Compare>
+std::vector<qsizetype> SortedDistinctIndexes(std::vector<Entry> entries, Compare compare) {
     // Stable, so that of equal items the one with the lowest index comes first.
-    std::stable_sort(order.begin(), order.end(), less);
+    std::stable_sort(entries.begin(), entries.end(),
+                     [&](const Entry& a, const Entry& b) { return compare(a, b) < 0; });
     std::vector<qsizetype> kept;
-    kept.reserve(order.size());
-    for (const qsizetype index : order) {
-        if (kept.empty() || !equal(kept.back(), index)) kept.push_back(index);
+    kept.reserve(entries.size());
+    const Entry* lastKept = nullptr;
+    for (const Entry& entry : entries) {
+        if (lastKept && compare(*lastKept, entry) == 0) continue;
+        kept.push_back(entry.index);
+        lastKept = &entry;
     }
     return kept;
 }
@@ -122,31 +130,27 @@ int Collation::Compare(const QString& a, const QString& b) const {
 
 std::vector<qsizetype> Collation::SortedDistinct(const QStringList& items) const {
     if (collator_) return SortedDistinctBySortKeys(items);
-    const auto compare = [&items](qsizetype a, qsizetype b) {
-        return items.at(a).compare(items.at(b), Qt::CaseInsensitive);
-    };
-    return SortedDistinctOrder(
-        items.size(), [&](qsizetype a, qsizetype b) { return compare(a, b) < 0; },
-        [&](qsizetype a, qsizetype b) { return compare(a, b) == 0; });
+    std::vector<IndexedItem> indexed;
+    indexed.reserve(static_cast<size_t>(items.size()));
+    for (qsizetype index = 0; index < items.size(); ++index) indexed.push_back({index});
+    return SortedDistinctIndexes(std::move(indexed), [&](IndexedItem a, IndexedItem b) {
+        return items.at(a.index).compare(items.at(b.index), Qt::CaseInsensitive);
+    });
 }
 
 // Items compare first by their base letters, which the primary keys order, and only
 // where those agree by accents as well. Few items agree on all base letters, so nearly
 // every comparison is one of keys.
 std::vector<qsizetype> Collation::SortedDistinctBySortKeys(const QStringList& items) const {
-    std::vector<size_t> keyStart;
-    const std::vector<uint8_t> keys = PathPrimaryKeys(items, keyStart);
-    const auto compare = [&](qsizetype a, qsizetype b) {
-        const auto key = [&](qsizetype index) {
-            return reinterpret_cast<const char*>(keys.data() +
-                                                 keyStart[static_cast<size_t>(index)]);
-        };
-        const int byKeys = std::strcmp(key(a), key(b));
-        return byKeys != 0 ? byKeys : Compare(items.at(a), items.at(b));
+    std::vector<KeyedItem> keyed;
+    const std::vector<uint8_t> keys = PathPrimaryKeys(items, keyed);
+    const auto key = [&keys](const KeyedItem& item) {
+        return reinterpret_cast<const char*>(keys.data() + item.keyStart);
     };
-    return SortedDistinctOrder(
-        items.size(), [&](qsizetype a, qsizetype b) { return compare(a, b) < 0; },
-        [&](qsizetype a, qsizetype b) { return compare(a, b) == 0; });
+    return SortedDistinctIndexes(std::move(keyed), [&](const KeyedItem& a, const KeyedItem& b) {
+        const int byKeys = std::strcmp(key(a), key(b));
+        return byKeys != 0 ? byKeys : Compare(items.at(a.index), items.at(b.index));
+    });
 }
 
 // One NUL-terminated primary key per item, all in one buffer. The start all items
@@ -154,25 +158,25 @@ std::vector<qsizetype> Collation::SortedDistinctBySortKeys(const QStringList& it
 // item's folder is made once for the items of that folder that come one after another,
 // as the hits of a folder search do: only names then need keys of their own.
 std::vector<uint8_t> Collation::PathPrimaryKeys(const QStringList& items,
-                                                std::vector<size_t>& keyStart) const {
+                                                std::vector<KeyedItem>& keyed) const {
     const UCollator* primary = primaryCollator_.get();
     const qsizetype skip = slashEndsKeyPiece_ ? SharedFolderPrefix(items) : 0;
     std::vector<uint8_t> keys;
-    keyStart.reserve(static_cast<size_t>(items.size()));
+    keyed.reserve(static_cast<size_t>(items.size()));
     if (!items.isEmpty()) {  // about a byte a character
         keys.reserve(static_cast<size_t>(items.size()) *
                      static_cast<size_t>(items.front().size() - skip + 8));
     }
     QStringView folder;
     std::vector<uint8_t> folderKey;
-    for (const QString& item : items) {
-        const QStringView rest = QStringView(item).sliced(skip);
+    for (qsizetype index = 0; index < items.size(); ++index) {
+        const QStringView rest = QStringView(items.at(index)).sliced(skip);
         if (slashEndsKeyPiece_ && !DirectlyIn(rest, folder)) {
             folder = FolderOf(rest);
             folderKey.clear();
             AppendPrimaryKey(primary, folder, folderKey);
         }
-        keyStart.push_back(keys.size());
+        keyed.push_back({keys.size(), index});
         keys.insert(keys.end(), folderKey.begin(), folderKey.end());
         AppendPrimaryKey(primary, rest.sliced(folder.size()), keys);
         keys.push_back(0);

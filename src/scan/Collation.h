@@ -23,9 +23,15 @@ class Collation {
     std::vector<qsizetype> SortedDistinct(const QStringList& items) const;
 
   private:
+    // An item's index and where its sort key starts in the buffer of all keys.
+    struct KeyedItem {
+        size_t keyStart;
+        qsizetype index;
+    };
+
     std::vector<qsizetype> SortedDistinctBySortKeys(const QStringList& items) const;
     std::vector<uint8_t> PathPrimaryKeys(const QStringList& items,
-                                         std::vector<size_t>& keyStart) const;
+                                         std::vector<KeyedItem>& keyed) const;
 
     // None in the "C" locale. Shared by copies: they are not changed after they are made.
     std::shared_ptr<UCollator> collator_;
