@@ -153,10 +153,10 @@ std::vector<qsizetype> Collation::SortedDistinctBySortKeys(const QStringList& it
     });
 }
 
-// One NUL-terminated primary key per item, all in one buffer. The start all items
-// share is left out, and where a key can be pieced together at a "/", the part of an
-// item's folder is made once for the items of that folder that come one after another,
-// as the hits of a folder search do: only names then need keys of their own.
+// One NUL-terminated primary key per item, all in one buffer. Where keys can be pieced
+// together at a "/", the start all items share is left out, and the part of an item's
+// folder is made once for the items of that folder that come one after another, as the
+// hits of a folder search do: only names then need keys of their own.
 std::vector<uint8_t> Collation::PathPrimaryKeys(const QStringList& items,
                                                 std::vector<KeyedItem>& keyed) const {
     const UCollator* primary = primaryCollator_.get();
