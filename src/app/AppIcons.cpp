@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -155,9 +156,50 @@ class DrawnIconEngine : public QIconEngine {
     Drawing draw_;
 };
 
+// Looks the name up in the icon theme only when the icon is first drawn or measured:
+// reading the theme's index takes milliseconds that the start-up does not need.
+class ThemedOrDrawnEngine : public QIconEngine {
+  public:
+    ThemedOrDrawnEngine(QString name, Drawing draw)
+        : name_(std::move(name)), draw_(std::move(draw)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        Resolved().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return Resolved().pixmap(size, 1.0, mode, state);
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return Resolved().actualSize(size, mode, state);
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return Resolved().availableSizes(mode, state);
+    }
+
+    QString iconName() override { return Resolved().name(); }
+
+    QIconEngine* clone() const override { return new ThemedOrDrawnEngine(name_, draw_); }
+
+  private:
+    const QIcon& Resolved() {
+        if (!resolved_) {
+            const QIcon themed = QIcon::fromTheme(name_);
+            resolved_ = themed.isNull() ? QIcon(new DrawnIconEngine(draw_)) : themed;
+        }
+        return *resolved_;
+    }
+
+    QString name_;
+    Drawing draw_;
+    std::optional<QIcon> resolved_;
+};
+
 QIcon ThemedOrDrawn(const QString& name, const Drawing& draw) {
-    const QIcon themed = QIcon::fromTheme(name);
-    return themed.isNull() ? QIcon(new DrawnIconEngine(draw)) : themed;
+    return QIcon(new ThemedOrDrawnEngine(name, draw));
 }
 
 void DrawApplication(QPainter& p) {

@@ -2,6 +2,7 @@
 
 #include <QCompleter>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -43,7 +44,9 @@ FolderPathEdit::FolderPathEdit(QWidget* parent)
     layout->addWidget(button_);
     button_->setText(QStringLiteral("..."));
     button_->setFocusPolicy(Qt::NoFocus);
-    AddFolderCompletion(edit_);
+    // The completion's file-system model starts a thread and lists the root folder: it
+    // is made when the user first comes to type, not with the window.
+    edit_->installEventFilter(this);
     setFocusProxy(edit_);
     connect(edit_, &QLineEdit::textChanged, this, &FolderPathEdit::pathChanged);
     connect(button_, &QToolButton::clicked, this, &FolderPathEdit::browse);
@@ -59,6 +62,17 @@ void FolderPathEdit::setPath(const QString& path) {
 
 void FolderPathEdit::setFolderChooser(FolderChooser chooser) {
     chooser_ = std::move(chooser);
+}
+
+bool FolderPathEdit::eventFilter(QObject* watched, QEvent* event) {
+    const bool typingMayStart = event->type() == QEvent::FocusIn ||
+                                event->type() == QEvent::KeyPress ||
+                                event->type() == QEvent::InputMethod;
+    if (watched == edit_ && typingMayStart) {
+        edit_->removeEventFilter(this);
+        AddFolderCompletion(edit_);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void FolderPathEdit::browse() {

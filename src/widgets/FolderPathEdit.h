@@ -35,6 +35,9 @@ class FolderPathEdit : public QWidget {
     // The path changed, by typing, by the picker or by setPath.
     void pathChanged(const QString& path);
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void browse();
 
