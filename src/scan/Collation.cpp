@@ -28,41 +28,6 @@ UCollator* OpenCollator(const QLocale& locale) {
     return collator;
 }
 
-UCollator* OpenPrimaryCollator(const UCollator* collator) {
-    UErrorCode status = U_ZERO_ERROR;
-    UCollator* primary = ucol_clone(collator, &status);
-    if (U_FAILURE(status)) throw std::runtime_error("Cannot copy the collation");
-    ucol_setAttribute(primary, UCOL_STRENGTH, UCOL_PRIMARY, &status);
-    return primary;
-}
-
-// Appends the primary sort key of text without its closing NUL.
-void AppendPrimaryKey(const UCollator* primary, QStringView text, std::vector<uint8_t>& keys) {
-    const size_t start = keys.size();
-    const auto length = static_cast<int32_t>(text.size());
-    for (int32_t room = 2 * length + 16;;) {
-        keys.resize(start + static_cast<size_t>(room));
-        const int32_t needed =
-            ucol_getSortKey(primary, Utf16(text), length, keys.data() + start, room);
-        if (needed <= room) {
-            keys.resize(start + static_cast<size_t>(needed) - 1);
-            return;
-        }
-        room = needed;
-    }
-}
-
-// A primary key is written weight by weight, each depending on the one before only
-// when both share a compressible lead byte; "//" shows whether the lead byte of "/" is
-// one. If not, whatever follows a "/" is written as if it began the text.
-bool SlashEndsKeyPiece(const UCollator* primary) {
-    std::vector<uint8_t> slashTwice, twoSlashes;
-    AppendPrimaryKey(primary, u"/", slashTwice);
-    AppendPrimaryKey(primary, u"/", slashTwice);
-    AppendPrimaryKey(primary, u"//", twoSlashes);
-    return slashTwice == twoSlashes;
-}
-
 // Whether path names an item directly in folder, which is empty or ends in "/".
 bool DirectlyIn(QStringView path, QStringView folder) {
     return path.startsWith(folder) && !path.sliced(folder.size()).contains(u'/');
@@ -118,8 +83,7 @@ Collation::Collation() {
     const QLocale locale;  // the user's
     if (locale.language() == QLocale::C) return;
     collator_.reset(OpenCollator(locale), ucol_close);
-    primaryCollator_.reset(OpenPrimaryCollator(collator_.get()), ucol_close);
-    slashEndsKeyPiece_ = SlashEndsKeyPiece(primaryCollator_.get());
+    primaryKeys_ = std::make_shared<const PrimaryKeys>(collator_.get());
 }
 
 int Collation::Compare(const QString& a, const QString& b) const {
@@ -159,8 +123,9 @@ std::vector<qsizetype> Collation::SortedDistinctBySortKeys(const QStringList& it
 // hits of a folder search do: only names then need keys of their own.
 std::vector<uint8_t> Collation::PathPrimaryKeys(const QStringList& items,
                                                 std::vector<KeyedItem>& keyed) const {
-    const UCollator* primary = primaryCollator_.get();
-    const qsizetype skip = slashEndsKeyPiece_ ? SharedFolderPrefix(items) : 0;
+    const PrimaryKeys& primary = *primaryKeys_;
+    const bool slashEndsPiece = primary.SlashEndsPiece();
+    const qsizetype skip = slashEndsPiece ? SharedFolderPrefix(items) : 0;
     std::vector<uint8_t> keys;
     keyed.reserve(static_cast<size_t>(items.size()));
     if (!items.isEmpty()) {  // about a byte a character
@@ -171,14 +136,14 @@ std::vector<uint8_t> Collation::PathPrimaryKeys(const QStringList& items,
     std::vector<uint8_t> folderKey;
     for (qsizetype index = 0; index < items.size(); ++index) {
         const QStringView rest = QStringView(items.at(index)).sliced(skip);
-        if (slashEndsKeyPiece_ && !DirectlyIn(rest, folder)) {
+        if (slashEndsPiece && !DirectlyIn(rest, folder)) {
             folder = FolderOf(rest);
             folderKey.clear();
-            AppendPrimaryKey(primary, folder, folderKey);
+            primary.Append(folder, folderKey);
         }
         keyed.push_back({keys.size(), index});
         keys.insert(keys.end(), folderKey.begin(), folderKey.end());
-        AppendPrimaryKey(primary, rest.sliced(folder.size()), keys);
+        primary.Append(rest.sliced(folder.size()), keys);
         keys.push_back(0);
     }
     return keys;

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "scan/PrimaryKeys.h"
+
 struct UCollator;
 
 // The user's locale order with letter case ignored, as QCollator gives it, with a bulk
@@ -35,9 +37,6 @@ class Collation {
 
     // None in the "C" locale. Shared by copies: they are not changed after they are made.
     std::shared_ptr<UCollator> collator_;
-    // The same order on base letters alone, for sort keys that can be pieced together.
-    std::shared_ptr<UCollator> primaryCollator_;
-    // Whether the primary key of a path is that of its folder followed by that of its
-    // name; the sort keys are then made once per folder and once per name.
-    bool slashEndsKeyPiece_ = false;
+    // The keys that order the items before accents are compared.
+    std::shared_ptr<const PrimaryKeys> primaryKeys_;
 };

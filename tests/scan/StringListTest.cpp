@@ -27,9 +27,9 @@ QStringList Fill(StringList& list, const QStringList& entries, bool inOneUpdate)
     return list.Items();
 }
 
-// Filled one by one or in one update, a sorted list holds the same entries: ascending
-// by QCollator without equal neighbours, each the first added of its equals.
-void ExpectSortedAsQCollatorAlikeOneByOneAndInOneUpdate(const QStringList& added) {
+// Filled one by one or in one update, a sorted list holds the same entries, ascending
+// by QCollator without equal neighbours.
+QStringList ExpectSortedAsQCollatorOneByOneAndInOneUpdate(const QStringList& added) {
     StringList oneByOne(true), inUpdate(true);
     const QStringList expected = Fill(oneByOne, added, false);
     EXPECT_EQ(Fill(inUpdate, added, true), expected);
@@ -39,6 +39,14 @@ void ExpectSortedAsQCollatorAlikeOneByOneAndInOneUpdate(const QStringList& added
     for (int i = 1; i < expected.size(); ++i) {
         EXPECT_LT(collator.compare(expected[i - 1], expected[i]), 0) << expected[i].toStdString();
     }
+    return expected;
+}
+
+// As above, and each entry is the first added of its equals.
+void ExpectSortedAsQCollatorAlikeOneByOneAndInOneUpdate(const QStringList& added) {
+    const QStringList expected = ExpectSortedAsQCollatorOneByOneAndInOneUpdate(added);
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
     for (const QString& entry : expected) {
         const auto first = std::find_if(added.begin(), added.end(), [&](const QString& a) {
             return collator.compare(a, entry) == 0;
@@ -163,6 +171,20 @@ TEST_P(SortedPaths, OrderAsWholeTextsAcrossFolders) {
         }
     }
     ExpectSortedAsQCollatorAlikeOneByOneAndInOneUpdate(added);
+}
+
+// Every pair of printable ASCII characters, "/" among them, under a folder: where the
+// locale orders no ASCII string as a unit these keys come from a table of characters,
+// elsewhere ("aa" in Danish, "ch" in Czech) from the collator.
+TEST_P(SortedPaths, OrderAllAsciiPairsAsTheCollatorDoes) {
+    LocaleScope locale(GetParam().locale);
+    QStringList added;
+    for (char16_t first = 0x20; first < 0x7f; ++first) {
+        for (char16_t second = 0x20; second < 0x7f; ++second) {
+            added.append(QStringLiteral("/p/%1%2.jpg").arg(QChar(first), QChar(second)));
+        }
+    }
+    EXPECT_LT(ExpectSortedAsQCollatorOneByOneAndInOneUpdate(added).size(), added.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
