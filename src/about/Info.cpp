@@ -22,6 +22,7 @@
 #include "about/HttpFetch.h"
 #include "about/InfoPictures.h"
 #include "shortcut/VersionInfo.h"
+#include "widgets/HintText.h"
 
 namespace {
 
@@ -79,13 +80,9 @@ QString ProgramFile() {
     return ProgramFileOverride().value_or(QCoreApplication::applicationFilePath());
 }
 
-// A hint is "title|body"; the tooltip shows the title in bold above the body.
-void SetHint(QWidget* widget, const QString& hint) {
-    widget->setProperty("hint", hint);
+void SetDialogHint(QWidget* widget, const QString& hint) {
+    SetHint(widget, hint);
     widget->setToolTipDuration(5000);
-    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
-    widget->setToolTip(QStringLiteral("<b>%1</b><br>%2")
-                           .arg(hint.left(bar).toHtmlEscaped(), hint.mid(bar + 1).toHtmlEscaped()));
 }
 
 // The locale's short date, one blank and its long time without the time zone; the date
@@ -280,7 +277,7 @@ void Tinfodialog::CreateControls() {
         spec.label->setObjectName(QLatin1String(spec.name));
         spec.label->move(29, spec.top);
         spec.label->adjustSize();
-        SetHint(spec.label, spec.hint);
+        SetDialogHint(spec.label, spec.hint);
     }
 
     struct ButtonSpec {
@@ -314,7 +311,7 @@ void Tinfodialog::CreateControls() {
         spec.button->setObjectName(QLatin1String(spec.name));
         spec.button->setGeometry(spec.geometry);
         spec.button->setIcon(InfoPictureIcon(spec.picture));
-        if (!spec.hint.isEmpty()) SetHint(spec.button, spec.hint);
+        if (!spec.hint.isEmpty()) SetDialogHint(spec.button, spec.hint);
         connect(spec.button, &QPushButton::clicked, this, spec.click);
         if (previous) setTabOrder(previous, spec.button);
         previous = spec.button;
@@ -328,7 +325,7 @@ void Tinfodialog::CreateControls() {
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setSizeGripEnabled(false);
     StatusBar->setGeometry(0, height() - 19, width(), 19);
-    SetHint(StatusBar, QStringLiteral("Status|Fortschritt des Downloads"));
+    SetDialogHint(StatusBar, QStringLiteral("Status|Fortschritt des Downloads"));
 }
 
 void Tinfodialog::FormCreate() {

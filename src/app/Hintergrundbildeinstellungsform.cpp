@@ -34,7 +34,6 @@
 #include "app/ChangeCycle.h"
 #include "app/DesktopNotification.h"
 #include "app/Guard.h"
-#include "app/HintText.h"
 #include "app/ImageButton.h"
 #include "instance/InstanceCheck.h"
 #include "scan/ImageList.h"
@@ -49,6 +48,7 @@
 #include "widgets/FolderPathEdit.h"
 #include "widgets/FormGeometry.h"
 #include "widgets/FormState.h"
+#include "widgets/HintText.h"
 #include "widgets/NumericEdit.h"
 #include "widgets/RadioGroup.h"
 
@@ -64,10 +64,6 @@ struct Geometry {
 
 void Place(QWidget* widget, const Geometry& g) {
     widget->setGeometry(g.left, g.top, g.width, g.height);
-}
-
-void SetHint(QWidget* widget, const QString& hint) {
-    widget->setToolTip(BalloonTooltip(hint));
 }
 
 // The items use the whole width of their frame, as the fallback fonts run wider than

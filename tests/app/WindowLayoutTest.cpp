@@ -7,8 +7,8 @@
 #include <QRadioButton>
 
 #include "WindowFixture.h"
-#include "app/HintText.h"
 #include "widgets/FolderPathEdit.h"
+#include "widgets/HintText.h"
 #include "widgets/RadioGroup.h"
 
 namespace {

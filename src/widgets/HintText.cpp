@@ -1,4 +1,6 @@
-#include "app/HintText.h"
+#include "widgets/HintText.h"
+
+#include <QWidget>
 
 QString BalloonTooltip(const QString& hint) {
     const qsizetype bar = hint.indexOf(QLatin1Char('|'));
@@ -10,4 +12,9 @@ QString BalloonTooltip(const QString& hint) {
                     .arg(hint.mid(bar + 1).toHtmlEscaped());
     }
     return html;
+}
+
+void SetHint(QWidget* widget, const QString& hint) {
+    widget->setProperty("hint", hint);
+    widget->setToolTip(BalloonTooltip(hint));
 }

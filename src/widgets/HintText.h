@@ -2,6 +2,11 @@
 
 #include <QString>
 
+class QWidget;
+
 // A hint "Title|Body" becomes a balloon-like tooltip: the title in bold, the body below.
 // A hint without a bar is a title alone.
 QString BalloonTooltip(const QString& hint);
+
+// Gives the widget its hint: kept as the property "hint" and shown as BalloonTooltip.
+void SetHint(QWidget* widget, const QString& hint);
