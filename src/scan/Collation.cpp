@@ -41,11 +41,13 @@ QStringView FolderOf(QStringView path) {
 // The longest start that all items share, cut back to just before a "/": paths that
 // begin alike compare as their rests do, and "/" is a safe place to cut, being no part
 // of any contraction or combining sequence.
-qsizetype SharedFolderPrefix(const QStringList& items) {
-    if (items.isEmpty()) return 0;
-    const QString& first = items.front();
+qsizetype SharedFolderPrefix(qsizetype count, const Collation::ItemReader& read) {
+    if (count == 0) return 0;
+    QString scratch;
+    const QString first = read(0, scratch).toString();
     qsizetype shared = first.size();
-    for (const QString& item : items) {
+    for (qsizetype index = 1; index < count; ++index) {
+        const QStringView item = read(index, scratch);
         if (item.startsWith(QStringView(first).first(shared))) continue;
         shared = std::min(shared, item.size());
         const auto mismatch = std::mismatch(first.begin(), first.begin() + shared, item.begin());
@@ -86,34 +88,39 @@ Collation::Collation() {
     primaryKeys_ = std::make_shared<const PrimaryKeys>(collator_.get());
 }
 
-int Collation::Compare(const QString& a, const QString& b) const {
+int Collation::Compare(QStringView a, QStringView b) const {
     if (!collator_) return a.compare(b, Qt::CaseInsensitive);
     return ucol_strcoll(collator_.get(), Utf16(a), static_cast<int32_t>(a.size()), Utf16(b),
                         static_cast<int32_t>(b.size()));
 }
 
-std::vector<qsizetype> Collation::SortedDistinct(const QStringList& items) const {
-    if (collator_) return SortedDistinctBySortKeys(items);
+std::vector<qsizetype> Collation::SortedDistinct(qsizetype count, const ItemReader& read) const {
+    if (collator_) return SortedDistinctBySortKeys(count, read);
     std::vector<IndexedItem> indexed;
-    indexed.reserve(static_cast<size_t>(items.size()));
-    for (qsizetype index = 0; index < items.size(); ++index) indexed.push_back({index});
+    indexed.reserve(static_cast<size_t>(count));
+    for (qsizetype index = 0; index < count; ++index) indexed.push_back({index});
+    QString left;
+    QString right;
     return SortedDistinctIndexes(std::move(indexed), [&](IndexedItem a, IndexedItem b) {
-        return items.at(a.index).compare(items.at(b.index), Qt::CaseInsensitive);
+        return read(a.index, left).compare(read(b.index, right), Qt::CaseInsensitive);
     });
 }
 
 // Items compare first by their base letters, which the primary keys order, and only
 // where those agree by accents as well. Few items agree on all base letters, so nearly
 // every comparison is one of keys.
-std::vector<qsizetype> Collation::SortedDistinctBySortKeys(const QStringList& items) const {
+std::vector<qsizetype> Collation::SortedDistinctBySortKeys(qsizetype count,
+                                                           const ItemReader& read) const {
     std::vector<KeyedItem> keyed;
-    const std::vector<uint8_t> keys = PathPrimaryKeys(items, keyed);
+    const std::vector<uint8_t> keys = PathPrimaryKeys(count, read, keyed);
     const auto key = [&keys](const KeyedItem& item) {
         return reinterpret_cast<const char*>(keys.data() + item.keyStart);
     };
+    QString left;
+    QString right;
     return SortedDistinctIndexes(std::move(keyed), [&](const KeyedItem& a, const KeyedItem& b) {
         const int byKeys = std::strcmp(key(a), key(b));
-        return byKeys != 0 ? byKeys : Compare(items.at(a.index), items.at(b.index));
+        return byKeys != 0 ? byKeys : Compare(read(a.index, left), read(b.index, right));
     });
 }
 
@@ -121,23 +128,24 @@ std::vector<qsizetype> Collation::SortedDistinctBySortKeys(const QStringList& it
 // together at a "/", the start all items share is left out, and the part of an item's
 // folder is made once for the items of that folder that come one after another, as the
 // hits of a folder search do: only names then need keys of their own.
-std::vector<uint8_t> Collation::PathPrimaryKeys(const QStringList& items,
+std::vector<uint8_t> Collation::PathPrimaryKeys(qsizetype count, const ItemReader& read,
                                                 std::vector<KeyedItem>& keyed) const {
     const PrimaryKeys& primary = *primaryKeys_;
     const bool slashEndsPiece = primary.SlashEndsPiece();
-    const qsizetype skip = slashEndsPiece ? SharedFolderPrefix(items) : 0;
+    const qsizetype skip = slashEndsPiece ? SharedFolderPrefix(count, read) : 0;
     std::vector<uint8_t> keys;
-    keyed.reserve(static_cast<size_t>(items.size()));
-    if (!items.isEmpty()) {  // about a byte a character
-        keys.reserve(static_cast<size_t>(items.size()) *
-                     static_cast<size_t>(items.front().size() - skip + 8));
+    keyed.reserve(static_cast<size_t>(count));
+    QString scratch;
+    if (count > 0) {  // about a byte a character
+        keys.reserve(static_cast<size_t>(count) *
+                     static_cast<size_t>(read(0, scratch).size() - skip + 8));
     }
-    QStringView folder;
+    QString folder;  // its own copy: the scratch is overwritten by the next item
     std::vector<uint8_t> folderKey;
-    for (qsizetype index = 0; index < items.size(); ++index) {
-        const QStringView rest = QStringView(items.at(index)).sliced(skip);
+    for (qsizetype index = 0; index < count; ++index) {
+        const QStringView rest = read(index, scratch).sliced(skip);
         if (slashEndsPiece && !DirectlyIn(rest, folder)) {
-            folder = FolderOf(rest);
+            folder = FolderOf(rest).toString();
             folderKey.clear();
             primary.Append(folder, folderKey);
         }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,11 +19,15 @@ class Collation {
     Collation();
 
     // Negative, zero or positive as a sorts before, equal to or after b.
-    int Compare(const QString& a, const QString& b) const;
+    int Compare(QStringView a, QStringView b) const;
 
-    // The indexes of items in ascending order; of equal items only the one with the
-    // lowest index.
-    std::vector<qsizetype> SortedDistinct(const QStringList& items) const;
+    // Gives the item at an index; its text may be placed in scratch, which the caller
+    // keeps alive until it reads the next item with it.
+    using ItemReader = std::function<QStringView(qsizetype index, QString& scratch)>;
+
+    // The indexes of the count items in ascending order; of equal items only the one
+    // with the lowest index.
+    std::vector<qsizetype> SortedDistinct(qsizetype count, const ItemReader& read) const;
 
   private:
     // An item's index and where its sort key starts in the buffer of all keys.
@@ -31,8 +36,8 @@ class Collation {
         qsizetype index;
     };
 
-    std::vector<qsizetype> SortedDistinctBySortKeys(const QStringList& items) const;
-    std::vector<uint8_t> PathPrimaryKeys(const QStringList& items,
+    std::vector<qsizetype> SortedDistinctBySortKeys(qsizetype count, const ItemReader& read) const;
+    std::vector<uint8_t> PathPrimaryKeys(qsizetype count, const ItemReader& read,
                                          std::vector<KeyedItem>& keyed) const;
 
     // None in the "C" locale. Shared by copies: they are not changed after they are made.

@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "scan/Collation.h"
 
@@ -13,11 +16,16 @@ class StringList {
     explicit StringList(bool sorted = false);
 
     void Add(const QString& text);
+    // Clearing within an update keeps the room for the entries that follow.
     void Clear();
-    int Count() const { return static_cast<int>(items_.size()); }
-    bool IsEmpty() const { return items_.isEmpty(); }
-    const QString& At(int index) const { return items_.at(index); }
-    const QStringList& Items() const { return items_; }
+    // Makes room for entries of about this many characters in all, all below U+0100.
+    void Reserve(qsizetype characters);
+    int Count() const { return static_cast<int>(entries_.size()); }
+    bool IsEmpty() const { return entries_.empty(); }
+    QString At(int index) const;
+    QStringList Items() const;
+    // Visits the entries in order without making a string of each.
+    void ForEach(const std::function<void(QStringView text)>& visit) const;
 
     bool IsSorted() const { return sorted_; }
     // Switching to sorted re-sorts the entries and drops the duplicates.
@@ -31,10 +39,25 @@ class StringList {
     void EndUpdate();
 
   private:
+    // Where an entry's text lies in chars_: one byte a character where every character
+    // is below U+0100, else its UTF-16 code units. A list of 100,000 paths takes a
+    // third of the memory it would as separate strings.
+    struct Entry {
+        uint32_t start;
+        uint32_t length : 31;
+        uint32_t wide : 1;
+    };
+
+    static size_t ByteCount(const Entry& entry);
+    Entry Store(QStringView text);
+    // The entry's text, decoded into scratch, which keeps its capacity between calls.
+    QStringView Read(qsizetype index, QString& scratch) const;
     void InsertInOrder(const QString& text);
     void SortAndDropDuplicates();
+    void ReleaseSpare();
 
-    QStringList items_;
+    std::vector<char> chars_;
+    std::vector<Entry> entries_;
     bool sorted_;
     Collation collation_;
     int updateDepth_ = 0;

@@ -1,11 +1,14 @@
 #include "settings/ListFile.h"
 
+#include <QFileInfo>
+
 void LoadListFile(const QString& filePath, StringList& list, TextEncoding& encoding) {
     // Loaded apart, so that a file that fails half-way leaves the list as it was.
     StringList loaded(list.IsSorted());
     const LineSink intoList{[&loaded] { loaded.Clear(); },
                             [&loaded](QString&& line) { loaded.Add(line); }};
     loaded.BeginUpdate();
+    loaded.Reserve(QFileInfo(filePath).size());  // about a byte a character
     const TextEncoding found = ReadFileLines(filePath, true, intoList);
     loaded.EndUpdate();
     list = std::move(loaded);
@@ -13,5 +16,6 @@ void LoadListFile(const QString& filePath, StringList& list, TextEncoding& encod
 }
 
 void SaveListFile(const QString& filePath, const StringList& list, TextEncoding& encoding) {
-    encoding = ReplaceFileLines(filePath, list.Items(), encoding);
+    const LineWalk lines = [&list](const LineVisit& visit) { list.ForEach(visit); };
+    encoding = ReplaceFileLines(filePath, lines, encoding);
 }

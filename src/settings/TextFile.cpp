@@ -124,24 +124,30 @@ void ForEachUtf16Line(QFile& file, bool stopAtNul, QStringConverter::Encoding en
     }
 }
 
-qsizetype CodeUnitsWithLineEnds(const QStringList& lines) {
+qsizetype CodeUnitsWithLineEnds(const LineWalk& lines) {
     qsizetype units = 0;
-    for (const QString& line : lines) units += line.size() + 2;
+    lines([&units](QStringView line) { units += line.size() + 2; });
     return units;
 }
 
-std::optional<QByteArray> EncodeCp1252(const QStringList& lines) {
+std::optional<QByteArray> EncodeCp1252(const LineWalk& lines) {
     QByteArray bytes(CodeUnitsWithLineEnds(lines), Qt::Uninitialized);
     char* out = bytes.data();
-    for (const QString& line : lines) {
+    bool encodable = true;
+    lines([&](QStringView line) {
+        if (!encodable) return;
         for (const QChar ch : line) {
             const std::optional<char> byte = Cp1252Byte(ch.unicode());
-            if (!byte) return std::nullopt;
+            if (!byte) {
+                encodable = false;
+                return;
+            }
             *out++ = *byte;
         }
         *out++ = '\r';
         *out++ = '\n';
-    }
+    });
+    if (!encodable) return std::nullopt;
     return bytes;
 }
 
@@ -192,7 +198,7 @@ void ReplaceFile(const QString& filePath, QByteArrayView bytes) {
 }
 
 // Encodes through a buffer of modest size: no copy of the whole file in memory.
-void ReplaceFileEncoded(const QString& filePath, const QStringList& lines,
+void ReplaceFileEncoded(const QString& filePath, const LineWalk& lines,
                         QStringConverter::Encoding encoding, QByteArrayView mark) {
     constexpr qsizetype kBufferSize = 64 * 1024;
     QSaveFile file(filePath);
@@ -206,7 +212,7 @@ void ReplaceFileEncoded(const QString& filePath, const QStringList& lines,
         written = written && file.write(buffer.constData(), size) == size;
         out = buffer.data();
     };
-    for (const QString& line : lines) {
+    lines([&](QStringView line) {
         const qsizetype needed = encoder.requiredSpace(line.size() + 2);
         if (buffer.constData() + buffer.size() - out < needed) {
             flush();
@@ -217,7 +223,7 @@ void ReplaceFileEncoded(const QString& filePath, const QStringList& lines,
         }
         out = encoder.appendToBuffer(out, line);
         out = encoder.appendToBuffer(out, u"\r\n");
-    }
+    });
     flush();
     Commit(file, filePath, written);
 }
@@ -233,6 +239,14 @@ TextEncoding ReadFileLines(const QString& filePath, bool stopAtNul, const LineSi
 }
 
 TextEncoding ReplaceFileLines(const QString& filePath, const QStringList& lines,
+                              TextEncoding encoding) {
+    const LineWalk walk = [&lines](const LineVisit& visit) {
+        for (const QString& line : lines) visit(line);
+    };
+    return ReplaceFileLines(filePath, walk, encoding);
+}
+
+TextEncoding ReplaceFileLines(const QString& filePath, const LineWalk& lines,
                               TextEncoding encoding) {
     switch (encoding) {
         case TextEncoding::Utf8WithMark:

@@ -30,3 +30,11 @@ TextEncoding ReadFileLines(const QString& filePath, bool stopAtNul, const LineSi
 // would be read back as UTF-8. Throws std::runtime_error with the user's text on failure.
 TextEncoding ReplaceFileLines(const QString& filePath, const QStringList& lines,
                               TextEncoding encoding);
+
+// Calls visit with every line of a text in order; a text may be walked more than once.
+using LineVisit = std::function<void(QStringView line)>;
+using LineWalk = std::function<void(const LineVisit& visit)>;
+
+// As above, for lines that are not kept as a QStringList.
+TextEncoding ReplaceFileLines(const QString& filePath, const LineWalk& lines,
+                              TextEncoding encoding);

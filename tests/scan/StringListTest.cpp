@@ -64,6 +64,24 @@ TEST(StringList, UnsortedKeepsOrderAndDuplicates) {
     EXPECT_EQ(Fill(list, entries, true), entries);
 }
 
+// Texts within Latin-1 and texts beyond it are held side by side; every one comes back
+// exactly, through At as through Items, surrogates and NULs included.
+TEST(StringList, GivesBackEveryTextExactly) {
+    const QStringList entries{"/a/\u00ff\u00b5 \u00e9.jpg",
+                              "/a/\u20ac.jpg",
+                              "",
+                              "/\u65e5\u672c/\u5199\u771f.png",
+                              QString::fromUtf16(u"/\U0001F600.png"),
+                              QString(QChar(0xD800)) + "/lone",
+                              QString::fromUtf16(u"nul\0inside", 10),
+                              "/a/plain.jpg"};
+    for (const bool inOneUpdate : {false, true}) {
+        StringList list;
+        EXPECT_EQ(Fill(list, entries, inOneUpdate), entries);
+        for (int i = 0; i < entries.size(); ++i) EXPECT_EQ(list.At(i), entries[i]) << i;
+    }
+}
+
 struct SortCase {
     const char* label;
     QLocale locale;
@@ -101,7 +119,19 @@ INSTANTIATE_TEST_SUITE_P(
                     SortCase{"c_locale_case_duplicates",
                              QLocale::c(),
                              {"/x/B.JPG", "/x/a.jpg", "/x/b.jpg", "/x/A.JPG", "/x/c.jpg"},
-                             {"/x/a.jpg", "/x/B.JPG", "/x/c.jpg"}}),
+                             {"/x/a.jpg", "/x/B.JPG", "/x/c.jpg"}},
+                    // Letters beyond Latin-1 fold as Qt folds them: the micro sign
+                    // equals the capital Greek mu.
+                    SortCase{"c_locale_folds_beyond_latin1",
+                             QLocale::c(),
+                             {"/x/\u0101", "/x/\u00b5", "/x/b", "/x/\u0100", "/x/\u039c",
+                              "/x/\u00ff", "/x/\u0178"},
+                             {"/x/b", "/x/\u00ff", "/x/\u0101", "/x/\u00b5"}},
+                    SortCase{"german_beyond_latin1",
+                             QLocale(QLocale::German, QLocale::Germany),
+                             {"/b/\u0415.jpg", "/b/\u00e9.jpg", "/b/e.jpg", "/b/\u20ac.jpg",
+                              "/b/E.jpg", "/b/\u0435.jpg"},
+                             {"/b/\u20ac.jpg", "/b/e.jpg", "/b/\u00e9.jpg", "/b/\u0415.jpg"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // A larger mixed fill: both paths agree, the result is ascending without equal
