@@ -13,6 +13,20 @@ namespace platform::detail {
 
 enum class Placement { Centred, Stretched, Tiled };
 
+// Each back end's own name or number for a placement.
+template <typename T>
+T ByPlacement(Placement placement, T centred, T stretched, T tiled) {
+    switch (placement) {
+        case Placement::Stretched:
+            return stretched;
+        case Placement::Tiled:
+            return tiled;
+        case Placement::Centred:
+            break;
+    }
+    return centred;
+}
+
 // Keeps the two values until a bitmap is shown, as the desktop reads them only then.
 // Tiling wins over stretching: the user asked for tiles.
 class BufferedDesktop : public Desktop {

@@ -43,18 +43,6 @@ QString ScriptString(const QString& text) {
     return QString::fromUtf8(json.mid(1, json.size() - 2));
 }
 
-int KdeFillMode(Placement placement) {
-    switch (placement) {
-        case Placement::Centred:
-            return 6;
-        case Placement::Stretched:
-            return 0;
-        case Placement::Tiled:
-            return 3;
-    }
-    return 6;
-}
-
 class KdeDesktop : public BufferedDesktop {
   protected:
     void Show(const QString& bitmapFile, Placement placement) override {
@@ -70,7 +58,7 @@ class KdeDesktop : public BufferedDesktop {
                     "    d.writeConfig(\"FillMode\", %2);\n"
                     "}\n")
                     .arg(ScriptString(QUrl::fromLocalFile(copy).toString(QUrl::FullyEncoded)))
-                    .arg(KdeFillMode(placement));
+                    .arg(ByPlacement(placement, 6, 0, 3));
             Call("org.kde.plasmashell", "/PlasmaShell", "org.kde.PlasmaShell", "evaluateScript",
                  {script});
         });
@@ -81,18 +69,6 @@ const QString kXfconfService = "org.xfce.Xfconf";
 const QString kXfconfPath = "/org/xfce/Xfconf";
 const QString kXfconfInterface = "org.xfce.Xfconf";
 const QString kXfceChannel = "xfce4-desktop";
-
-int XfceImageStyle(Placement placement) {
-    switch (placement) {
-        case Placement::Centred:
-            return 1;
-        case Placement::Stretched:
-            return 3;
-        case Placement::Tiled:
-            return 2;
-    }
-    return 1;
-}
 
 // The backdrop folders ("/backdrop/screen0/monitorX/workspaceN") that xfdesktop has
 // pictures in; a channel without any gets the first monitor's first workspace.
@@ -118,7 +94,7 @@ class XfceDesktop : public BufferedDesktop {
     void Show(const QString& bitmapFile, Placement placement) override {
         ShowUnderFreshName(bitmapFile, [&](const QString& copy) {
             for (const QString& backdrop : XfceBackdrops()) {
-                Set(backdrop + "/image-style", XfceImageStyle(placement));
+                Set(backdrop + "/image-style", ByPlacement(placement, 1, 3, 2));
                 Set(backdrop + "/last-image", copy);
             }
         });

@@ -20,18 +20,6 @@ QString VariantString(const QString& text) {
     return "'" + escaped + "'";
 }
 
-QString OptionName(Placement placement) {
-    switch (placement) {
-        case Placement::Centred:
-            return "centered";
-        case Placement::Stretched:
-            return "stretched";
-        case Placement::Tiled:
-            return "wallpaper";
-    }
-    return "centered";
-}
-
 class GSettingsDesktop : public BufferedDesktop {
   public:
     explicit GSettingsDesktop(GSettingsFlavour flavour) : flavour_(std::move(flavour)) {}
@@ -44,7 +32,8 @@ class GSettingsDesktop : public BufferedDesktop {
             const QString picture = flavour_.pictureAsUri
                                         ? QUrl::fromLocalFile(copy).toString(QUrl::FullyEncoded)
                                         : copy;
-            Set("picture-options", VariantString(OptionName(placement)));
+            Set("picture-options", VariantString(ByPlacement<QString>(placement, "centered",
+                                                                      "stretched", "wallpaper")));
             for (const QString& key : flavour_.pictureKeys) {
                 if (keys.contains(key)) Set(key, VariantString(picture));
             }

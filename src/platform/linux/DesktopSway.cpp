@@ -5,18 +5,6 @@
 namespace platform::detail {
 namespace {
 
-QString SwayMode(Placement placement) {
-    switch (placement) {
-        case Placement::Centred:
-            return "center";
-        case Placement::Stretched:
-            return "stretch";
-        case Placement::Tiled:
-            return "tile";
-    }
-    return "center";
-}
-
 // sway joins swaymsg's arguments into one command line and splits it again at blanks,
 // so the path travels in double quotes.
 QString SwayQuoted(const QString& text) {
@@ -29,7 +17,8 @@ class SwayDesktop : public BufferedDesktop {
   protected:
     void Show(const QString& bitmapFile, Placement placement) override {
         ShowUnderFreshName(bitmapFile, [&](const QString& copy) {
-            RunTool("swaymsg", {"output", "*", "bg", SwayQuoted(copy), SwayMode(placement)});
+            RunTool("swaymsg", {"output", "*", "bg", SwayQuoted(copy),
+                                ByPlacement<QString>(placement, "center", "stretch", "tile")});
         });
     }
 };
