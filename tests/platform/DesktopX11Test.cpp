@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "PlatformTestSupport.h"
+#include "SplitDisplay.h"
 #include "platform/Desktop.h"
 
 // Xlib's macros clash with Qt's names: it comes last.
@@ -182,55 +183,6 @@ TEST_F(X11DesktopTest, DrawsThePixelsHandedOver) {
     EXPECT_EQ(observer->RootPixel(317, 237), kWhite);
 }
 
-struct Monitor {
-    const char* name;
-    QRect area;
-    bool primary = false;
-};
-
-// A display of its own, 3840 × 1200, split into RandR monitors with xrandr. The first
-// monitor takes the screen's output, which would otherwise stay a monitor of its own.
-// DISPLAY names it while it lives.
-class SplitDisplay {
-  public:
-    explicit SplitDisplay(const std::vector<Monitor>& monitors)
-        : previousDisplay_(qgetenv("DISPLAY")) {
-        display_ = StartXvfb(xvfb_, "3840x1200x24");
-        if (display_.isEmpty()) return;
-        qputenv("DISPLAY", display_.toUtf8());
-        for (size_t i = 0; i < monitors.size(); ++i) Add(monitors[i], i == 0);
-    }
-    ~SplitDisplay() {
-        xvfb_.kill();
-        xvfb_.waitForFinished(5000);
-        qputenv("DISPLAY", previousDisplay_);
-    }
-    SplitDisplay(const SplitDisplay&) = delete;
-    SplitDisplay& operator=(const SplitDisplay&) = delete;
-
-    bool started() const { return !display_.isEmpty(); }
-
-    void Add(const Monitor& monitor, bool takesOutput = false) {
-        const QRect& a = monitor.area;
-        Xrandr({"--setmonitor", QString(monitor.primary ? "*" : "") + monitor.name,
-                QString("%1/300x%2/200+%3+%4").arg(a.width()).arg(a.height()).arg(a.x()).arg(a.y()),
-                takesOutput ? "screen" : "none"});
-    }
-    void Remove(const char* name) { Xrandr({"--delmonitor", name}); }
-
-  private:
-    void Xrandr(const QStringList& arguments) {
-        QProcess xrandr;
-        xrandr.start("xrandr", QStringList{"-d", display_} + arguments);
-        ASSERT_TRUE(xrandr.waitForFinished(10000));
-        ASSERT_EQ(xrandr.exitCode(), 0) << xrandr.readAllStandardError().toStdString();
-    }
-
-    QByteArray previousDisplay_;
-    QProcess xvfb_;
-    QString display_;
-};
-
 // Where a monitor shows which part of the 64 × 48 quadrant bitmap.
 using MonitorProbes = std::vector<Probe> (*)(const QRect& monitor);
 
@@ -275,24 +227,6 @@ const struct {
     {"Tiled", "0", "1", TiledProbes},
 };
 
-struct MonitorLayout {
-    const char* name;
-    std::vector<Monitor> monitors;
-    std::vector<QPoint> outside;  // points that no monitor covers
-};
-
-// The primary is never the left one, and some monitor's corner is not (0, 0).
-const MonitorLayout kLayouts[] = {
-    {"TwoMonitors",
-     {{"L", QRect(0, 176, 1280, 1024)}, {"R", QRect(1280, 0, 1920, 1200), true}},
-     {{0, 0}, {1279, 175}, {3200, 0}, {3839, 1199}}},
-    {"ThreeMonitors",
-     {{"L", QRect(0, 432, 1024, 768)},
-      {"M", QRect(1024, 100, 1600, 900), true},
-      {"R", QRect(2624, 0, 1216, 1200)}},
-     {{0, 0}, {1023, 431}, {1024, 99}, {2623, 1000}, {1500, 1199}}},
-};
-
 class X11MonitorsTest : public X11DesktopTest {
   protected:
     // The observer goes before the display it watches: a lost X connection ends the process.
@@ -332,7 +266,7 @@ class X11MonitorsTest : public X11DesktopTest {
 };
 
 TEST_F(X11MonitorsTest, EachMonitorShowsTheBitmapByItself) {
-    for (const MonitorLayout& layout : kLayouts) {
+    for (const MonitorLayout& layout : kMonitorLayouts) {
         SCOPED_TRACE(layout.name);
         Split(layout.monitors);
         ExpectShownOnEachMonitor(layout.monitors, layout.outside);
@@ -341,7 +275,7 @@ TEST_F(X11MonitorsTest, EachMonitorShowsTheBitmapByItself) {
 
 // Monitors added, removed or moved since the last change count at the next one.
 TEST_F(X11MonitorsTest, MonitorsAreReadAgainAtEachChange) {
-    const MonitorLayout& two = kLayouts[0];
+    const MonitorLayout& two = kMonitorLayouts[0];
     Split(two.monitors);
     Show("2", "0");
 
