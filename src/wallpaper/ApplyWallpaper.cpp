@@ -20,6 +20,7 @@
 #include "wallpaper/Colour.h"
 #include "wallpaper/JpegRows.h"
 #include "wallpaper/ScreenFit.h"
+#include "wallpaper/Transparency.h"
 
 namespace {
 
@@ -70,31 +71,29 @@ void CheckAllocation(const QSize& size, const QString& fileName) {
     }
 }
 
-// The whole picture in 32-bit pixels: grey pictures become colour, and an alpha channel
-// stays only where the file has one.
-QImage DecodePicture(const QString& fileName, const QByteArray& format) {
+// The whole picture in opaque 32-bit pixels: grey pictures become colour, transparent
+// pixels show the backdrop (a GIF's own background colour where it names one).
+QImage DecodePicture(const QString& fileName, const QByteArray& format, QRgb backdrop) {
     QImageReader::setAllocationLimit(kAllocationLimitMb);
     QImageReader reader(fileName, format);
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
     const QSize size = reader.size();
     if (size.isValid()) CheckAllocation(size, fileName);
+    if (format == "gif") backdrop = GifBackgroundColour(reader.device()).value_or(backdrop);
     QImage picture;
     if (!reader.read(&picture)) {
         Fail(QString("Die Bilddatei \"%1\" konnte nicht gelesen werden: %2")
                  .arg(fileName, reader.errorString()));
     }
-    const QImage::Format wanted =
-        picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
-    if (picture.format() != wanted) picture.convertTo(wanted);
-    return picture;
+    return OverBackdrop(std::move(picture), backdrop);
 }
 
 // The picture to draw from: whole in memory, or (a JPEG) decoded row by row while it is
 // drawn, so that only the rows and the bitmap the layout needs take memory.
 class Picture {
   public:
-    explicit Picture(const QString& fileName) {
+    Picture(const QString& fileName, QRgb backdrop) {
         const QByteArray format = DecoderFormat(fileName);
         if (format.isEmpty()) {
             Fail(QString("Die Datei \"%1\" ist kein lesbares Bild: nur Dateien mit den Endungen "
@@ -107,11 +106,10 @@ class Picture {
             if (!jpeg_->IsCmyk()) return;
             jpeg_.reset();
         }
-        image_ = DecodePicture(fileName, format);
+        image_ = DecodePicture(fileName, format, backdrop);
     }
 
     QSize Size() const { return jpeg_ ? jpeg_->Size() : image_.size(); }
-    QImage::Format Format() const { return jpeg_ ? QImage::Format_RGB32 : image_.format(); }
     const QImage* Whole() const { return jpeg_ ? nullptr : &image_; }
     // Rows are asked for in non-decreasing order.
     const QRgb* Row(int row) {
@@ -292,7 +290,7 @@ bool IsConsecutive(const IndexMap& map) {
 
 QImage RenderBitmap(Picture& picture, const Layout& layout, quint32 backgroundColour) {
     if (picture.Whole() && layout.IsPictureItself(picture.Size())) return *picture.Whole();
-    QImage canvas(layout.canvas, picture.Format());
+    QImage canvas(layout.canvas, QImage::Format_RGB32);
     if (canvas.isNull()) Fail("Für das Hintergrundbild reicht der Speicher nicht.");
     const QRect drawn = layout.picture.intersected(canvas.rect());
     if (drawn != canvas.rect()) canvas.fill(ColourToQColor(backgroundColour).rgb());
@@ -334,7 +332,7 @@ void ApplyWallpaper(const QString& fileName, quint32 backgroundColour, int align
     alignment &= 0xFF;
     stretch &= 0xFF;
 
-    Picture picture(fileName);
+    Picture picture(fileName, ColourToQColor(backgroundColour).rgb());
     const platform::ScreenSize screen = platform::PrimaryScreenSize();
     if (screen.width <= 0 || screen.height <= 0) {
         Fail("Die Größe des Bildschirms ist unbekannt: es ist kein Bildschirm angeschlossen.");
@@ -355,8 +353,7 @@ void ApplyWallpaper(const QString& fileName, quint32 backgroundColour, int align
     const QString path = AppPaths().SettingsFolder + "Wallpaper.bmp";
     SaveBitmap(bitmap, path);
     const platform::BitmapPixels pixels{bitmap.width(), bitmap.height(), bitmap.bytesPerLine(),
-                                        reinterpret_cast<const std::uint32_t*>(bitmap.constBits()),
-                                        bitmap.hasAlphaChannel()};
+                                        reinterpret_cast<const std::uint32_t*>(bitmap.constBits())};
     desktop.ShowRenderedWallpaper(std::filesystem::path(QFile::encodeName(path).toStdString()),
                                   pixels);
 }

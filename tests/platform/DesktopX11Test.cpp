@@ -176,9 +176,9 @@ TEST_F(X11DesktopTest, DrawsThePixelsHandedOver) {
     const QImage quadrants = QuadrantBitmap(320, 240);
     desktop->WriteWallpaperStyle("0");
     desktop->WriteTileWallpaper("0");
-    desktop->ShowRenderedWallpaper(
-        FsPath(bitmap), {quadrants.width(), quadrants.height(), quadrants.bytesPerLine(),
-                         reinterpret_cast<const std::uint32_t*>(quadrants.constBits()), false});
+    desktop->ShowRenderedWallpaper(FsPath(bitmap),
+                                   {quadrants.width(), quadrants.height(), quadrants.bytesPerLine(),
+                                    reinterpret_cast<const std::uint32_t*>(quadrants.constBits())});
     EXPECT_EQ(observer->RootPixel(2, 2), kRed);
     EXPECT_EQ(observer->RootPixel(317, 237), kWhite);
 }

@@ -147,8 +147,7 @@ class X11Desktop : public BufferedDesktop {
   public:
     void ShowRenderedWallpaper(const std::filesystem::path&, const BitmapPixels& pixels) override {
         const QImage bitmap(reinterpret_cast<const uchar*>(pixels.rows), pixels.width,
-                            pixels.height, qsizetype(pixels.bytesPerLine),
-                            pixels.hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+                            pixels.height, qsizetype(pixels.bytesPerLine), QImage::Format_RGB32);
         ShowOnRootWindow(bitmap, CurrentPlacement());
     }
 
