@@ -106,8 +106,8 @@ class Program : public ::testing::Test {
 
     // -noreset: the root window keeps its picture when the last client leaves.
     void StartDisplay() {
-        display_.start("Xvfb", {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0",
-                                "1024x768x24"});
+        display_.start(
+            "Xvfb", {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", screen_});
         ASSERT_TRUE(display_.waitForStarted(10000));
         for (int i = 0; i < 100 && !display_.canReadLine(); ++i) display_.waitForReadyRead(100);
         const QByteArray number = display_.readLine().trimmed();
@@ -164,6 +164,7 @@ class Program : public ::testing::Test {
     QString SettingsFile() const { return bin_ + "motivkarussell.ini"; }
     QString ListFile() const { return bin_ + "Wallpaper.list"; }
 
+    QString screen_ = "1024x768x24";
     QTemporaryDir root_;
     QString bin_, home_, pictures_;
     QProcessEnvironment environment_;
@@ -297,6 +298,52 @@ TEST_F(Program, SecondStartOfTheSameProgramEndsAtOnce) {
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(program_.state(), QProcess::Running);
     EXPECT_EQ(EndProgram(), 0);
+}
+
+// A 3840 × 1200 display split into two RandR monitors: the left one lower down, the
+// primary to its right, and a strip outside both at the right.
+class ProgramOnTwoMonitors : public Program {
+  protected:
+    ProgramOnTwoMonitors() { screen_ = "3840x1200x24"; }
+    void SetUp() override {
+        Program::SetUp();
+        for (const QStringList& monitor : {QStringList{"L", "1280/338x1024/270+0+176", "screen"},
+                                           QStringList{"*R", "1920/508x1200/318+1280+0", "none"}}) {
+            QProcess xrandr;
+            xrandr.start("xrandr", QStringList{"--setmonitor"} + monitor);
+            ASSERT_TRUE(xrandr.waitForFinished(10000));
+            ASSERT_EQ(xrandr.exitCode(), 0) << xrandr.readAllStandardError().toStdString();
+        }
+    }
+};
+
+// The window saved on the left monitor comes back on the primary; the picture is laid
+// out for the primary (1920 × 1200: a 4:3 picture at the right, full height, on green)
+// and that bitmap is stretched to each monitor by itself.
+TEST_F(ProgramOnTwoMonitors, WindowAndPictureFollowTheMonitors) {
+    PngPicture(pictures_ + "red.png", QColor(255, 0, 0));
+    WriteSettings("Optionen=1\r\nstrecken=1\r\nbildoptionen=1\r\nverzeichnis=" +
+                  pictures_.toUtf8() + "\r\nWidth=372\r\nHeight=504\r\nLeft=100\r\nTop=50");
+    WriteAll(SettingsFile(), ReadAll(SettingsFile()) + "[Hintergrund]\r\nFarbe=65280\r\n\r\n");
+    StartProgram();
+    ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
+    const struct {
+        int x, y;
+        const char* colour;
+    } probes[] = {
+        {1300, 600, "#00FF00"}, {2400, 600, "#FF0000"}, {3190, 1190, "#FF0000"},  // primary
+        {100, 600, "#00FF00"},  {800, 600, "#FF0000"},  {1270, 1190, "#FF0000"},  // left
+        {800, 100, "#000000"},  {3500, 600, "#000000"},                           // outside
+    };
+    EXPECT_TRUE(WaitFor([] { return RootPixel(2400, 600) == "#FF0000"; }));
+    for (const auto& probe : probes) {
+        EXPECT_EQ(RootPixel(probe.x, probe.y), probe.colour) << probe.x << "," << probe.y;
+    }
+    const QString geometry =
+        Output("xdotool", {"search", "--name", kWindowTitle, "getwindowgeometry"});
+    EXPECT_TRUE(geometry.contains("Position: 1280,50 ")) << geometry.toStdString();
+    EXPECT_EQ(EndProgram(), 0);
+    EXPECT_TRUE(ReadAll(SettingsFile()).contains("Left=1280\r\nTop=50\r\n"));
 }
 
 TEST(Install, PutsProgramLauncherAndIconWhereDesktopsFindThem) {
