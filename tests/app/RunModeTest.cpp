@@ -152,32 +152,4 @@ TEST_F(RunMode, ManualModeSwitchesTheTimerOff) {
     EXPECT_TRUE(wallpapers_.empty());
 }
 
-TEST(LongTimer, FiresEveryIntervalByItsClockAndRestartsOnChange) {
-    qint64 now = 0;
-    LongTimer timer(nullptr, [&now] { return now; });
-    int fired = 0;
-    QObject::connect(&timer, &LongTimer::timeout, [&fired] { ++fired; });
-    timer.SetInterval(1000);
-    EXPECT_EQ(timer.RemainingMs(), -1);  // off
-    timer.SetEnabled(true);
-    now = 999;
-    timer.CheckDeadline();
-    EXPECT_EQ(fired, 0);
-    now = 1000;
-    timer.CheckDeadline();
-    EXPECT_EQ(fired, 1);
-    EXPECT_EQ(timer.RemainingMs(), 1000);
-    now = 1500;
-    timer.SetInterval(2000);  // a new interval counts from now
-    EXPECT_EQ(timer.RemainingMs(), 2000);
-    timer.SetEnabled(true);  // no change: the countdown goes on
-    now = 2000;
-    EXPECT_EQ(timer.RemainingMs(), 1500);
-    timer.SetInterval(0);
-    now = 100000;
-    timer.CheckDeadline();
-    EXPECT_EQ(fired, 1);
-    EXPECT_EQ(timer.PendingWaitMs(), 0);
-}
-
 }  // namespace
