@@ -1,9 +1,11 @@
+#include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QRadioButton>
 
 #include <climits>
 
 #include "WindowFixture.h"
+#include "support/RunEvents.h"
 #include "widgets/FolderPathEdit.h"
 #include "widgets/NumericEdit.h"
 #include "widgets/RadioGroup.h"
@@ -142,6 +144,26 @@ TEST_F(RunMode, ChangeAtStartThenEndClosesAfterTenMinutesSavingEverything) {
     EXPECT_EQ(programEnds_, 1);
     EXPECT_EQ(wallpapers_.size(), 1u);
     EXPECT_EQ(ReadSetting("hintergrundbildeinstellungen", "Optionen"), "2");
+}
+
+TEST_F(RunMode, ChangeAtStartThenEndClosesOnTheRealClockSavingEverything) {
+    Picture("a.jpg");
+    Picture("b.jpg");
+    WriteSettings({{"Optionen", "2"}, {"Minuten", "0.01"}});
+    WindowServices services = Services();
+    services.MonotonicMs = {};  // the real clock and the real timers
+    services.EndAfterMs = 400;
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    window_ = std::make_unique<Thintergrundbildeinstellungen>(std::move(services));
+    QObject::connect(window_.get(), &Thintergrundbildeinstellungen::ProgramEnds,
+                     [&] { programEnds_ += sinceStart.elapsed() >= 400 ? 1 : 100; });
+    QFile::remove(SettingsFile());
+    ASSERT_TRUE(testsupport::RunEventsUntil([this] { return programEnds_ > 0; }, 10000));
+    EXPECT_EQ(programEnds_, 1) << "ended before its time";
+    EXPECT_EQ(wallpapers_.size(), 1u);  // at start only, whatever the minutes say
+    EXPECT_EQ(ReadSetting("hintergrundbildeinstellungen", "Optionen"), "2");
+    EXPECT_EQ(ReadSetting("LastNum", "Index"), QString::number(Window().Num()));
 }
 
 TEST_F(RunMode, ManualModeSwitchesTheTimerOff) {
