@@ -5,10 +5,12 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
 #include "app/LongTimer.h"
+#include "app/ProgramCommand.h"
 #include "scan/StringList.h"
 #include "settings/TextFile.h"
 
@@ -89,6 +91,10 @@ class Thintergrundbildeinstellungen : public QWidget {
     void Autostartclick();
     void RescanbutClick();
 
+    // Carries out Next, Show and Quit, in order, once the event loop runs: after a start
+    // or after the answer to a second start's hand-over, which thus never waits for them.
+    void RunCommands(const QList<ProgramCommand>& commands);
+
     void LoadColorAndIndex();
     void SaveColorAndIndex();
     void SaveAllSettings();
@@ -131,6 +137,11 @@ class Thintergrundbildeinstellungen : public QWidget {
     void OnTimerTick();
     void ApplyMinutesInterval();
     void ShowBalloon(const QString& text);
+    void InstanceCheck1NewInstance(TInstanceCheck* Sender, std::uint32_t ProcessId,
+                                   StringList& Params, bool& Allow);
+    // A change now, and the next timed change one full interval later.
+    void NextWallpaper();
+    void ShowInFront();
     QString ListFilePath() const;
     // Runs a handler inside the one guard: errors show a message box, the program runs on.
     void Guarded(void (Thintergrundbildeinstellungen::*handler)());
@@ -166,7 +177,7 @@ class Thintergrundbildeinstellungen : public QWidget {
     QSystemTrayIcon* TrayIcon = nullptr;
     LongTimer* Timer = nullptr;
     QTimer* Zeitakttimer = nullptr;
-    // Decides about a second start of the program; no handler: it is refused silently.
+    // Refuses every second start of the program; carries out the commands it brings.
     TInstanceCheck* InstanceCheck1 = nullptr;
 
     StringList Dateiliste_;

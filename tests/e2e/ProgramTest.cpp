@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // The built program on a virtual X display of its own (Xvfb, one per test), with its home
@@ -212,11 +213,28 @@ class Program : public ::testing::Test {
         }
     }
 
-    void StartProgram() {
+    void StartProgram(const QStringList& arguments = {}) {
         program_.setProcessEnvironment(environment_);
         program_.setProcessChannelMode(QProcess::ForwardedChannels);
-        program_.start(bin_ + "motivkarussell", {});
+        program_.start(bin_ + "motivkarussell", arguments);
         ASSERT_TRUE(program_.waitForStarted(10000));
+    }
+
+    // Another start of the same program file; returns it once it has been started.
+    std::unique_ptr<QProcess> StartAgain(const QStringList& arguments) {
+        auto again = std::make_unique<QProcess>();
+        again->setProcessEnvironment(environment_);
+        again->start(bin_ + "motivkarussell", arguments);
+        EXPECT_TRUE(again->waitForStarted(10000));
+        return again;
+    }
+
+    // Another start that is expected to end by itself; returns its exit code.
+    int RunAgain(const QStringList& arguments) {
+        const std::unique_ptr<QProcess> again = StartAgain(arguments);
+        EXPECT_TRUE(again->waitForFinished(15000));
+        EXPECT_EQ(again->exitStatus(), QProcess::NormalExit);
+        return again->exitCode();
     }
 
     void StartTrayHost() {
@@ -461,6 +479,122 @@ TEST_F(Program, ChangeAtStartThenEndChangesOnceWhateverTheMinutesSay) {
     EXPECT_EQ(EndProgram(), 0);
 }
 
+// What a keyboard shortcut or the menu entry starts while the program runs.
+TEST_F(Program, NextFromAnotherStartChangesTheRootPictureEachTime) {
+    PngPicture(pictures_ + "red.png", QColor(255, 0, 0));
+    PngPicture(pictures_ + "blue.png", QColor(0, 0, 255));
+    WriteSettings("Optionen=0\r\nverzeichnis=" + pictures_.toUtf8() + "\r\n");
+    StartProgram();
+    ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
+    const auto shown = [] { return RootPixel(1000, 740); };
+    const QStringList colours = {"#FF0000", "#0000FF"};
+    ASSERT_FALSE(colours.contains(shown()));
+
+    EXPECT_EQ(RunAgain({"-next"}), 0);
+    EXPECT_TRUE(WaitFor([&] { return colours.contains(shown()); })) << shown().toStdString();
+    const QString first = shown();
+    // Never the same picture twice in a row: the second change shows the other one.
+    EXPECT_EQ(RunAgain({"--NEXT"}), 0);
+    EXPECT_TRUE(WaitFor([&] { return colours.contains(shown()) && shown() != first; }))
+        << shown().toStdString();
+    EXPECT_EQ(program_.state(), QProcess::Running);
+    EXPECT_EQ(EndProgram(), 0);
+}
+
+TEST_F(Program, ShowFromAnotherStartMapsTheWindowHiddenInTheTray) {
+    StartTrayHost();
+    StartProgram();
+    ASSERT_TRUE(WaitFor(TrayIconShown));
+    ASSERT_FALSE(WindowVisible(kWindowTitle));
+    EXPECT_EQ(RunAgain({"-Show"}), 0);
+    EXPECT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
+    EXPECT_EQ(EndProgram(), 0);
+}
+
+TEST_F(Program, QuitFromAnotherStartEndsTheProgramAndSavesEverything) {
+    StartProgram();
+    ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
+    QFile::remove(SettingsFile());
+    EXPECT_EQ(RunAgain({"--quit"}), 0);
+    EXPECT_TRUE(program_.waitForFinished(15000));
+    EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program_.exitCode(), 0);
+    EXPECT_TRUE(ReadAll(SettingsFile()).endsWith("[Check]\r\nWroteSuccesful=1\r\n\r\n"));
+}
+
+TEST_F(Program, WithoutRunningCopyNextStartsTheProgramAndChanges) {
+    PngPicture(pictures_ + "red.png", QColor(255, 0, 0));
+    WriteSettings("Optionen=0\r\nverzeichnis=" + pictures_.toUtf8() + "\r\n");
+    StartProgram({"-next"});
+    EXPECT_TRUE(WaitFor([] { return RootPixel(512, 384) == "#FF0000"; }))
+        << RootPixel(512, 384).toStdString();
+    EXPECT_EQ(program_.state(), QProcess::Running);
+    EXPECT_EQ(EndProgram(), 0);
+}
+
+TEST_F(Program, WithoutRunningCopyShowStartsTheProgramWithItsWindowDespiteTheTray) {
+    StartTrayHost();
+    StartProgram({"--show"});
+    ASSERT_TRUE(WaitFor(TrayIconShown));
+    EXPECT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
+    EXPECT_EQ(EndProgram(), 0);
+}
+
+TEST_F(Program, WithoutRunningCopyQuitEndsAtOnceAndStartsNothing) {
+    EXPECT_EQ(RunAgain({"-quit"}), 0);
+    EXPECT_FALSE(QFile::exists(SettingsFile()));
+    EXPECT_FALSE(WindowVisible("."));
+    // Nothing keeps the program file's channel: a plain start after it runs.
+    StartProgram();
+    EXPECT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
+    EXPECT_EQ(EndProgram(), 0);
+}
+
+TEST_F(Program, HelpAndVersionAnswerWithoutDisplayEvenWhileTheProgramRuns) {
+    StartProgram();
+    ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
+    environment_.remove("DISPLAY");
+    const struct {
+        QString argument;
+        QString start;
+    } cases[] = {{"--help", "Usage: motivkarussell"},
+                 {"-HELP", "Usage: motivkarussell"},
+                 {"--version", "Motivkarussell " MK_PROJECT_VERSION "\n"}};
+    for (const auto& c : cases) {
+        const std::unique_ptr<QProcess> again = StartAgain({c.argument});
+        ASSERT_TRUE(again->waitForFinished(15000));
+        EXPECT_EQ(again->exitCode(), 0);
+        EXPECT_TRUE(QString::fromUtf8(again->readAllStandardOutput()).startsWith(c.start))
+            << c.argument.toStdString();
+    }
+    EXPECT_EQ(program_.state(), QProcess::Running);
+    EXPECT_EQ(EndProgram(), 0);
+}
+
+// A key bound to "-next" and pressed twenty times: every start changes the picture, as
+// its balloon tells the desktop's notification service, and one copy stays.
+TEST_F(Program, TwentyNextStartsInARowAllChangeAndLeaveOneCopy) {
+    PngPicture(pictures_ + "red.png", QColor(255, 0, 0));
+    PngPicture(pictures_ + "blue.png", QColor(0, 0, 255));
+    WriteSettings("Optionen=0\r\nQuietmode=0\r\nverzeichnis=" + pictures_.toUtf8() + "\r\n");
+    StartSessionBusWithMonitor();
+    StartProgram();
+    ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
+    std::vector<std::unique_ptr<QProcess>> starts;
+    for (int i = 0; i < 20; ++i) starts.push_back(StartAgain({"-next"}));
+    for (const std::unique_ptr<QProcess>& start : starts) {
+        EXPECT_TRUE(start->waitForFinished(20000));
+        EXPECT_EQ(start->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(start->exitCode(), 0);
+    }
+    const auto changes = [this] { return Monitored().count("string \"Neues Wallpaper..."); };
+    EXPECT_TRUE(WaitFor([&] { return changes() == 20; }, 60s)) << changes();
+    QThread::msleep(500);
+    EXPECT_EQ(changes(), 20);
+    EXPECT_EQ(program_.state(), QProcess::Running);
+    EXPECT_EQ(EndProgram(), 0);
+}
+
 TEST(Install, PutsProgramLauncherAndIconWhereDesktopsFindThem) {
     QTemporaryDir prefix;
     ASSERT_TRUE(prefix.isValid());
@@ -474,7 +608,7 @@ TEST(Install, PutsProgramLauncherAndIconWhereDesktopsFindThem) {
     const QByteArray launcher =
         ReadAll(prefix.path() + "/share/applications/motivkarussell.desktop");
     for (const char* line : {"[Desktop Entry]\n", "\nType=Application\n", "\nName=Motivkarussell\n",
-                             "\nExec=motivkarussell\n", "\nIcon=motivkarussell\n"})
+                             "\nExec=motivkarussell -show\n", "\nIcon=motivkarussell\n"})
         EXPECT_TRUE(launcher.contains(line)) << line;
 }
 
