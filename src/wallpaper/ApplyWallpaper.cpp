@@ -7,8 +7,9 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QRect>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <numeric>
 #include <stdexcept>
@@ -33,6 +34,11 @@ constexpr qint64 kAllocationLimitBytes = qint64(kAllocationLimitMb) * 1024 * 102
     qputenv("QT_IMAGEIO_MAXALLOC", QByteArray::number(kAllocationLimitMb));
     return true;
 }();
+
+// A temporary file starts private; the bitmap is readable by all, as saved files are.
+constexpr QFileDevice::Permissions kBitmapPermissions =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+    QFileDevice::ReadOther;
 
 [[noreturn]] void Fail(const QString& text) {
     throw std::runtime_error(text.toStdString());
@@ -318,14 +324,28 @@ QImage RenderBitmap(Picture& picture, const Layout& layout, quint32 backgroundCo
     return canvas;
 }
 
+// Written beside the old bitmap and renamed over it, so nobody ever reads a torn file.
+// Unlike the settings files it is not synced first: it is derived from the picture, and
+// after a crash the next change writes it again.
 void SaveBitmap(const QImage& bitmap, const QString& path) {
-    QSaveFile file(path);
+    QTemporaryFile file(path + ".XXXXXX");
     QImageWriter writer(&file, "bmp");
-    if (!file.open(QIODevice::WriteOnly) || !writer.write(bitmap) || !file.commit()) {
-        const QString reason =
-            file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
-        Fail(QString("Die Datei \"%1\" konnte nicht geschrieben werden: %2").arg(path, reason));
+    QString reason;
+    if (!file.open() || !file.setPermissions(kBitmapPermissions) || !writer.write(bitmap) ||
+        !file.flush()) {
+        reason = file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
+    } else {
+        file.close();
+        std::error_code error;
+        std::filesystem::rename(QFile::encodeName(file.fileName()).toStdString(),
+                                QFile::encodeName(path).toStdString(), error);
+        if (!error) {
+            file.setAutoRemove(false);
+            return;
+        }
+        reason = QString::fromStdString(error.message());
     }
+    Fail(QString("Die Datei \"%1\" konnte nicht geschrieben werden: %2").arg(path, reason));
 }
 
 }  // namespace
