@@ -21,6 +21,7 @@
 #include "wallpaper/Colour.h"
 #include "wallpaper/JpegRows.h"
 #include "wallpaper/PngRows.h"
+#include "wallpaper/ScreenFit.h"
 
 namespace {
 
@@ -199,16 +200,12 @@ Layout LayoutUnstretched(int w, int h, int sw, int sh, int alignment) {
     layout.style = "0";
     IndexMap columns = Identity(w);
     IndexMap rows = Identity(h);
-    const double rx = double(w) / sw;
-    const double ry = double(h) / sh;
-    const double s = rx > ry ? rx : ry;
-    if (s > 1.0) {
-        const int reducedWidth = int(w / s);
-        const int reducedHeight = int(h / s);
-        columns = Nearest(w, reducedWidth);
-        rows = Nearest(h, reducedHeight);
-        w = reducedWidth;
-        h = reducedHeight;
+    const QSize reduced = ReducedToScreen(QSize(w, h), QSize(sw, sh));
+    if (reduced != QSize(w, h)) {
+        columns = Nearest(w, reduced.width());
+        rows = Nearest(h, reduced.height());
+        w = reduced.width();
+        h = reduced.height();
     }
     switch (alignment) {
         case AlignLeft:
@@ -247,29 +244,28 @@ QRect Span(int left, int top, int right, int bottom) {
 Layout LayoutKeepAspect(int w, int h, int sw, int sh, int alignment) {
     Layout layout;
     layout.style = "2";
-    const double imageAspect = double(w) / h;
-    const double screenAspect = double(sw) / sh;
-    const bool wider = imageAspect > screenAspect;
+    const QSize picture(w, h), screen(sw, sh);
+    const bool wider = IsWiderThanScreen(picture, screen);
+    const QSize scaled = ScaledToScreen(picture, screen);
     QRect target;
     switch (alignment) {
         case AlignLeft:
-            layout.PlaceWhole(QSize(w, h), Identity(w), Identity(h));
-            layout.canvas = wider ? QSize(w, int(h * (imageAspect / screenAspect)))
-                                  : QSize(int(w * (screenAspect / imageAspect)), h);
+            layout.PlaceWhole(picture, Identity(w), Identity(h));
+            layout.canvas = PaddedToScreenAspect(picture, screen);
             return layout;
         case AlignRight:
             if (wider) {
-                target = Span(0, 0, sw, int(h * (double(sw) / w)));
+                target = Span(0, 0, sw, scaled.height());
             } else {
-                target = Span(sw - int(w * (double(sh) / h)), 0, sw, sh);
+                target = Span(sw - scaled.width(), 0, sw, sh);
             }
             break;
         case AlignCentre:
             if (wider) {
-                const int top = (sh - int(h * (double(sw) / w))) / 2;
+                const int top = (sh - scaled.height()) / 2;
                 target = Span(0, top, sw, sh - top);
             } else {
-                const int left = (sw - int(w * (double(sh) / h))) / 2;
+                const int left = (sw - scaled.width()) / 2;
                 target = Span(left, 0, sw - left, sh);
             }
             break;
