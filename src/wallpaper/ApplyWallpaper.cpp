@@ -7,8 +7,9 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QRect>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <numeric>
 #include <stdexcept>
@@ -19,6 +20,7 @@
 #include "settings/AppPaths.h"
 #include "wallpaper/Colour.h"
 #include "wallpaper/JpegRows.h"
+#include "wallpaper/PngRows.h"
 #include "wallpaper/ScreenFit.h"
 #include "wallpaper/Transparency.h"
 
@@ -35,6 +37,11 @@ constexpr qint64 kAllocationLimitBytes = qint64(kAllocationLimitMb) * 1024 * 102
     qputenv("QT_IMAGEIO_MAXALLOC", QByteArray::number(kAllocationLimitMb));
     return true;
 }();
+
+// A temporary file starts private; the bitmap is readable by all, as saved files are.
+constexpr QFileDevice::Permissions kBitmapPermissions =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+    QFileDevice::ReadOther;
 
 [[noreturn]] void Fail(const QString& text) {
     throw std::runtime_error(text.toStdString());
@@ -89,8 +96,8 @@ QImage DecodePicture(const QString& fileName, const QByteArray& format, QRgb bac
     return OverBackdrop(std::move(picture), backdrop);
 }
 
-// The picture to draw from: whole in memory, or (a JPEG) decoded row by row while it is
-// drawn, so that only the rows and the bitmap the layout needs take memory.
+// The picture to draw from: read row by row while it is drawn where a row reader handles
+// the file, so that only the rows and the bitmap the layout needs take memory; else whole.
 class Picture {
   public:
     Picture(const QString& fileName, QRgb backdrop) {
@@ -100,28 +107,43 @@ class Picture {
                          ".jpeg, .jpg, .jpe, .png und .gif werden gelesen.")
                      .arg(fileName));
         }
-        if (format == "jpeg") {
-            jpeg_ = std::make_unique<JpegRows>(fileName);
-            CheckAllocation(jpeg_->Size(), fileName);
-            if (!jpeg_->IsCmyk()) return;
-            jpeg_.reset();
+        rows_ = RowReader(fileName, format);
+        if (rows_) {
+            CheckAllocation(rows_->Size(), fileName);
+            if (rows_->HasAlpha()) {
+                rows_ = std::make_unique<RowsOverBackdrop>(std::move(rows_), backdrop);
+            }
+            return;
         }
         image_ = DecodePicture(fileName, format, backdrop);
     }
 
-    QSize Size() const { return jpeg_ ? jpeg_->Size() : image_.size(); }
-    const QImage* Whole() const { return jpeg_ ? nullptr : &image_; }
+    QSize Size() const { return rows_ ? rows_->Size() : image_.size(); }
+    const QImage* Whole() const { return rows_ ? nullptr : &image_; }
     // Rows are asked for in non-decreasing order.
     const QRgb* Row(int row) {
-        return jpeg_ ? jpeg_->Row(row) : reinterpret_cast<const QRgb*>(image_.constScanLine(row));
+        return rows_ ? rows_->Row(row) : reinterpret_cast<const QRgb*>(image_.constScanLine(row));
     }
     void Release() {
-        jpeg_.reset();
+        rows_.reset();
         image_ = QImage();
     }
 
   private:
-    std::unique_ptr<JpegRows> jpeg_;
+    static std::unique_ptr<PictureRows> RowReader(const QString& fileName,
+                                                  const QByteArray& format) {
+        if (format == "jpeg") {
+            auto jpeg = std::make_unique<JpegRows>(fileName);
+            if (!jpeg->IsCmyk()) return jpeg;
+        }
+        if (format == "png") {
+            auto png = std::make_unique<PngRows>(fileName);
+            if (png->IsReadable()) return png;
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<PictureRows> rows_;
     QImage image_;
 };
 
@@ -312,14 +334,28 @@ QImage RenderBitmap(Picture& picture, const Layout& layout, quint32 backgroundCo
     return canvas;
 }
 
+// Written beside the old bitmap and renamed over it, so nobody ever reads a torn file.
+// Unlike the settings files it is not synced first: it is derived from the picture, and
+// after a crash the next change writes it again.
 void SaveBitmap(const QImage& bitmap, const QString& path) {
-    QSaveFile file(path);
+    QTemporaryFile file(path + ".XXXXXX");
     QImageWriter writer(&file, "bmp");
-    if (!file.open(QIODevice::WriteOnly) || !writer.write(bitmap) || !file.commit()) {
-        const QString reason =
-            file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
-        Fail(QString("Die Datei \"%1\" konnte nicht geschrieben werden: %2").arg(path, reason));
+    QString reason;
+    if (!file.open() || !file.setPermissions(kBitmapPermissions) || !writer.write(bitmap) ||
+        !file.flush()) {
+        reason = file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
+    } else {
+        file.close();
+        std::error_code error;
+        std::filesystem::rename(QFile::encodeName(file.fileName()).toStdString(),
+                                QFile::encodeName(path).toStdString(), error);
+        if (!error) {
+            file.setAutoRemove(false);
+            return;
+        }
+        reason = QString::fromStdString(error.message());
     }
+    Fail(QString("Die Datei \"%1\" konnte nicht geschrieben werden: %2").arg(path, reason));
 }
 
 }  // namespace

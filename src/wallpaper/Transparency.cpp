@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QIODevice>
+#include <utility>
 
 namespace {
 
@@ -10,6 +11,18 @@ constexpr qint64 kGifHeaderSize = 13;  // signature, version and logical screen 
 // Both channels weighted by the alpha, rounded to the nearest value.
 int Blend(int colour, int backdrop, int alpha) {
     return (colour * alpha + backdrop * (255 - alpha) + 127) / 255;
+}
+
+// Pixels 0xAARRGGBB, not premultiplied, to opaque ones; target may be source.
+void LayOverBackdrop(const QRgb* source, QRgb* target, int count, QRgb backdrop) {
+    for (int x = 0; x < count; ++x) {
+        const QRgb pixel = source[x];
+        const int alpha = qAlpha(pixel);
+        target[x] = alpha == 255 ? pixel
+                                 : qRgb(Blend(qRed(pixel), qRed(backdrop), alpha),
+                                        Blend(qGreen(pixel), qGreen(backdrop), alpha),
+                                        Blend(qBlue(pixel), qBlue(backdrop), alpha));
+    }
 }
 
 }  // namespace
@@ -34,15 +47,17 @@ QImage OverBackdrop(QImage picture, QRgb backdrop) {
     if (!picture.hasAlphaChannel()) return picture.convertToFormat(QImage::Format_RGB32);
     picture.convertTo(QImage::Format_ARGB32);
     for (int y = 0; y < picture.height(); ++y) {
-        auto* pixel = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < picture.width(); ++x, ++pixel) {
-            const int alpha = qAlpha(*pixel);
-            if (alpha == 255) continue;
-            *pixel = qRgb(Blend(qRed(*pixel), qRed(backdrop), alpha),
-                          Blend(qGreen(*pixel), qGreen(backdrop), alpha),
-                          Blend(qBlue(*pixel), qBlue(backdrop), alpha));
-        }
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        LayOverBackdrop(row, row, picture.width(), backdrop);
     }
     picture.reinterpretAsFormat(QImage::Format_RGB32);
     return picture;
+}
+
+RowsOverBackdrop::RowsOverBackdrop(std::unique_ptr<PictureRows> rows, QRgb backdrop)
+    : rows_(std::move(rows)), backdrop_(backdrop), opaque_(size_t(rows_->Size().width())) {}
+
+const QRgb* RowsOverBackdrop::Row(int row) {
+    LayOverBackdrop(rows_->Row(row), opaque_.data(), int(opaque_.size()), backdrop_);
+    return opaque_.data();
 }

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QImage>
+#include <memory>
 #include <optional>
+#include <vector>
+
+#include "wallpaper/PictureRows.h"
 
 class QIODevice;
 
@@ -13,3 +17,17 @@ std::optional<QRgb> GifBackgroundColour(QIODevice* device);
 // The picture with every transparent or partly transparent pixel laid over the backdrop,
 // in opaque 32-bit pixels, so a bitmap without alpha looks the same on every desktop.
 QImage OverBackdrop(QImage picture, QRgb backdrop);
+
+// The same for a picture read row by row: each row is laid over the backdrop as it is read.
+class RowsOverBackdrop : public PictureRows {
+  public:
+    RowsOverBackdrop(std::unique_ptr<PictureRows> rows, QRgb backdrop);
+    QSize Size() const override { return rows_->Size(); }
+    bool HasAlpha() const override { return false; }
+    const QRgb* Row(int row) override;
+
+  private:
+    std::unique_ptr<PictureRows> rows_;
+    QRgb backdrop_;
+    std::vector<QRgb> opaque_;
+};

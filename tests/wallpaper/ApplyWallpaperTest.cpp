@@ -589,6 +589,24 @@ TEST_F(UnsavableBitmapTest, MissingFolderIsAnError) {
     EXPECT_EQ(desktop.calls, valuesOnly);
 }
 
+// The new bitmap is renamed over the old one: a desktop still reading the old file (here
+// a second link to it) keeps it whole, no temporary file stays behind, and the bitmap is
+// readable by all as before.
+TEST_F(WallpaperTest, NewBitmapReplacesTheOldFileWhole) {
+    const QByteArray oldBitmap = "old bitmap bytes";
+    WriteFile("Wallpaper.bmp", oldBitmap);
+    const QString reader = temp.path() + "/reader.bmp";
+    ASSERT_EQ(
+        ::link(QFile::encodeName(BitmapPath()).constData(), QFile::encodeName(reader).constData()),
+        0);
+    ApplyWallpaper(Picture("p.png", CoordinatePicture(30, 20)), kBackground, AlignLeft, KeepAspect);
+    EXPECT_EQ(ReadFile(reader), oldBitmap);
+    EXPECT_EQ(QImage(BitmapPath(), "bmp").size(), QSize(35, 20));
+    const QStringList expected = {"Wallpaper.bmp", "p.png", "reader.bmp"};
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files, QDir::Name), expected);
+    EXPECT_TRUE(QFileInfo(BitmapPath()).permissions().testFlag(QFileDevice::ReadOther));
+}
+
 // No fixed path buffer: a settings folder deeper than 255 characters works.
 TEST_F(WallpaperTest, LongSettingsFolderPath) {
     QString folder = temp.path();

@@ -33,23 +33,31 @@ class TransparencyTest : public WallpaperTest {
 };
 
 // Hidden colour values under transparent pixels never show: the picture stores
-// its transparent half as red.
+// its transparent half as red. Both kinds of PNG: 8-bit RGBA (read row by row) and a
+// palette with transparency (read by Qt's reader).
 TEST_F(TransparencyTest, PngPixelsAreLaidOverTheBackgroundColour) {
-    QImage picture(4, 1, QImage::Format_ARGB32);
-    picture.setPixel(0, 0, kBlue);
-    picture.setPixel(1, 0, qRgba(255, 0, 0, 0));
-    picture.setPixel(2, 0, qRgba(255, 255, 255, 128));
-    picture.setPixel(3, 0, qRgba(255, 0, 0, 0));
-    const QImage bitmap = Applied(Picture("half.png", picture));
-    ASSERT_EQ(bitmap.size(), QSize(4, 1));
-    EXPECT_EQ(bitmap.pixel(0, 0), kBlue);
-    EXPECT_EQ(bitmap.pixel(1, 0), kBackgroundPixel);
-    EXPECT_EQ(bitmap.pixel(3, 0), kBackgroundPixel);
-    // Half of white, half of the background colour.
-    const QRgb half = bitmap.pixel(2, 0);
-    EXPECT_NEAR(qRed(half), (255 + 0x99) / 2.0, 1.0);
-    EXPECT_NEAR(qGreen(half), (255 + 0x66) / 2.0, 1.0);
-    EXPECT_NEAR(qBlue(half), (255 + 0x33) / 2.0, 1.0);
+    const QRgb colours[] = {kBlue, qRgba(255, 0, 0, 0), qRgba(255, 255, 255, 128)};
+    QImage rgba(4, 1, QImage::Format_ARGB32);
+    QImage palette(4, 1, QImage::Format_Indexed8);
+    palette.setColorTable({colours[0], colours[1], colours[2]});
+    const int pixels[] = {0, 1, 2, 1};
+    for (int x = 0; x < 4; ++x) {
+        rgba.setPixel(x, 0, colours[pixels[x]]);
+        palette.setPixel(x, 0, uint(pixels[x]));
+    }
+    for (const QImage& picture : {rgba, palette}) {
+        SCOPED_TRACE(picture.format());
+        const QImage bitmap = Applied(Picture("half.png", picture));
+        ASSERT_EQ(bitmap.size(), QSize(4, 1));
+        EXPECT_EQ(bitmap.pixel(0, 0), kBlue);
+        EXPECT_EQ(bitmap.pixel(1, 0), kBackgroundPixel);
+        EXPECT_EQ(bitmap.pixel(3, 0), kBackgroundPixel);
+        // Half of white, half of the background colour.
+        const QRgb half = bitmap.pixel(2, 0);
+        EXPECT_NEAR(qRed(half), (255 + 0x99) / 2.0, 1.0);
+        EXPECT_NEAR(qGreen(half), (255 + 0x66) / 2.0, 1.0);
+        EXPECT_NEAR(qBlue(half), (255 + 0x33) / 2.0, 1.0);
+    }
 }
 
 // GIF codes for one row of pixels of a four-colour table: the minimum code size 2 gives
