@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <chrono>
+#include <functional>
+
+// For the tests that start the real program on a virtual X display (Xvfb) and look at
+// what a user would see there.
+namespace testsupport {
+
+using namespace std::chrono_literals;
+
+inline bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 15s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        QThread::msleep(100);
+    }
+    return true;
+}
+
+inline QString Output(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(20000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// Starts Xvfb on a free display number (-noreset: the root window keeps its picture when
+// the last client leaves) and points DISPLAY at it; false when it did not start.
+inline bool StartXvfb(QProcess& xvfb) {
+    xvfb.start("Xvfb",
+               {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+    if (!xvfb.waitForStarted(10000)) return false;
+    for (int i = 0; i < 100 && !xvfb.canReadLine(); ++i) xvfb.waitForReadyRead(100);
+    const QByteArray number = xvfb.readLine().trimmed();
+    if (number.isEmpty()) return false;
+    qputenv("DISPLAY", ":" + number);
+    return true;
+}
+
+// The colour of one pixel of the root window as "#RRGGBB".
+inline QString RootPixel(int x, int y) {
+    const QString line = Output("bash", {"-c", QString("xwd -root -silent | convert xwd:- -crop "
+                                                       "1x1+%1+%2 -depth 8 txt:- | tail -n1")
+                                                   .arg(x)
+                                                   .arg(y)});
+    const qsizetype hash = line.indexOf('#');
+    return hash < 0 ? QString() : line.mid(hash, 7).toUpper();
+}
+
+inline bool WindowVisible(const QString& titlePattern, const QString& field = "--name") {
+    return !Output("xdotool", {"search", "--onlyvisible", field, titlePattern}).isEmpty();
+}
+
+}  // namespace testsupport
