@@ -61,21 +61,7 @@ class Program : public ::testing::Test {
         QDir().mkpath(bin_);
         QDir().mkpath(pictures_);
         ASSERT_TRUE(QFile::copy(MK_PROGRAM, bin_ + "motivkarussell"));
-        environment_ = QProcessEnvironment::systemEnvironment();
-        environment_.insert("HOME", home_);
-        for (const char* name :
-             {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-            const QString folder = root_.path() + "/" + name;
-            QDir().mkpath(folder);
-            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            environment_.insert(name, folder);
-        }
-        environment_.remove("XDG_CURRENT_DESKTOP");
-        environment_.remove("WAYLAND_DISPLAY");
-        environment_.insert("MOTIVKARUSSELL_DESKTOP", "x11");
-        environment_.insert("QT_QPA_PLATFORM", "xcb");
-        environment_.insert("LC_ALL", "C.UTF-8");
-        environment_.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+        environment_ = ProgramEnvironment(root_.path());
     }
 
     void StartDisplay() { ASSERT_TRUE(StartXvfb(display_)); }

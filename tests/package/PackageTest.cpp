@@ -228,22 +228,8 @@ TEST_F(DebianPackage, UnpackedProgramStartsTakesCommandsAndWritesAValidAutostart
     const QString root = Unpack();
     const QString program = root + "/usr/bin/motivkarussell";
     const QString home = root_.path() + "/home/";
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", home);
-    for (const char* name :
-         {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-        const QString folder = root_.path() + "/" + name;
-        QDir().mkpath(folder);
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        environment.insert(name, folder);
-    }
-    environment.remove("XDG_CURRENT_DESKTOP");
-    environment.remove("WAYLAND_DISPLAY");
+    QProcessEnvironment environment = ProgramEnvironment(root_.path());
     environment.remove("DISPLAY");
-    environment.insert("MOTIVKARUSSELL_DESKTOP", "x11");
-    environment.insert("QT_QPA_PLATFORM", "xcb");
-    environment.insert("LC_ALL", "C.UTF-8");
-    environment.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     QDir().mkpath(home + "Pictures");
     QImage red(64, 48, QImage::Format_RGB32);
     red.fill(Qt::red);

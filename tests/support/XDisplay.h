@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -41,6 +44,28 @@ inline bool StartXvfb(QProcess& xvfb) {
     if (number.isEmpty()) return false;
     qputenv("DISPLAY", ":" + number);
     return true;
+}
+
+// The program's environment: HOME ("<root>/home/") and the XDG folders below root (the
+// runtime folder closed to others, as the session's is), the bare X11 desktop on the
+// display DISPLAY names, and no D-Bus session.
+inline QProcessEnvironment ProgramEnvironment(const QString& root) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", root + "/home/");
+    for (const char* name :
+         {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+        const QString folder = root + "/" + name;
+        QDir().mkpath(folder);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        environment.insert(name, folder);
+    }
+    environment.remove("XDG_CURRENT_DESKTOP");
+    environment.remove("WAYLAND_DISPLAY");
+    environment.insert("MOTIVKARUSSELL_DESKTOP", "x11");
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("LC_ALL", "C.UTF-8");
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    return environment;
 }
 
 // The colour of one pixel of the root window as "#RRGGBB".
