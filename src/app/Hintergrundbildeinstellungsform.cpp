@@ -199,6 +199,7 @@ void Thintergrundbildeinstellungen::CompleteServices() {
     complete(services_.ApplyWallpaper, defaults.ApplyWallpaper);
     complete(services_.CreateAutostartShortcut, defaults.CreateAutostartShortcut);
     if (services_.ProgramPath.isEmpty()) services_.ProgramPath = defaults.ProgramPath;
+    if (services_.EndAfterMs <= 0) services_.EndAfterMs = kEndAfterMs;
 }
 
 Thintergrundbildeinstellungen::~Thintergrundbildeinstellungen() {
@@ -519,7 +520,7 @@ void Thintergrundbildeinstellungen::DispatchRunMode() {
         case kRunModeAtStartThenEnd:
             Test_Changewallpaper();
             SetTimerTask(TimerTask::EndProgram);
-            Timer->SetInterval(kEndAfterMs);
+            Timer->SetInterval(services_.EndAfterMs);
             Timer->SetEnabled(true);
             break;
         case kRunModeEveryMinutes:

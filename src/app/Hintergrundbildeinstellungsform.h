@@ -49,6 +49,8 @@ struct WindowServices {
         ApplyWallpaper;
     std::function<void(const QString& title, const QString& programPath, const QString& arguments)>
         CreateAutostartShortcut;
+    // How long run mode 2 waits before it ends the program; 0: the ten minutes.
+    qint64 EndAfterMs = 0;
     QStringList Arguments;  // the command line without the program path
     QString ProgramPath;
 };

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QFile>
+#include <QMessageBox>
 
 #include <cstdio>
 
@@ -52,6 +53,11 @@ int main(int argc, char* argv[]) {
     QApplication::setDesktopFileName(QStringLiteral("motivkarussell"));
     // The window lives hidden in the tray: closing a message box must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Without the check two copies could write the same settings file.
+    if (const QString failure = OneInstanceFailure(); !failure.isEmpty()) {
+        QMessageBox::critical(nullptr, QStringLiteral("Motivkarussell"), failure);
+        return 1;
+    }
 
     // The random generator is seeded here, before the window exists.
     Thintergrundbildeinstellungen window(DefaultWindowServices());

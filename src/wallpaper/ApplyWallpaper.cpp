@@ -7,8 +7,9 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QRect>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <numeric>
 #include <stdexcept>
@@ -19,6 +20,8 @@
 #include "settings/AppPaths.h"
 #include "wallpaper/Colour.h"
 #include "wallpaper/JpegRows.h"
+#include "wallpaper/PngRows.h"
+#include "wallpaper/ScreenFit.h"
 
 namespace {
 
@@ -33,6 +36,11 @@ constexpr qint64 kAllocationLimitBytes = qint64(kAllocationLimitMb) * 1024 * 102
     qputenv("QT_IMAGEIO_MAXALLOC", QByteArray::number(kAllocationLimitMb));
     return true;
 }();
+
+// A temporary file starts private; the bitmap is readable by all, as saved files are.
+constexpr QFileDevice::Permissions kBitmapPermissions =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+    QFileDevice::ReadOther;
 
 [[noreturn]] void Fail(const QString& text) {
     throw std::runtime_error(text.toStdString());
@@ -89,8 +97,8 @@ QImage DecodePicture(const QString& fileName, const QByteArray& format) {
     return picture;
 }
 
-// The picture to draw from: whole in memory, or (a JPEG) decoded row by row while it is
-// drawn, so that only the rows and the bitmap the layout needs take memory.
+// The picture to draw from: read row by row while it is drawn where a row reader handles
+// the file, so that only the rows and the bitmap the layout needs take memory; else whole.
 class Picture {
   public:
     explicit Picture(const QString& fileName) {
@@ -100,29 +108,44 @@ class Picture {
                          ".jpeg, .jpg, .jpe, .png und .gif werden gelesen.")
                      .arg(fileName));
         }
-        if (format == "jpeg") {
-            jpeg_ = std::make_unique<JpegRows>(fileName);
-            CheckAllocation(jpeg_->Size(), fileName);
-            if (!jpeg_->IsCmyk()) return;
-            jpeg_.reset();
+        rows_ = RowReader(fileName, format);
+        if (rows_) {
+            CheckAllocation(rows_->Size(), fileName);
+            return;
         }
         image_ = DecodePicture(fileName, format);
     }
 
-    QSize Size() const { return jpeg_ ? jpeg_->Size() : image_.size(); }
-    QImage::Format Format() const { return jpeg_ ? QImage::Format_RGB32 : image_.format(); }
-    const QImage* Whole() const { return jpeg_ ? nullptr : &image_; }
+    QSize Size() const { return rows_ ? rows_->Size() : image_.size(); }
+    QImage::Format Format() const {
+        if (!rows_) return image_.format();
+        return rows_->HasAlpha() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    }
+    const QImage* Whole() const { return rows_ ? nullptr : &image_; }
     // Rows are asked for in non-decreasing order.
     const QRgb* Row(int row) {
-        return jpeg_ ? jpeg_->Row(row) : reinterpret_cast<const QRgb*>(image_.constScanLine(row));
+        return rows_ ? rows_->Row(row) : reinterpret_cast<const QRgb*>(image_.constScanLine(row));
     }
     void Release() {
-        jpeg_.reset();
+        rows_.reset();
         image_ = QImage();
     }
 
   private:
-    std::unique_ptr<JpegRows> jpeg_;
+    static std::unique_ptr<PictureRows> RowReader(const QString& fileName,
+                                                  const QByteArray& format) {
+        if (format == "jpeg") {
+            auto jpeg = std::make_unique<JpegRows>(fileName);
+            if (!jpeg->IsCmyk()) return jpeg;
+        }
+        if (format == "png") {
+            auto png = std::make_unique<PngRows>(fileName);
+            if (png->IsReadable()) return png;
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<PictureRows> rows_;
     QImage image_;
 };
 
@@ -177,16 +200,12 @@ Layout LayoutUnstretched(int w, int h, int sw, int sh, int alignment) {
     layout.style = "0";
     IndexMap columns = Identity(w);
     IndexMap rows = Identity(h);
-    const double rx = double(w) / sw;
-    const double ry = double(h) / sh;
-    const double s = rx > ry ? rx : ry;
-    if (s > 1.0) {
-        const int reducedWidth = int(w / s);
-        const int reducedHeight = int(h / s);
-        columns = Nearest(w, reducedWidth);
-        rows = Nearest(h, reducedHeight);
-        w = reducedWidth;
-        h = reducedHeight;
+    const QSize reduced = ReducedToScreen(QSize(w, h), QSize(sw, sh));
+    if (reduced != QSize(w, h)) {
+        columns = Nearest(w, reduced.width());
+        rows = Nearest(h, reduced.height());
+        w = reduced.width();
+        h = reduced.height();
     }
     switch (alignment) {
         case AlignLeft:
@@ -225,29 +244,28 @@ QRect Span(int left, int top, int right, int bottom) {
 Layout LayoutKeepAspect(int w, int h, int sw, int sh, int alignment) {
     Layout layout;
     layout.style = "2";
-    const double imageAspect = double(w) / h;
-    const double screenAspect = double(sw) / sh;
-    const bool wider = imageAspect > screenAspect;
+    const QSize picture(w, h), screen(sw, sh);
+    const bool wider = IsWiderThanScreen(picture, screen);
+    const QSize scaled = ScaledToScreen(picture, screen);
     QRect target;
     switch (alignment) {
         case AlignLeft:
-            layout.PlaceWhole(QSize(w, h), Identity(w), Identity(h));
-            layout.canvas = wider ? QSize(w, int(h * (imageAspect / screenAspect)))
-                                  : QSize(int(w * (screenAspect / imageAspect)), h);
+            layout.PlaceWhole(picture, Identity(w), Identity(h));
+            layout.canvas = PaddedToScreenAspect(picture, screen);
             return layout;
         case AlignRight:
             if (wider) {
-                target = Span(0, 0, sw, int(h * (double(sw) / w)));
+                target = Span(0, 0, sw, scaled.height());
             } else {
-                target = Span(sw - int(w * (double(sh) / h)), 0, sw, sh);
+                target = Span(sw - scaled.width(), 0, sw, sh);
             }
             break;
         case AlignCentre:
             if (wider) {
-                const int top = (sh - int(h * (double(sw) / w))) / 2;
+                const int top = (sh - scaled.height()) / 2;
                 target = Span(0, top, sw, sh - top);
             } else {
-                const int left = (sw - int(w * (double(sh) / h))) / 2;
+                const int left = (sw - scaled.width()) / 2;
                 target = Span(left, 0, sw - left, sh);
             }
             break;
@@ -318,14 +336,28 @@ QImage RenderBitmap(Picture& picture, const Layout& layout, quint32 backgroundCo
     return canvas;
 }
 
+// Written beside the old bitmap and renamed over it, so nobody ever reads a torn file.
+// Unlike the settings files it is not synced first: it is derived from the picture, and
+// after a crash the next change writes it again.
 void SaveBitmap(const QImage& bitmap, const QString& path) {
-    QSaveFile file(path);
+    QTemporaryFile file(path + ".XXXXXX");
     QImageWriter writer(&file, "bmp");
-    if (!file.open(QIODevice::WriteOnly) || !writer.write(bitmap) || !file.commit()) {
-        const QString reason =
-            file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
-        Fail(QString("Die Datei \"%1\" konnte nicht geschrieben werden: %2").arg(path, reason));
+    QString reason;
+    if (!file.open() || !file.setPermissions(kBitmapPermissions) || !writer.write(bitmap) ||
+        !file.flush()) {
+        reason = file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
+    } else {
+        file.close();
+        std::error_code error;
+        std::filesystem::rename(QFile::encodeName(file.fileName()).toStdString(),
+                                QFile::encodeName(path).toStdString(), error);
+        if (!error) {
+            file.setAutoRemove(false);
+            return;
+        }
+        reason = QString::fromStdString(error.message());
     }
+    Fail(QString("Die Datei \"%1\" konnte nicht geschrieben werden: %2").arg(path, reason));
 }
 
 }  // namespace

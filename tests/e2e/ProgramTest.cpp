@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -10,6 +11,7 @@
 
 #include "support/XDisplay.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -26,17 +28,102 @@ using namespace testsupport;
 const QString kWindowTitle = QStringLiteral("^Einstellungen Motivkarussell$");
 
 // The tray icon: a window of the program's class embedded below the tray host's window
-// and shown there.
-bool TrayIconShown() {
+// and shown there; its id, or an empty text.
+QString TrayIconWindow() {
     const QString tree = Output("xwininfo", {"-root", "-tree"});
     static const QRegularExpression embedded(
         QStringLiteral("^ {6,}(0x[0-9a-f]+) \"Motivkarussell\": \\(\"motivkarussell\""),
         QRegularExpression::MultilineOption);
     for (const QRegularExpressionMatch& match : embedded.globalMatch(tree)) {
-        if (Output("xwininfo", {"-id", match.captured(1)}).contains("IsViewable")) return true;
+        if (Output("xwininfo", {"-id", match.captured(1)}).contains("IsViewable"))
+            return match.captured(1);
     }
-    return false;
+    return {};
 }
+
+bool TrayIconShown() {
+    return !TrayIconWindow().isEmpty();
+}
+
+// The first visible window whose title matches, or an empty text.
+QString WindowId(const QString& titlePattern) {
+    return Output("xdotool", {"search", "--onlyvisible", "--name", titlePattern})
+        .section('\n', 0, 0);
+}
+
+// A click of the left button at a point of a window, given in the window's own coordinates.
+void ClickAt(const QString& window, int x, int y, int clicks = 1) {
+    Output("xdotool", {"mousemove", "--window", window, QString::number(x), QString::number(y),
+                       "click", "--repeat", QString::number(clicks), "--delay", "60", "1"});
+}
+
+// Keys typed into a window. Without a window manager the keyboard follows the pointer,
+// so the pointer is moved into the window first.
+void PressKeysIn(const QString& window, const QStringList& keys) {
+    Output("xdotool",
+           QStringList{"mousemove", "--window", window, "10", "10", "key", "--delay", "60"} + keys);
+}
+
+// What a user sees over time: one pixel of the root window, polled, and each change of its
+// colour with the moment it was seen.
+class RootChanges {
+  public:
+    struct Change {
+        qint64 atMs;
+        QString colour;
+    };
+
+    // What the root window shows now is no change.
+    RootChanges(int x, int y) : x_(x), y_(y), last_(RootPixel(x, y)) { clock_.start(); }
+
+    // Polls until count more changes were seen; false when the limit passed first.
+    bool WaitForMore(int count, std::chrono::milliseconds limit = 20s) {
+        const size_t wanted = changes_.size() + static_cast<size_t>(count);
+        return WaitFor(
+            [&] {
+                const QString colour = RootPixel(x_, y_);
+                if (!colour.isEmpty() && colour != last_) {
+                    changes_.push_back({clock_.elapsed(), colour});
+                    last_ = colour;
+                }
+                return changes_.size() >= wanted;
+            },
+            limit);
+    }
+
+    size_t Count() const { return changes_.size(); }
+    const Change& At(size_t i) const { return changes_[i]; }
+
+    // The changes from index first on follow the cycle of colours, each the next one.
+    void ExpectCycle(size_t first, const QStringList& cycle) const {
+        for (size_t i = std::max<size_t>(first, 1); i < changes_.size(); ++i) {
+            const qsizetype previous = cycle.indexOf(changes_[i - 1].colour);
+            EXPECT_EQ(changes_[i].colour, cycle.value((previous + 1) % cycle.size()))
+                << "change " << i << " after " << changes_[i - 1].colour.toStdString();
+        }
+    }
+
+    // The changes from index first on come one interval apart. A change is seen up to one
+    // poll (about 0.1 s) after it happened, and rendering takes longer on a loaded machine:
+    // no gap may be shorter than the interval less 0.4 s, and the median gap, which one
+    // late change does not move, lies within 0.8 s above the interval.
+    void ExpectSpacing(size_t first, qint64 intervalMs) const {
+        std::vector<qint64> gaps;
+        for (size_t i = first + 1; i < changes_.size(); ++i) {
+            gaps.push_back(changes_[i].atMs - changes_[i - 1].atMs);
+            EXPECT_GE(gaps.back(), intervalMs - 400) << "change " << i;
+        }
+        ASSERT_FALSE(gaps.empty());
+        std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+        EXPECT_LE(gaps[gaps.size() / 2], intervalMs + 800);
+    }
+
+  private:
+    int x_, y_;
+    QString last_;
+    QElapsedTimer clock_;
+    std::vector<Change> changes_;
+};
 
 QByteArray ReadAll(const QString& path) {
     QFile file(path);
@@ -127,6 +214,16 @@ class Program : public ::testing::Test {
     void WriteSettings(const QByteArray& controlKeys) {
         WriteAll(SettingsFile(), "[hintergrundbildeinstellungen]\r\nSektionVorhanden=1\r\n" +
                                      controlKeys + "\r\n[Check]\r\nWroteSuccesful=1\r\n\r\n");
+    }
+
+    // Red, green and blue pictures, changed in this order by the given run mode.
+    void WriteRotation(const QByteArray& runMode, const QByteArray& minutes) {
+        PngPicture(pictures_ + "a.png", QColor(255, 0, 0));
+        PngPicture(pictures_ + "b.png", QColor(0, 255, 0));
+        PngPicture(pictures_ + "c.png", QColor(0, 0, 255));
+        WriteSettings("Optionen=" + runMode + "\r\nMinuten=" + minutes +
+                      "\r\nSequentiell=1\r\nSortieren=1\r\nverzeichnis=" + pictures_.toUtf8() +
+                      "\r\n");
     }
 
     QString SettingsFile() const { return bin_ + "motivkarussell.ini"; }
@@ -263,6 +360,70 @@ TEST_F(Program, SecondStartOfTheSameProgramEndsAtOnce) {
     second.start(bin_ + "motivkarussell", {"-auto"});
     ASSERT_TRUE(second.waitForFinished(15000));
     EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(program_.state(), QProcess::Running);
+    EXPECT_EQ(EndProgram(), 0);
+}
+
+const QStringList kRedGreenBlue = {"#FF0000", "#00FF00", "#0000FF"};
+
+// The job the program is started for, on the real clock: a change at start, then one
+// every interval, in order, also while the user opens and closes the window and its
+// modal dialogs and sets a new interval.
+TEST_F(Program, EveryMinutesChangesAgainAndAgainWhateverTheUserDoesMeanwhile) {
+    WriteRotation("3", "0.04");  // 2.4 s
+    StartTrayHost();
+    StartProgram();
+    RootChanges root(1000, 740);  // away from the window, its dialogs and the tray
+    ASSERT_TRUE(root.WaitForMore(4));
+    ASSERT_TRUE(WaitFor(TrayIconShown));
+    EXPECT_FALSE(WindowVisible(kWindowTitle));
+
+    ClickAt(TrayIconWindow(), 4, 4, 2);
+    ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
+    const QString window = WindowId(kWindowTitle);
+    ASSERT_TRUE(root.WaitForMore(2));
+
+    const struct {
+        QPoint button;
+        QString title;
+        QString closeKey;
+    } dialogs[] = {{{128, 383}, "^Info about Motivkarussell$", "Return"},
+                   {{316, 383}, "^Select Color$", "Escape"}};
+    for (const auto& dialog : dialogs) {
+        SCOPED_TRACE(dialog.title.toStdString());
+        ClickAt(window, dialog.button.x(), dialog.button.y());
+        ASSERT_TRUE(WaitFor([&] { return WindowVisible(dialog.title); }));
+        ASSERT_TRUE(root.WaitForMore(2));
+        EXPECT_TRUE(WindowVisible(dialog.title));
+        PressKeysIn(WindowId(dialog.title), {dialog.closeKey});
+        ASSERT_TRUE(WaitFor([&] { return !WindowVisible(dialog.title); }));
+    }
+    root.ExpectSpacing(0, 2400);
+
+    // A new interval, entered and left with the tab key: a change at once, then every 0.6 s.
+    ClickAt(window, 44, 233);
+    PressKeysIn(window, {"ctrl+a", "0", "period", "0", "1", "Tab"});
+    const size_t newInterval = root.Count();
+    ASSERT_TRUE(root.WaitForMore(5));
+    root.ExpectSpacing(newInterval, 600);
+
+    ClickAt(window, 44, 423);  // OK: back to the tray
+    ASSERT_TRUE(WaitFor([] { return !WindowVisible(kWindowTitle); }));
+    const size_t hidden = root.Count();
+    ASSERT_TRUE(root.WaitForMore(3));
+    root.ExpectSpacing(hidden, 600);
+    root.ExpectCycle(0, kRedGreenBlue);
+
+    EXPECT_EQ(EndProgram(), 0);
+    EXPECT_TRUE(ReadAll(SettingsFile()).contains("\r\nMinuten=0.01\r\n"));
+}
+
+TEST_F(Program, ChangeAtStartThenEndChangesOnceWhateverTheMinutesSay) {
+    WriteRotation("2", "0.01");
+    StartProgram();
+    RootChanges root(1000, 740);
+    ASSERT_TRUE(root.WaitForMore(1));
+    EXPECT_FALSE(root.WaitForMore(1, 3s));
     EXPECT_EQ(program_.state(), QProcess::Running);
     EXPECT_EQ(EndProgram(), 0);
 }
