@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "support/XDisplay.h"
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -21,39 +23,9 @@
 // folder: a writable program folder keeps the settings beside the program, so they are found there.
 namespace {
 
-using namespace std::chrono_literals;
+using namespace testsupport;
 
 const QString kWindowTitle = QStringLiteral("^Einstellungen Motivkarussell$");
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 15s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QThread::msleep(100);
-    }
-    return true;
-}
-
-QString Output(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(20000);
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-// The colour of one pixel of the root window as "#RRGGBB".
-QString RootPixel(int x, int y) {
-    const QString line = Output("bash", {"-c", QString("xwd -root -silent | convert xwd:- -crop "
-                                                       "1x1+%1+%2 -depth 8 txt:- | tail -n1")
-                                                   .arg(x)
-                                                   .arg(y)});
-    const qsizetype hash = line.indexOf('#');
-    return hash < 0 ? QString() : line.mid(hash, 7).toUpper();
-}
-
-bool WindowVisible(const QString& titlePattern, const QString& field = "--name") {
-    return !Output("xdotool", {"search", "--onlyvisible", field, titlePattern}).isEmpty();
-}
 
 // The tray icon: a window of the program's class embedded below the tray host's window
 // and shown there; its id, or an empty text.
@@ -176,33 +148,10 @@ class Program : public ::testing::Test {
         QDir().mkpath(bin_);
         QDir().mkpath(pictures_);
         ASSERT_TRUE(QFile::copy(MK_PROGRAM, bin_ + "motivkarussell"));
-        environment_ = QProcessEnvironment::systemEnvironment();
-        environment_.insert("HOME", home_);
-        for (const char* name :
-             {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-            const QString folder = root_.path() + "/" + name;
-            QDir().mkpath(folder);
-            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            environment_.insert(name, folder);
-        }
-        environment_.remove("XDG_CURRENT_DESKTOP");
-        environment_.remove("WAYLAND_DISPLAY");
-        environment_.insert("MOTIVKARUSSELL_DESKTOP", "x11");
-        environment_.insert("QT_QPA_PLATFORM", "xcb");
-        environment_.insert("LC_ALL", "C.UTF-8");
-        environment_.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+        environment_ = ProgramEnvironment(root_.path());
     }
 
-    // -noreset: the root window keeps its picture when the last client leaves.
-    void StartDisplay() {
-        display_.start(
-            "Xvfb", {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", screen_});
-        ASSERT_TRUE(display_.waitForStarted(10000));
-        for (int i = 0; i < 100 && !display_.canReadLine(); ++i) display_.waitForReadyRead(100);
-        const QByteArray number = display_.readLine().trimmed();
-        ASSERT_FALSE(number.isEmpty());
-        qputenv("DISPLAY", ":" + number);
-    }
+    void StartDisplay() { ASSERT_TRUE(StartXvfb(display_, screen_)); }
 
     void TearDown() override {
         for (QProcess* process : {&program_, &trayHost_, &watcher_, &monitor_, &bus_, &display_}) {
