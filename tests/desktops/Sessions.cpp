@@ -1,0 +1,130 @@
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include "desktops/DesktopSession.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The first line of a launched program's log that matches, once it is there.
+QString AwaitLogLine(const std::function<QString()>& log, const QString& pattern) {
+    const QRegularExpression line(pattern, QRegularExpression::MultilineOption);
+    QString found;
+    WaitUntil(
+        [&] {
+            found = line.match(log()).captured(1);
+            return !found.isEmpty();
+        },
+        20s);
+    return found;
+}
+
+}  // namespace
+
+XDesktopSession::XDesktopSession(const QString& currentDesktop) : DesktopSession(false) {
+    environment_.insert("XDG_CURRENT_DESKTOP", currentDesktop);
+    environment_.insert("QT_QPA_PLATFORM", "xcb");
+}
+
+QString XDesktopSession::StartDisplay() {
+    // -noreset: the root window keeps its picture when a client leaves, as in a session.
+    Launch("Xvfb",
+           {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+    const QString number = AwaitLogLine([this] { return LogTail("Xvfb"); }, "^([0-9]+)$");
+    if (number.isEmpty()) return "Xvfb did not start: " + LogTail("Xvfb");
+    environment_.insert("DISPLAY", ":" + number);
+    // Started after DISPLAY and the folders are set: services it starts on demand
+    // (xfconfd, dconf) inherit them.
+    Launch("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+    const QString address =
+        AwaitLogLine([this] { return LogTail("dbus-daemon"); }, "^(unix:[^\\n]+)$");
+    if (address.isEmpty()) return "dbus-daemon did not start: " + LogTail("dbus-daemon");
+    environment_.insert("DBUS_SESSION_BUS_ADDRESS", address);
+    return {};
+}
+
+QImage XDesktopSession::Screenshot() {
+    return QImage::fromData(Capture("sh", {"-c", "xwd -root -silent | convert xwd:- png:-"}),
+                            "PNG");
+}
+
+namespace {
+
+// xfdesktop draws the backdrop on a desktop window of its own. Without a window manager
+// it waits for a first change before it draws, so the session has one, as at a login.
+class XfceSession : public XDesktopSession {
+  public:
+    XfceSession() : XDesktopSession("XFCE") {}
+
+    // Ready once xfdesktop has its window and its settings (its own, or those the
+    // program wrote before it started).
+    QString StartDrawing() override {
+        Launch("openbox", {});
+        if (!WaitUntil(
+                [this] {
+                    return Capture("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"})
+                        .contains("window id");
+                },
+                30s)) {
+            return "openbox did not start: " + LogTail("openbox");
+        }
+        Launch("xfdesktop", {});
+        const bool ready = WaitUntil(
+            [this] {
+                return !Capture("xdotool", {"search", "--classname", "xfdesktop"}).isEmpty() &&
+                       Capture("xfconf-query", {"-c", "xfce4-desktop", "-l"})
+                           .contains("/backdrop/screen0/monitor");
+            },
+            30s);
+        return ready ? QString() : "xfdesktop did not start: " + LogTail("xfdesktop");
+    }
+};
+
+// sway on a headless output, drawn by pixman: no GPU, no input devices.
+class SwaySession : public DesktopSession {
+  public:
+    SwaySession() : DesktopSession(true) {
+        environment_.insert("WLR_BACKENDS", "headless");
+        environment_.insert("WLR_LIBINPUT_NO_DEVICES", "1");
+        environment_.insert("WLR_RENDERER", "pixman");
+        environment_.insert("QT_QPA_PLATFORM", "wayland");
+    }
+
+    QString StartDisplay() override {
+        Launch("sway", {"--config", "/dev/null"});
+        const QDir runtime(environment_.value("XDG_RUNTIME_DIR"));
+        QString socket, display;
+        const bool listening = WaitUntil(
+            [&] {
+                socket = runtime.entryList({"sway-ipc.*.sock"}, QDir::System).value(0);
+                display = runtime.entryList({"wayland-[0-9]"}, QDir::System).value(0);
+                return !socket.isEmpty() && !display.isEmpty();
+            },
+            30s);
+        if (!listening) return "sway did not start: " + LogTail("sway");
+        environment_.insert("SWAYSOCK", runtime.filePath(socket));
+        environment_.insert("WAYLAND_DISPLAY", display);
+        const bool answers = WaitUntil(
+            [this] {
+                return Run("swaymsg", {"-t", "get_outputs"}) == 0;
+            },
+            30s);
+        return answers ? QString() : "sway does not answer: " + LogTail("sway");
+    }
+    // sway draws its backgrounds itself (through swaybg).
+    QString StartDrawing() override { return {}; }
+
+    QImage Screenshot() override { return QImage::fromData(Capture("grim", {"-"}), "PNG"); }
+};
+
+}  // namespace
+
+std::unique_ptr<DesktopSession> MakeXfceSession() {
+    return std::make_unique<XfceSession>();
+}
+
+std::unique_ptr<DesktopSession> MakeSwaySession() {
+    return std::make_unique<SwaySession>();
+}
