@@ -71,4 +71,6 @@ class XDesktopSession : public DesktopSession {
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit);
 
 std::unique_ptr<DesktopSession> MakeXfceSession();
+std::unique_ptr<DesktopSession> MakeCinnamonSession();
+std::unique_ptr<DesktopSession> MakeMateSession();
 std::unique_ptr<DesktopSession> MakeSwaySession();

@@ -222,6 +222,18 @@ TEST_F(RealDesktop, XfceStartedAfterTheChange) {
     ExpectShown(change);
 }
 
+TEST_F(RealDesktop, Cinnamon) {
+    Begin(MakeCinnamonSession());
+    ASSERT_EQ(session->Start(), "");
+    ShowEveryChange();
+}
+
+TEST_F(RealDesktop, Mate) {
+    Begin(MakeMateSession());
+    ASSERT_EQ(session->Start(), "");
+    ShowEveryChange();
+}
+
 TEST_F(RealDesktop, Sway) {
     Begin(MakeSwaySession());
     ASSERT_EQ(session->Start(), "");
