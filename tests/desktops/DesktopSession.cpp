@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QThread>
 
 namespace {
@@ -48,13 +49,26 @@ DesktopSession::DesktopSession(bool refusesRoot) : asNobody_(refusesRoot && ::ge
 
 DesktopSession::~DesktopSession() {
     // Last started, first ended: the drawing programs before their bus and display.
-    for (auto process = processes_.rbegin(); process != processes_.rend(); ++process) {
-        (*process)->terminate();
-        if (!(*process)->waitForFinished(3000)) {
-            (*process)->kill();
-            (*process)->waitForFinished(3000);
+    for (auto part = parts_.rbegin(); part != parts_.rend(); ++part) {
+        part->process->terminate();
+        if (!part->process->waitForFinished(3000)) {
+            part->process->kill();
+            part->process->waitForFinished(3000);
         }
     }
+}
+
+QString DesktopSession::EndedParts() const {
+    QString ended;
+    for (const Part& part : parts_) {
+        if (part.process->state() == QProcess::NotRunning) {
+            ended += QString("%1 ended (exit code %2): %3\n")
+                         .arg(part.program)
+                         .arg(part.process->exitCode())
+                         .arg(LogTail(part.program));
+        }
+    }
+    return ended;
 }
 
 QString DesktopSession::Start() {
@@ -84,7 +98,7 @@ QStringList DesktopSession::AsUser(const QStringList& command) const {
            command;
 }
 
-QProcess& DesktopSession::Launch(const QString& program, const QStringList& arguments) {
+void DesktopSession::Launch(const QString& program, const QStringList& arguments) {
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(environment_);
     process->setStandardOutputFile(root_.path() + "/" + program + ".log");
@@ -92,8 +106,7 @@ QProcess& DesktopSession::Launch(const QString& program, const QStringList& argu
     const QStringList command = AsUser(QStringList{program} + arguments);
     process->start(command.first(), command.mid(1));
     process->waitForStarted(10000);
-    processes_.push_back(std::move(process));
-    return *processes_.back();
+    parts_.push_back({program, std::move(process)});
 }
 
 QString DesktopSession::LogTail(const QString& program) const {
@@ -101,6 +114,18 @@ QString DesktopSession::LogTail(const QString& program) const {
     if (!log.open(QIODevice::ReadOnly)) return {};
     const QByteArray text = log.readAll();
     return QString::fromUtf8(text.right(1500));
+}
+
+QString DesktopSession::AwaitLogLine(const QString& program, const QString& pattern) const {
+    const QRegularExpression line(pattern, QRegularExpression::MultilineOption);
+    QString found;
+    WaitUntil(
+        [&] {
+            found = line.match(LogTail(program)).captured(1);
+            return !found.isEmpty();
+        },
+        std::chrono::seconds(20));
+    return found;
 }
 
 QByteArray DesktopSession::Capture(const QString& program, const QStringList& arguments) {

@@ -32,6 +32,10 @@ class DesktopSession {
     // exit code (-1 when it did not end), with its error output in `errors`.
     int Run(const QString& program, const QStringList& arguments, QString* errors = nullptr);
 
+    // Which parts of the session have ended, with the end of their output; empty while
+    // all run.
+    QString EndedParts() const;
+
     // A folder of the session's user, made on first use.
     QString Folder(const QString& name) const;
     // A file the test made becomes the session's user's.
@@ -43,17 +47,24 @@ class DesktopSession {
 
     QStringList AsUser(const QStringList& command) const;
     // Starts a long-running part of the session, its output kept in a log beside it.
-    QProcess& Launch(const QString& program, const QStringList& arguments);
+    void Launch(const QString& program, const QStringList& arguments);
     // The end of a launched program's log, for error texts.
     QString LogTail(const QString& program) const;
+    // The first capture of the first line in a launched program's log that matches,
+    // once it is there; empty after 20 s.
+    QString AwaitLogLine(const QString& program, const QString& pattern) const;
     QByteArray Capture(const QString& program, const QStringList& arguments);
 
     QTemporaryDir root_;
     QProcessEnvironment environment_;
 
   private:
+    struct Part {
+        QString program;
+        std::unique_ptr<QProcess> process;
+    };
     bool asNobody_;
-    std::vector<std::unique_ptr<QProcess>> processes_;
+    std::vector<Part> parts_;
 };
 
 // An X desktop on Xvfb (1024 × 768, -noreset) with a private session bus.

@@ -173,7 +173,8 @@ class RealDesktop : public ::testing::Test {
                      QString(change.what).replace(' ', '-')));
         screen.save(kept);
         ADD_FAILURE() << change.what << ":" << mismatches.toStdString() << " (screen in "
-                      << kept.toStdString() << ")";
+                      << kept.toStdString() << ")\n"
+                      << session->EndedParts().toStdString();
     }
 
     void ApplyAndExpect(const Change& change) {

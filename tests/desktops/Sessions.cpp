@@ -10,23 +10,6 @@
 
 using namespace std::chrono_literals;
 
-namespace {
-
-// The first line of a launched program's log that matches, once it is there.
-QString AwaitLogLine(const std::function<QString()>& log, const QString& pattern) {
-    const QRegularExpression line(pattern, QRegularExpression::MultilineOption);
-    QString found;
-    WaitUntil(
-        [&] {
-            found = line.match(log()).captured(1);
-            return !found.isEmpty();
-        },
-        20s);
-    return found;
-}
-
-}  // namespace
-
 XDesktopSession::XDesktopSession(const QString& currentDesktop) : DesktopSession(false) {
     environment_.insert("XDG_CURRENT_DESKTOP", currentDesktop);
     environment_.insert("QT_QPA_PLATFORM", "xcb");
@@ -36,14 +19,13 @@ QString XDesktopSession::StartDisplay() {
     // -noreset: the root window keeps its picture when a client leaves, as in a session.
     Launch("Xvfb",
            {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
-    const QString number = AwaitLogLine([this] { return LogTail("Xvfb"); }, "^([0-9]+)$");
+    const QString number = AwaitLogLine("Xvfb", "^([0-9]+)$");
     if (number.isEmpty()) return "Xvfb did not start: " + LogTail("Xvfb");
     environment_.insert("DISPLAY", ":" + number);
     // Started after DISPLAY and the folders are set: services it starts on demand
     // (xfconfd, dconf) inherit them.
     Launch("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-    const QString address =
-        AwaitLogLine([this] { return LogTail("dbus-daemon"); }, "^(unix:[^\\n]+)$");
+    const QString address = AwaitLogLine("dbus-daemon", "^(unix:[^\\n]+)$");
     if (address.isEmpty()) return "dbus-daemon did not start: " + LogTail("dbus-daemon");
     environment_.insert("DBUS_SESSION_BUS_ADDRESS", address);
     return {};
