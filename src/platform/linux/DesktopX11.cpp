@@ -2,7 +2,6 @@
 #include <QPainter>
 #include <QString>
 #include <stdexcept>
-
 #include <vector>
 
 #include "platform/linux/DesktopBackends.h"
