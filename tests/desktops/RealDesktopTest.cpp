@@ -241,12 +241,18 @@ TEST_F(RealDesktop, Sway) {
     ShowEveryChange();
 }
 
-// On a scaled output the bitmap is made for the output's physical pixels.
-TEST_F(RealDesktop, SwayScaledOutput) {
+// On a scaled output the bitmap is made for the output's physical pixels: at scale 2 sway
+// shows it pixel for pixel. At 1.5 it shows it at three quarters (sway 1.7 draws
+// backgrounds at scale 2 and shrinks them), so there only the bitmap's size is checked.
+TEST_F(RealDesktop, SwayScaledOutputs) {
     Begin(MakeSwaySession());
     ASSERT_EQ(session->Start(), "");
     ASSERT_EQ(session->Run("swaymsg", {"output", "*", "scale", "2"}), 0);
     ApplyAndExpect({"centred at scale 2", &first, Shown::Centred, kTeal});
+
+    ASSERT_EQ(session->Run("swaymsg", {"output", "*", "mode", "1366x768", "scale", "1.5"}), 0);
+    Apply({"centred at scale 1.5", &first, Shown::Centred, kTeal});
+    EXPECT_EQ(QImage(bin + "/Wallpaper.bmp").size(), QSize(1366, 48));
 }
 
 }  // namespace
