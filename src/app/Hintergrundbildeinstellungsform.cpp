@@ -15,6 +15,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -52,6 +53,10 @@
 #include "widgets/HintText.h"
 #include "widgets/NumericEdit.h"
 #include "widgets/RadioGroup.h"
+
+// Diagnostics of the timed change, off unless QT_LOGGING_RULES switches them on
+// ("motivkarussell.change.debug=true"): bench/soak.sh times a tick against the root window.
+Q_LOGGING_CATEGORY(lcChange, "motivkarussell.change", QtWarningMsg)
 
 namespace {
 
@@ -137,7 +142,7 @@ WindowServices DefaultWindowServices() {
         ApplyWallpaper(file, colour, alignment, stretch);
     };
     services.CreateAutostartShortcut = CreateAutostartShortcut;
-    services.Arguments = QCoreApplication::arguments().mid(1);
+    services.Arguments = GivenArguments();
     services.ProgramPath = QCoreApplication::applicationFilePath();
     return services;
 }
@@ -622,6 +627,7 @@ void Thintergrundbildeinstellungen::SetTimerTask(TimerTask task) {
 }
 
 void Thintergrundbildeinstellungen::OnTimerTick() {
+    qCDebug(lcChange, "tick %lld", QDateTime::currentMSecsSinceEpoch());
     if (timerTask_ == TimerTask::EndProgram)
         Beenden2Click();
     else

@@ -168,6 +168,18 @@ TEST_F(X11DesktopTest, RootWindowShowsTheBitmapByTheValues) {
     }
 }
 
+// Around a centred bitmap the monitor shows the desktop's colour, as the band beside the
+// picture does; without a colour written it stays black.
+TEST_F(X11DesktopTest, CentredBitmapStandsOnTheColour) {
+    const QRgb teal = qRgb(0, 0x80, 0x80);
+    desktop->WriteBackgroundColour(0x008080);
+    Show("0", "0");
+    for (const Probe& probe : {Probe{0, 0, teal}, Probe{127, 100, teal}, Probe{129, 97, kRed},
+                               Probe{190, 142, kWhite}, Probe{319, 239, teal}}) {
+        EXPECT_EQ(observer->RootPixel(probe.x, probe.y), probe.colour) << probe.x << "," << probe.y;
+    }
+}
+
 // The pixels handed over with the file are drawn without reading the file again.
 TEST_F(X11DesktopTest, DrawsThePixelsHandedOver) {
     QImage black(64, 48, QImage::Format_RGB32);

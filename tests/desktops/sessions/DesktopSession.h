@@ -28,6 +28,13 @@ class DesktopSession {
     // taken.
     virtual QImage Screenshot() = 0;
 
+    // Where the desktop starts its tiles: the top-left corner, as Windows does.
+    virtual QPoint TileOrigin(QSize screen, QSize tile) const {
+        (void)screen;
+        (void)tile;
+        return {};
+    }
+
     // Runs a program as the session's user, inside the session, to its end; returns its
     // exit code (-1 when it did not end), with its error output in `errors`.
     int Run(const QString& program, const QStringList& arguments, QString* errors = nullptr);
@@ -83,5 +90,6 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 
 std::unique_ptr<DesktopSession> MakeXfceSession();
 std::unique_ptr<DesktopSession> MakeCinnamonSession();
+std::unique_ptr<DesktopSession> MakeKdeSession();
 std::unique_ptr<DesktopSession> MakeMateSession();
 std::unique_ptr<DesktopSession> MakeSwaySession();

@@ -6,7 +6,7 @@
 #include <QThread>
 #include <QTimer>
 
-#include "desktops/DesktopSession.h"
+#include "desktops/sessions/DesktopSession.h"
 
 using namespace std::chrono_literals;
 
@@ -191,6 +191,30 @@ class CinnamonSession : public XDesktopSession {
     SessionManagerService sessionManager_;
 };
 
+// plasmashell draws Plasma's desktop window and its panel; it needs no window manager.
+class KdeSession : public XDesktopSession {
+  public:
+    KdeSession() : XDesktopSession("KDE") {}
+
+    // Ready once its scripting interface sees a desktop (10 to 15 s after the start).
+    QString StartDrawing() override {
+        Launch("plasmashell", {});
+        const bool ready = WaitUntil(
+            [this] {
+                return Run("dbus-send", {"--session", "--print-reply", "--dest=org.kde.plasmashell",
+                                         "/PlasmaShell", "org.kde.PlasmaShell.evaluateScript",
+                                         "string:if (desktops().length == 0) throw 'none';"}) == 0;
+            },
+            90s);
+        return ready ? QString() : "plasmashell shows no desktop: " + LogTail("plasmashell");
+    }
+
+    // Qt Quick lays tiles out from the middle of the screen.
+    QPoint TileOrigin(QSize screen, QSize tile) const override {
+        return {(screen.width() - tile.width()) / 2, (screen.height() - tile.height()) / 2};
+    }
+};
+
 // sway on a headless output, drawn by pixman: no GPU, no input devices.
 class SwaySession : public DesktopSession {
   public:
@@ -236,6 +260,10 @@ std::unique_ptr<DesktopSession> MakeXfceSession() {
 
 std::unique_ptr<DesktopSession> MakeCinnamonSession() {
     return std::make_unique<CinnamonSession>();
+}
+
+std::unique_ptr<DesktopSession> MakeKdeSession() {
+    return std::make_unique<KdeSession>();
 }
 
 std::unique_ptr<DesktopSession> MakeMateSession() {

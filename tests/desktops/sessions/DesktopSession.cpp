@@ -1,4 +1,4 @@
-#include "desktops/DesktopSession.h"
+#include "desktops/sessions/DesktopSession.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
