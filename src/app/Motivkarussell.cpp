@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QFile>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -11,15 +10,9 @@
 #include "instance/OneInstance.h"
 #include "platform/TerminationSignals.h"
 #include "settings/AppPaths.h"
+#include "shortcut/Installer.h"
 
 namespace {
-
-// The arguments as the user gave them, before Qt takes its own out.
-QStringList UserArguments(int argc, char* argv[]) {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i) arguments.append(QFile::decodeName(argv[i]));
-    return arguments;
-}
 
 // Help and version need neither a display nor the settings, and touch no other copy.
 bool AnswerInformationRequest(const QList<ProgramCommand>& commands) {
@@ -37,7 +30,7 @@ bool AnswerInformationRequest(const QList<ProgramCommand>& commands) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    const QList<ProgramCommand> commands = ProgramCommands(UserArguments(argc, argv));
+    const QList<ProgramCommand> commands = ProgramCommands(GivenArguments());
     if (AnswerInformationRequest(commands)) return 0;
 
     InitAppPaths();
