@@ -702,12 +702,16 @@ void Thintergrundbildeinstellungen::LoadColorAndIndex() {
     Num_ = document.ReadInteger(QStringLiteral("LastNum"), QStringLiteral("Index"), Num_);
 }
 
+void Thintergrundbildeinstellungen::StoreColorAndIndex(IniDocument& document) const {
+    document.WriteInteger(QStringLiteral("Hintergrund"), QStringLiteral("Farbe"),
+                          static_cast<int>(QColorToColour(Hintergrundbut->colour())));
+    document.WriteInteger(QStringLiteral("LastNum"), QStringLiteral("Index"), Num_);
+}
+
 void Thintergrundbildeinstellungen::SaveColorAndIndex() {
     IniDocument document(AppPaths().SettingsFile);
     try {
-        document.WriteInteger(QStringLiteral("Hintergrund"), QStringLiteral("Farbe"),
-                              static_cast<int>(QColorToColour(Hintergrundbut->colour())));
-        document.WriteInteger(QStringLiteral("LastNum"), QStringLiteral("Index"), Num_);
+        StoreColorAndIndex(document);
     } catch (...) {
         document.UpdateFile();
         throw;
@@ -716,10 +720,14 @@ void Thintergrundbildeinstellungen::SaveColorAndIndex() {
 }
 
 void Thintergrundbildeinstellungen::SaveAllSettings() {
-    SaveColorAndIndex();
+    // The list file first, then the settings file in one write: a crash or a full disk
+    // leaves the settings all old or all new, and a failed save changes none of them.
     SaveListFile(ListFilePath(), Dateiliste_, listEncoding_);
-    SaveFormState(this, AppPaths().SettingsFile, kWindowName);
-    SaveFormGeometry(this, AppPaths().SettingsFile, kWindowName);
+    IniDocument document(AppPaths().SettingsFile);
+    StoreColorAndIndex(document);
+    StoreFormState(this, document, kWindowName);
+    StoreFormGeometry(this, document, kWindowName);
+    document.UpdateFile();
 }
 
 // ---- the image list -------------------------------------------------------------------

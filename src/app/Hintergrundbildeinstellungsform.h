@@ -13,6 +13,7 @@
 #include "settings/TextFile.h"
 
 class ColourButton;
+class IniDocument;
 class TInstanceCheck;
 class FolderPathEdit;
 class NumericEdit;
@@ -88,6 +89,7 @@ class Thintergrundbildeinstellungen : public QWidget {
     void RescanbutClick();
 
     void LoadColorAndIndex();
+    void StoreColorAndIndex(IniDocument& document) const;
     void SaveColorAndIndex();
     void SaveAllSettings();
     void SucheBilder();
