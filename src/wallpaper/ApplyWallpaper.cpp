@@ -17,6 +17,7 @@
 #include "platform/Desktop.h"
 #include "platform/Screen.h"
 #include "settings/AppPaths.h"
+#include "settings/TextFile.h"
 #include "wallpaper/Colour.h"
 #include "wallpaper/JpegRows.h"
 
@@ -321,7 +322,7 @@ QImage RenderBitmap(Picture& picture, const Layout& layout, quint32 backgroundCo
 void SaveBitmap(const QImage& bitmap, const QString& path) {
     QSaveFile file(path);
     QImageWriter writer(&file, "bmp");
-    if (!file.open(QIODevice::WriteOnly) || !writer.write(bitmap) || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || !writer.write(bitmap) || !CommitWhole(file)) {
         const QString reason =
             file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
         Fail(QString("Die Datei \"%1\" konnte nicht geschrieben werden: %2").arg(path, reason));

@@ -15,6 +15,7 @@
 
 #include "settings/AppPaths.h"
 #include "settings/IniDocument.h"
+#include "settings/TextFile.h"
 #include "widgets/CheckListBox.h"
 #include "widgets/FolderPathEdit.h"
 #include "widgets/NumericEdit.h"
@@ -192,7 +193,8 @@ void CopyFileReplacing(const QString& from, const QString& to) {
     const QByteArray bytes = source.readAll();
     if (source.error() != QFileDevice::NoError) return;
     QSaveFile target(to);
-    if (target.open(QIODevice::WriteOnly) && target.write(bytes) == bytes.size()) target.commit();
+    if (target.open(QIODevice::WriteOnly) && target.write(bytes) == bytes.size())
+        CommitWhole(target);
 }
 
 bool WasWrittenCompletely(const IniDocument& doc) {
