@@ -271,19 +271,26 @@ int Run(const char* self, const QString& folder, int kills, bool fill) {
         waitpid(saver.pid, nullptr, 0);
         close(saver.out);
     }
+    // As the next start would make it: the first backup holds saved values too.
+    QFile::remove(backup);
+    QFile::copy(settings, backup);
     const QByteArray listBytes = ReadAll(list);
     const long long needed = ReadAll(settings).size() + listBytes.size();
 
     Counts counts;
     using Clock = std::chrono::steady_clock;
+    Clock::duration startUp = std::chrono::milliseconds(100);  // from start to "ready", averaged
     for (int round = 0; round < kills; ++round) {
         if (fill) Fill(folder, std::uniform_int_distribution<long long>(0, 2 * needed)(random));
         Saver saver = StartSaver(self, folder);
-        const bool atStartUp = random() % 5 == 0;
-        if (atStartUp) {
-            std::this_thread::sleep_for(std::chrono::microseconds(random() % 150000));
+        // One kill in five falls into the start-up (where the backup is refreshed), the
+        // others into the saves.
+        const auto started = Clock::now();
+        if (random() % 5 == 0) {
+            std::this_thread::sleep_for(startUp * (random() % 1000) / 1000);
         } else {
             while (saver.ready < 0) saver.Take(1000);
+            startUp = (startUp * 7 + (Clock::now() - started)) / 8;
             const auto until = Clock::now() + std::chrono::microseconds(random() % 40000);
             while (Clock::now() < until) saver.Take(1);
         }
@@ -313,8 +320,9 @@ int Run(const char* self, const QString& folder, int kills, bool fill) {
             if (file.open(QIODevice::WriteOnly)) file.write(listBytes);
         }
     }
-    const QStringList leftovers =
-        QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    // QSaveFile's temporary files of the writes a kill cut short.
+    const QStringList leftovers = QDir(folder).entryList(
+        {"motivkarussell.ini.*", "motivkarussell.bak.*", "Wallpaper.list.*"}, QDir::Files);
 
     std::printf("%-34s %d (%d during start-up)\n", "kills", counts.kills, counts.duringStartUp);
     std::printf("%-34s %lld\n", "saves completed", counts.saved);
@@ -325,7 +333,7 @@ int Run(const char* self, const QString& folder, int kills, bool fill) {
     std::printf("%-34s %d\n", "failed save changed the file", counts.failedChanged);
     std::printf("%-34s %d\n", "backup damaged", counts.backupDamaged);
     std::printf("%-34s %d\n", "list file damaged", counts.listDamaged);
-    std::printf("%-34s %s\n", "files left in the folder", leftovers.join(' ').toUtf8().constData());
+    std::printf("%-34s %lld\n", "temporary files left behind", (long long)leftovers.size());
     return 0;
 }
 
