@@ -15,6 +15,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -36,6 +37,7 @@
 #include "app/Guard.h"
 #include "app/ImageButton.h"
 #include "instance/InstanceCheck.h"
+#include "platform/TrayHost.h"
 #include "scan/ImageList.h"
 #include "scan/ScanFolder.h"
 #include "settings/AppPaths.h"
@@ -51,6 +53,10 @@
 #include "widgets/HintText.h"
 #include "widgets/NumericEdit.h"
 #include "widgets/RadioGroup.h"
+
+// Diagnostics of the timed change, off unless QT_LOGGING_RULES switches them on
+// ("motivkarussell.change.debug=true"): bench/soak.sh times a tick against the root window.
+Q_LOGGING_CATEGORY(lcChange, "motivkarussell.change", QtWarningMsg)
 
 namespace {
 
@@ -146,6 +152,12 @@ Thintergrundbildeinstellungen::Thintergrundbildeinstellungen(WindowServices serv
     // First of all, so that no hand-over finds the program without it.
     InstanceCheck1 = new TInstanceCheck(this);
     InstanceCheck1->setObjectName(QStringLiteral("InstanceCheck1"));
+    // A second start without a command leaves the window where it is.
+    InstanceCheck1->BringToFrontWhenRefused = false;
+    InstanceCheck1->OnNewInstance = [this](TInstanceCheck* Sender, std::uint32_t ProcessId,
+                                           StringList& Params, bool& Allow) {
+        InstanceCheck1NewInstance(Sender, ProcessId, Params, Allow);
+    };
     CompleteServices();
     setObjectName(kWindowName);
     setWindowTitle(QStringLiteral("Einstellungen Motivkarussell"));
@@ -168,6 +180,7 @@ Thintergrundbildeinstellungen::Thintergrundbildeinstellungen(WindowServices serv
     connect(Zeitakttimer, &QTimer::timeout, this,
             [this] { Guarded(&Thintergrundbildeinstellungen::ZeitakttimerTimer); });
 
+    QCoreApplication::instance()->installEventFilter(this);
     CreateControls();
     CreateMenu();
     CreateTray();
@@ -193,11 +206,11 @@ void Thintergrundbildeinstellungen::CompleteServices() {
     complete(services_.ApplyWallpaper, defaults.ApplyWallpaper);
     complete(services_.CreateAutostartShortcut, defaults.CreateAutostartShortcut);
     if (services_.ProgramPath.isEmpty()) services_.ProgramPath = defaults.ProgramPath;
+    if (services_.EndAfterMs <= 0) services_.EndAfterMs = kEndAfterMs;
 }
 
 Thintergrundbildeinstellungen::~Thintergrundbildeinstellungen() {
-    destroying_ = true;
-    Guarded(&Thintergrundbildeinstellungen::FormDestroy);
+    FormDestroy();
 }
 
 void Thintergrundbildeinstellungen::CreateControls() {
@@ -430,12 +443,18 @@ void Thintergrundbildeinstellungen::CreateTray() {
     TrayIcon->setToolTip(QStringLiteral("Motivkarussell"));
     TrayIcon->setContextMenu(PopupMenu2);
     connect(TrayIcon, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason why) {
-                if (why == QSystemTrayIcon::DoubleClick)
-                    Guarded(&Thintergrundbildeinstellungen::Zeigen1Click);
-            });
+            &Thintergrundbildeinstellungen::OnTrayActivated);
     // Shown also while no notification area exists: it appears when a panel starts later.
     TrayIcon->show();
+}
+
+void Thintergrundbildeinstellungen::OnTrayActivated(int reason) {
+    // StatusNotifierItem hosts report a click only as a single activation; on XEmbed trays
+    // a single click comes before every double-click and opens nothing.
+    const bool open =
+        reason == QSystemTrayIcon::DoubleClick ||
+        (reason == QSystemTrayIcon::Trigger && platform::TrayReportsOnlySingleClicks());
+    if (open) Guarded(&Thintergrundbildeinstellungen::Zeigen1Click);
 }
 
 void Thintergrundbildeinstellungen::SetTabOrder() {
@@ -513,7 +532,7 @@ void Thintergrundbildeinstellungen::DispatchRunMode() {
         case kRunModeAtStartThenEnd:
             Test_Changewallpaper();
             SetTimerTask(TimerTask::EndProgram);
-            Timer->SetInterval(kEndAfterMs);
+            Timer->SetInterval(services_.EndAfterMs);
             Timer->SetEnabled(true);
             break;
         case kRunModeEveryMinutes:
@@ -527,24 +546,50 @@ void Thintergrundbildeinstellungen::DispatchRunMode() {
 // ---- the change cycle and the timers --------------------------------------------------
 
 void Thintergrundbildeinstellungen::Test_Changewallpaper() {
+    bool scanned = false;
     if (Dateiliste_.IsEmpty()) {
         SucheBilder();
-        if (Dateiliste_.IsEmpty()) return;
+        scanned = true;
     }
-    PickRules rules;
-    rules.sequential = Sequentiell->isChecked();
-    rules.lastname = Lastname_;
-    rules.randomBelow = services_.RandomBelow;
-    const std::optional<int> picked = PickNextImage(Dateiliste_, Num_, rules);
-    // No entry qualifies (the one picture is the current one, or all files are gone):
-    // no change, silently, as with an empty list.
-    if (!picked) return;
+    std::optional<int> picked = PickImage();
+    // A list whose pictures are all gone (a renamed folder, an unplugged disk) is scanned
+    // anew, as an empty one is.
+    if (!picked && !scanned && NoImageLeft()) {
+        SucheBilder();
+        picked = PickImage();
+    }
+    if (!picked) {
+        // Else the one picture left is the current one: nothing to change, nothing to say.
+        if (NoImageLeft()) ReportNoPictures();
+        return;
+    }
+    noPicturesReported_ = false;
     Lastname_ = Dateiliste_.At(*picked);
     lastchanged_ = services_.Now();
     services_.ApplyWallpaper(Lastname_, QColorToColour(Hintergrundbut->colour()),
                              Bildoptionen->itemIndex(), Strecken->itemIndex());
     if (Quietmode->isChecked()) return;
     ShowBalloon(QStringLiteral("Neues Wallpaper...") + FileNamePart(Lastname_));
+}
+
+std::optional<int> Thintergrundbildeinstellungen::PickImage() {
+    PickRules rules;
+    rules.sequential = Sequentiell->isChecked();
+    rules.lastname = Lastname_;
+    rules.randomBelow = services_.RandomBelow;
+    return PickNextImage(Dateiliste_, Num_, rules);
+}
+
+bool Thintergrundbildeinstellungen::NoImageLeft() const {
+    for (int i = 0; i < Dateiliste_.Count(); ++i) {
+        if (ImageFileExists(Dateiliste_.At(i))) return false;
+    }
+    return true;
+}
+
+void Thintergrundbildeinstellungen::ReportNoPictures() {
+    if (std::exchange(noPicturesReported_, true)) return;
+    ShowBalloon(QStringLiteral("Keine Bilder gefunden in ") + verzeichnis->path());
 }
 
 void Thintergrundbildeinstellungen::Optionenclick() {
@@ -582,6 +627,7 @@ void Thintergrundbildeinstellungen::SetTimerTask(TimerTask task) {
 }
 
 void Thintergrundbildeinstellungen::OnTimerTick() {
+    qCDebug(lcChange, "tick %lld", QDateTime::currentMSecsSinceEpoch());
     if (timerTask_ == TimerTask::EndProgram)
         Beenden2Click();
     else
@@ -607,6 +653,46 @@ void Thintergrundbildeinstellungen::ShowBalloon(const QString& text) {
         services_.ShowBalloon(title, text);
     else
         ShowTrayOrDesktopBalloon(TrayIcon, title, text);
+}
+
+// ---- commands of a start ---------------------------------------------------------------
+
+void Thintergrundbildeinstellungen::InstanceCheck1NewInstance(TInstanceCheck*, std::uint32_t,
+                                                              StringList& Params, bool& Allow) {
+    Allow = false;
+    RunCommands(ProgramCommands(Params.Items().mid(1)));
+}
+
+void Thintergrundbildeinstellungen::RunCommands(const QList<ProgramCommand>& commands) {
+    if (commands.isEmpty()) return;
+    QTimer::singleShot(0, this, [this, commands] {
+        for (const ProgramCommand command : commands) {
+            switch (command) {
+                case ProgramCommand::Next:
+                    Guarded(&Thintergrundbildeinstellungen::NextWallpaper);
+                    break;
+                case ProgramCommand::Show:
+                    Guarded(&Thintergrundbildeinstellungen::ShowInFront);
+                    break;
+                case ProgramCommand::Quit:
+                    Guarded(&Thintergrundbildeinstellungen::Beenden2Click);
+                    return;
+                case ProgramCommand::Help:
+                case ProgramCommand::Version:
+                    break;  // answered before a copy starts
+            }
+        }
+    });
+}
+
+void Thintergrundbildeinstellungen::NextWallpaper() {
+    Test_Changewallpaper();
+    if (timerTask_ == TimerTask::ChangeWallpaper) Timer->Restart();
+}
+
+void Thintergrundbildeinstellungen::ShowInFront() {
+    Zeigen1Click();
+    ForceForegroundWindow(windowHandle());
 }
 
 // ---- hiding, showing, ending ------------------------------------------------------------
@@ -639,9 +725,18 @@ void Thintergrundbildeinstellungen::Beenden2Click() {
     close();
 }
 
+void Thintergrundbildeinstellungen::Terminate() {
+    ending_ = true;
+    CloseModalWidgets();
+    close();
+}
+
 void Thintergrundbildeinstellungen::closeEvent(QCloseEvent* event) {
-    // Formclose: an error while saving keeps the program running.
-    if (!RunGuarded(this, [this] { SaveAllSettings(); })) {
+    // Formclose: an error while saving keeps the program running, unless the program is
+    // asked to end from outside.
+    if (ending_) {
+        SaveOnTheWayOut();
+    } else if (!RunGuarded(this, [this] { SaveAllSettings(); })) {
         event->ignore();
         return;
     }
@@ -650,7 +745,8 @@ void Thintergrundbildeinstellungen::closeEvent(QCloseEvent* event) {
 }
 
 void Thintergrundbildeinstellungen::FormDestroy() {
-    SaveAllSettings();
+    // The event loop has ended: a box would hold up the end, above all after a signal.
+    SaveOnTheWayOut();
 }
 
 void Thintergrundbildeinstellungen::changeEvent(QEvent* event) {
@@ -683,6 +779,12 @@ void Thintergrundbildeinstellungen::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 bool Thintergrundbildeinstellungen::eventFilter(QObject* watched, QEvent* event) {
+    // The end of the session asks the application to quit: the program ends as on a signal,
+    // also while a modal box is open.
+    if (event->type() == QEvent::Quit && watched == QCoreApplication::instance()) {
+        Terminate();
+        return true;
+    }
     if (watched == Minuten && event->type() == QEvent::FocusOut) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         minutesLeftForControl_ =
@@ -719,15 +821,33 @@ void Thintergrundbildeinstellungen::SaveColorAndIndex() {
     document.UpdateFile();
 }
 
-void Thintergrundbildeinstellungen::SaveAllSettings() {
-    // The list file first, then the settings file in one write: a crash or a full disk
-    // leaves the settings all old or all new, and a failed save changes none of them.
-    SaveListFile(ListFilePath(), Dateiliste_, listEncoding_);
+// The list file first, then the settings file in one write: a crash or a full disk
+// leaves the settings all old or all new, and an OK that fails changes none of them.
+std::vector<std::function<void()>> Thintergrundbildeinstellungen::SaveSteps() {
+    return {[this] { SaveListFile(ListFilePath(), Dateiliste_, listEncoding_); },
+            [this] { SaveSettingsFile(); }};
+}
+
+void Thintergrundbildeinstellungen::SaveSettingsFile() {
     IniDocument document(AppPaths().SettingsFile);
     StoreColorAndIndex(document);
     StoreFormState(this, document, kWindowName);
     StoreFormGeometry(this, document, kWindowName);
     document.UpdateFile();
+}
+
+void Thintergrundbildeinstellungen::SaveAllSettings() {
+    for (const auto& step : SaveSteps()) step();
+}
+
+void Thintergrundbildeinstellungen::SaveOnTheWayOut() {
+    QStringList failures;
+    for (const auto& step : SaveSteps()) {
+        if (const std::optional<QString> failure = FailureOf(step)) failures << *failure;
+    }
+    // The second save on the way out says nothing new when the same files failed again.
+    if (failures.isEmpty() || failures == std::exchange(reportedOnTheWayOut_, failures)) return;
+    ReportWithoutBox(failures.join(QLatin1Char('\n')));
 }
 
 // ---- the image list -------------------------------------------------------------------
@@ -743,6 +863,8 @@ void Thintergrundbildeinstellungen::SucheBilder() {
 }
 
 void Thintergrundbildeinstellungen::Searchfiles(const QString& Suchverzeichnis) {
+    // An empty text is no folder, not the root of the file system.
+    if (Suchverzeichnis.isEmpty()) return;
     QString folder = Suchverzeichnis;
     if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
     if (!QFileInfo(folder).isDir()) return;

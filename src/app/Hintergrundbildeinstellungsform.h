@@ -5,10 +5,13 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "app/LongTimer.h"
+#include "app/ProgramCommand.h"
 #include "scan/StringList.h"
 #include "settings/TextFile.h"
 
@@ -48,6 +51,8 @@ struct WindowServices {
         ApplyWallpaper;
     std::function<void(const QString& title, const QString& programPath, const QString& arguments)>
         CreateAutostartShortcut;
+    // How long run mode 2 waits before it ends the program; 0: the ten minutes.
+    qint64 EndAfterMs = 0;
     QStringList Arguments;  // the command line without the program path
     QString ProgramPath;
 };
@@ -88,8 +93,17 @@ class Thintergrundbildeinstellungen : public QWidget {
     void Autostartclick();
     void RescanbutClick();
 
+    // Carries out Next, Show and Quit, in order, once the event loop runs: after a start
+    // or after the answer to a second start's hand-over, which thus never waits for them.
+    void RunCommands(const QList<ProgramCommand>& commands);
+    // Ends the program on a request from outside (a signal, the end of the session), also
+    // while a modal box or dialog is open: saves every part it can, reports what could
+    // not be saved without a box, and closes.
+    void Terminate();
+
     void LoadColorAndIndex();
     void StoreColorAndIndex(IniDocument& document) const;
+    void SaveSettingsFile();
     void SaveColorAndIndex();
     void SaveAllSettings();
     void SucheBilder();
@@ -131,6 +145,19 @@ class Thintergrundbildeinstellungen : public QWidget {
     void OnTimerTick();
     void ApplyMinutesInterval();
     void ShowBalloon(const QString& text);
+    void InstanceCheck1NewInstance(TInstanceCheck* Sender, std::uint32_t ProcessId,
+                                   StringList& Params, bool& Allow);
+    // A change now, and the next timed change one full interval later.
+    void NextWallpaper();
+    void ShowInFront();
+    std::optional<int> PickImage();
+    bool NoImageLeft() const;
+    void ReportNoPictures();
+    void OnTrayActivated(int reason);
+    // The steps of SaveAllSettings, in their order.
+    std::vector<std::function<void()>> SaveSteps();
+    // Every step is tried, so one file that cannot be written does not cost the others.
+    void SaveOnTheWayOut();
     QString ListFilePath() const;
     // Runs a handler inside the one guard: errors show a message box, the program runs on.
     void Guarded(void (Thintergrundbildeinstellungen::*handler)());
@@ -166,7 +193,7 @@ class Thintergrundbildeinstellungen : public QWidget {
     QSystemTrayIcon* TrayIcon = nullptr;
     LongTimer* Timer = nullptr;
     QTimer* Zeitakttimer = nullptr;
-    // Decides about a second start of the program; no handler: it is refused silently.
+    // Refuses every second start of the program; carries out the commands it brings.
     TInstanceCheck* InstanceCheck1 = nullptr;
 
     StringList Dateiliste_;
@@ -178,5 +205,8 @@ class Thintergrundbildeinstellungen : public QWidget {
     // Set when the minutes edit loses the focus to another control of the window, not
     // merely because the window was deactivated or hidden.
     bool minutesLeftForControl_ = false;
-    bool destroying_ = false;
+    // Said once until a change succeeds again, not at every tick.
+    bool noPicturesReported_ = false;
+    bool ending_ = false;
+    QStringList reportedOnTheWayOut_;
 };

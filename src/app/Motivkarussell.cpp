@@ -1,17 +1,46 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <cstdio>
+
+#include "app/Guard.h"
 #include "app/Hintergrundbildeinstellungsform.h"
+#include "app/ProgramCommand.h"
 #include "instance/InstanceCheck.h"
 #include "instance/OneInstance.h"
+#include "platform/Memory.h"
 #include "platform/TerminationSignals.h"
 #include "settings/AppPaths.h"
+#include "shortcut/Installer.h"
+
+namespace {
+
+// Help and version need neither a display nor the settings, and touch no other copy.
+bool AnswerInformationRequest(const QList<ProgramCommand>& commands) {
+    QString text;
+    if (commands.contains(ProgramCommand::Help))
+        text = UsageText();
+    else if (commands.contains(ProgramCommand::Version))
+        text = VersionLine();
+    else
+        return false;
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+    return true;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
+    const QList<ProgramCommand> commands = ProgramCommands(GivenArguments());
+    if (AnswerInformationRequest(commands)) return 0;
+
+    platform::ReturnLargeBuffersToTheSystem();
     InitAppPaths();
     // Single instance: a second start of this program file hands over its command line
     // and ends here; the first one installs the component layer's hook.
     OneInstanceStartup();
+    // No copy was running: there is nothing to end.
+    if (commands.contains(ProgramCommand::Quit)) return 0;
     InstanceCheckStartup();
 
     QApplication application(argc, argv);
@@ -26,18 +55,31 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
+    // kill, Ctrl+C and the end of the session end the program the ordinary way, saving
+    // everything. They are watched before the window exists: one that comes while start-up
+    // shows an error box closes the box, and the program ends once the window is complete.
+    Thintergrundbildeinstellungen* complete = nullptr;
+    bool endRequested = false;
+    platform::WatchTerminationSignals([&] {
+        endRequested = true;
+        if (complete)
+            complete->Terminate();
+        else
+            CloseModalWidgets();
+    });
+
     // The random generator is seeded here, before the window exists.
     Thintergrundbildeinstellungen window(DefaultWindowServices());
+    complete = &window;
     bool closed = false;
     QObject::connect(&window, &Thintergrundbildeinstellungen::ProgramEnds, &application, [&] {
         closed = true;
-        QCoreApplication::quit();
+        // Every event loop ends, also those of boxes that would not close.
+        QCoreApplication::exit(0);
     });
-    // kill, Ctrl+C and the end of the session close the window the ordinary way.
-    platform::WatchTerminationSignals([&window] { window.close(); });
+    window.RunCommands(commands);
 
-    application.exec();
-    // The loop may also end from outside (the session manager); the close still runs.
-    if (!closed) window.close();
+    if (!endRequested) application.exec();
+    if (!closed) window.Terminate();
     return 0;
 }
