@@ -11,4 +11,10 @@ TEST_F(RealDesktop, Kde) {
     ShowEveryChange();
 }
 
+TEST_F(RealDesktop, Gnome) {
+    Begin(MakeGnomeSession());
+    ASSERT_EQ(session->Start(), "");
+    ShowEveryChange();
+}
+
 }  // namespace
