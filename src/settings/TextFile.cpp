@@ -188,7 +188,7 @@ TextEncoding ReadOpenFile(QFile& file, bool stopAtNul, const LineSink& sink) {
 }
 
 void Commit(QSaveFile& file, const QString& filePath, bool written) {
-    if (!written || !file.commit()) throw FileError(kCannotWrite, filePath, file);
+    if (!written || !CommitWhole(file)) throw FileError(kCannotWrite, filePath, file);
 }
 
 void ReplaceFile(const QString& filePath, QByteArrayView bytes) {
@@ -272,4 +272,9 @@ TextEncoding ReplaceFileLines(const QString& filePath, const LineWalk& lines,
     }
     ReplaceFileEncoded(filePath, lines, QStringConverter::Utf8, {});
     return TextEncoding::Utf8;
+}
+
+bool CommitWhole(QSaveFile& file) {
+    // Left uncommitted, the temporary file goes with the object.
+    return file.flush() && file.commit();
 }

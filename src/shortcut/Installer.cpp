@@ -2,6 +2,7 @@
 
 #include "platform/InstanceChannel.h"
 #include "platform/ShellFolders.h"
+#include "settings/TextFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -124,7 +125,7 @@ void CreateShellShortcut(const QString& Target, std::uint8_t Kind, const QString
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
         file.write(EntryText(Target, Arguments, Description, working).toUtf8());
-        file.commit();  // a failed write is not reported; the old entry then stays
+        CommitWhole(file);  // a failed write is not reported; the old entry then stays
     }
     LinkPath = path;
 }

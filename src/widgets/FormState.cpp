@@ -15,6 +15,7 @@
 
 #include "settings/AppPaths.h"
 #include "settings/IniDocument.h"
+#include "settings/TextFile.h"
 #include "widgets/CheckListBox.h"
 #include "widgets/FolderPathEdit.h"
 #include "widgets/NumericEdit.h"
@@ -192,7 +193,8 @@ void CopyFileReplacing(const QString& from, const QString& to) {
     const QByteArray bytes = source.readAll();
     if (source.error() != QFileDevice::NoError) return;
     QSaveFile target(to);
-    if (target.open(QIODevice::WriteOnly) && target.write(bytes) == bytes.size()) target.commit();
+    if (target.open(QIODevice::WriteOnly) && target.write(bytes) == bytes.size())
+        CommitWhole(target);
 }
 
 bool WasWrittenCompletely(const IniDocument& doc) {
@@ -219,14 +221,18 @@ QString BackupFilePath(const QString& settingsFile) {
     return stem + QStringLiteral(".bak");
 }
 
-void SaveFormState(const QWidget* window, const QString& settingsFile, const QString& name) {
+void StoreFormState(const QWidget* window, IniDocument& doc, const QString& name) {
     const QString section = FormStateSection(name);
+    doc.WriteBool(section, kMarkerKey, true);
+    doc.WriteInteger(kCheckSection, kCheckKey, 1);
+    for (const QObject* component : FormComponents(window))
+        ClassOf(component)->save(component, doc, section);
+}
+
+void SaveFormState(const QWidget* window, const QString& settingsFile, const QString& name) {
     IniDocument doc(settingsFile);
     try {
-        doc.WriteBool(section, kMarkerKey, true);
-        doc.WriteInteger(kCheckSection, kCheckKey, 1);
-        for (const QObject* component : FormComponents(window))
-            ClassOf(component)->save(component, doc, section);
+        StoreFormState(window, doc, name);
         doc.UpdateFile();
     } catch (...) {
         // By design a failed form-state save is silent; the file keeps its content.
