@@ -200,7 +200,8 @@ TEST_F(ChangeCycle, RealRandomOrderReachesEveryPictureAndNeverRepeatsOne) {
     for (int change = 0; change < 40; ++change) Click("testbut");
     const QStringList applied = AppliedFiles();
     ASSERT_EQ(applied.size(), 40);
-    for (const QString& picture : pictures) EXPECT_TRUE(applied.contains(picture)) << picture.toStdString();
+    for (const QString& picture : pictures)
+        EXPECT_TRUE(applied.contains(picture)) << picture.toStdString();
     for (int i = 1; i < applied.size(); ++i) EXPECT_NE(applied[i], applied[i - 1]) << i;
 }
 
