@@ -1,7 +1,7 @@
 // One wallpaper change as a whole process: apply-once FILE STRETCH ALIGN COLOUR, with
 // COLOUR a decimal 0x00BBGGRR value as the settings file stores it. The desktop is
 // chosen as the program chooses it (MOTIVKARUSSELL_DESKTOP overrides).
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <cstdio>
 #include <exception>
 
@@ -9,7 +9,7 @@
 #include "wallpaper/ApplyWallpaper.h"
 
 int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     if (arguments.size() != 5) {
         std::fprintf(stderr, "usage: apply-once FILE STRETCH ALIGN COLOUR\n");

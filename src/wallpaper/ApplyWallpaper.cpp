@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/Desktop.h"
+#include "platform/FileReplacement.h"
 #include "platform/Screen.h"
 #include "settings/AppPaths.h"
 #include "wallpaper/Colour.h"
@@ -349,8 +350,8 @@ void SaveBitmap(const QImage& bitmap, const QString& path) {
     } else {
         file.close();
         std::error_code error;
-        std::filesystem::rename(QFile::encodeName(file.fileName()).toStdString(),
-                                QFile::encodeName(path).toStdString(), error);
+        platform::ReplaceFile(QFile::encodeName(file.fileName()).toStdString(),
+                              QFile::encodeName(path).toStdString(), error);
         if (!error) {
             file.setAutoRemove(false);
             return;
