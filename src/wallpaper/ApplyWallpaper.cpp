@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QRect>
 #include <QTemporaryFile>
 #include <cstring>
@@ -19,6 +18,7 @@
 #include "platform/FileReplacement.h"
 #include "platform/Screen.h"
 #include "settings/AppPaths.h"
+#include "wallpaper/BitmapFile.h"
 #include "wallpaper/Colour.h"
 #include "wallpaper/JpegRows.h"
 #include "wallpaper/PngRows.h"
@@ -342,11 +342,10 @@ QImage RenderBitmap(Picture& picture, const Layout& layout, quint32 backgroundCo
 // after a crash the next change writes it again.
 void SaveBitmap(const QImage& bitmap, const QString& path) {
     QTemporaryFile file(path + ".XXXXXX");
-    QImageWriter writer(&file, "bmp");
     QString reason;
-    if (!file.open() || !file.setPermissions(kBitmapPermissions) || !writer.write(bitmap) ||
-        !file.flush()) {
-        reason = file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
+    if (!file.open() || !file.setPermissions(kBitmapPermissions) ||
+        !WriteBitmapFile(bitmap, file) || !file.flush()) {
+        reason = file.errorString();
     } else {
         file.close();
         std::error_code error;
