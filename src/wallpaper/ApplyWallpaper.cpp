@@ -9,6 +9,7 @@
 #include <QTemporaryFile>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <numeric>
 #include <stdexcept>
@@ -388,13 +389,16 @@ void ApplyWallpaper(const QString& fileName, quint32 backgroundColour, int align
     if (layout.tile) desktop.WriteTileWallpaper(layout.tile);
     if (layout.style) desktop.WriteWallpaperStyle(layout.style);
 
+    // The file is written on a second core while the desktop takes the pixels; the
+    // desktop shows them only once the file is saved.
     const QString path = AppPaths().SettingsFolder + "Wallpaper.bmp";
-    SaveBitmap(bitmap, path);
-    const platform::BitmapPixels pixels{bitmap.width(), bitmap.height(), bitmap.bytesPerLine(),
-                                        reinterpret_cast<const std::uint32_t*>(bitmap.constBits()),
-                                        bitmap.hasAlphaChannel()};
+    const QImage& saved = bitmap;
+    std::future<void> fileSaved = std::async(std::launch::async, [&] { SaveBitmap(saved, path); });
+    const platform::BitmapPixels pixels{saved.width(), saved.height(), saved.bytesPerLine(),
+                                        reinterpret_cast<const std::uint32_t*>(saved.constBits()),
+                                        saved.hasAlphaChannel()};
     desktop.ShowRenderedWallpaper(std::filesystem::path(QFile::encodeName(path).toStdString()),
-                                  pixels);
+                                  pixels, [&] { fileSaved.get(); });
 }
 
 void ApplyWallpaper(const QString& fileName, quint32 backgroundColour, int alignment, int stretch) {

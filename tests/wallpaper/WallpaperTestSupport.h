@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,7 +33,9 @@ class RecordingDesktop : public platform::Desktop {
     }
 
     void ShowRenderedWallpaper(const std::filesystem::path& bitmapFile,
-                               const platform::BitmapPixels& pixels) override {
+                               const platform::BitmapPixels& pixels,
+                               const std::function<void()>& waitForFile) override {
+        waitForFile();
         handedPixels = QImage(reinterpret_cast<const uchar*>(pixels.rows), pixels.width,
                               pixels.height, qsizetype(pixels.bytesPerLine),
                               pixels.hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32)

@@ -1,6 +1,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QString>
+#include <functional>
 #include <stdexcept>
 
 #include <vector>
@@ -110,7 +111,8 @@ Pixmap UploadPixmap(Display* display, Window root, const QImage& screenImage) {
     return pixmap;
 }
 
-void ShowOnRootWindow(const QImage& bitmap, Placement placement) {
+void ShowOnRootWindow(const QImage& bitmap, Placement placement,
+                      const std::function<void()>& waitForFile) {
     // Like the classic root-window setters, this connection's resources outlive it,
     // so the picture stays after the program ends; the setter of the next change
     // frees them (the pixmap named by both properties, as they agree on it).
@@ -123,9 +125,11 @@ void ShowOnRootWindow(const QImage& bitmap, Placement placement) {
     const Window root = RootWindow(display, screen);
     const QSize size(DisplayWidth(display, screen), DisplayHeight(display, screen));
 
-    XSetCloseDownMode(display, RetainPermanent);
     const Pixmap pixmap =
         UploadPixmap(display, root, ComposeScreen(bitmap, size, X11Monitors(display), placement));
+    // Should the file fail, the connection closes as usual and takes the pixmap with it.
+    waitForFile();
+    XSetCloseDownMode(display, RetainPermanent);
 
     const Atom rootPixmapAtom = XInternAtom(display, "_XROOTPMAP_ID", False);
     const Atom setrootAtom = XInternAtom(display, "ESETROOT_PMAP_ID", False);
@@ -145,18 +149,19 @@ void ShowOnRootWindow(const QImage& bitmap, Placement placement) {
 
 class X11Desktop : public BufferedDesktop {
   public:
-    void ShowRenderedWallpaper(const std::filesystem::path&, const BitmapPixels& pixels) override {
+    void ShowRenderedWallpaper(const std::filesystem::path&, const BitmapPixels& pixels,
+                               const std::function<void()>& waitForFile) override {
         const QImage bitmap(reinterpret_cast<const uchar*>(pixels.rows), pixels.width,
                             pixels.height, qsizetype(pixels.bytesPerLine),
                             pixels.hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-        ShowOnRootWindow(bitmap, CurrentPlacement());
+        ShowOnRootWindow(bitmap, CurrentPlacement(), waitForFile);
     }
 
   protected:
     void Show(const QString& bitmapFile, Placement placement) override {
         const QImage bitmap(bitmapFile, "bmp");
         if (bitmap.isNull()) Fail(QString("\"%1\" lässt sich nicht lesen.").arg(bitmapFile));
-        ShowOnRootWindow(bitmap, placement);
+        ShowOnRootWindow(bitmap, placement, [] {});
     }
 };
 
