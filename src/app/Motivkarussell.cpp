@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "app/Guard.h"
 #include "app/Hintergrundbildeinstellungsform.h"
 #include "instance/InstanceCheck.h"
 #include "instance/OneInstance.h"
@@ -26,18 +27,30 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
+    // kill, Ctrl+C and the end of the session end the program the ordinary way, saving
+    // everything. They are watched before the window exists: one that comes while start-up
+    // shows an error box closes the box, and the program ends once the window is complete.
+    Thintergrundbildeinstellungen* complete = nullptr;
+    bool endRequested = false;
+    platform::WatchTerminationSignals([&] {
+        endRequested = true;
+        if (complete)
+            complete->Terminate();
+        else
+            CloseModalWidgets();
+    });
+
     // The random generator is seeded here, before the window exists.
     Thintergrundbildeinstellungen window(DefaultWindowServices());
+    complete = &window;
     bool closed = false;
     QObject::connect(&window, &Thintergrundbildeinstellungen::ProgramEnds, &application, [&] {
         closed = true;
-        QCoreApplication::quit();
+        // Every event loop ends, also those of boxes that would not close.
+        QCoreApplication::exit(0);
     });
-    // kill, Ctrl+C and the end of the session close the window the ordinary way.
-    platform::WatchTerminationSignals([&window] { window.close(); });
 
-    application.exec();
-    // The loop may also end from outside (the session manager); the close still runs.
-    if (!closed) window.close();
+    if (!endRequested) application.exec();
+    if (!closed) window.Terminate();
     return 0;
 }

@@ -204,7 +204,7 @@ class Program : public ::testing::Test {
     }
 
     void TearDown() override {
-        for (QProcess* process : {&program_, &trayHost_, &monitor_, &bus_, &display_}) {
+        for (QProcess* process : {&program_, &trayHost_, &watcher_, &monitor_, &bus_, &display_}) {
             if (process->state() != QProcess::NotRunning) {
                 process->kill();
                 process->waitForFinished(5000);
@@ -214,7 +214,7 @@ class Program : public ::testing::Test {
 
     void StartProgram() {
         program_.setProcessEnvironment(environment_);
-        program_.setProcessChannelMode(QProcess::ForwardedChannels);
+        program_.setProcessChannelMode(channels_);
         program_.start(bin_ + "motivkarussell", {});
         ASSERT_TRUE(program_.waitForStarted(10000));
     }
@@ -295,8 +295,11 @@ class Program : public ::testing::Test {
     QProcess bus_;
     QProcess monitor_;
     QString monitored_;
+    // Tests that read what the program writes to stderr set SeparateChannels.
+    QProcess::ProcessChannelMode channels_ = QProcess::ForwardedChannels;
     QProcess program_;
     QProcess trayHost_;
+    QProcess watcher_;
 };
 
 TEST_F(Program, FirstStartShowsTheWindowWithoutTrayAndKillSavesTheFirstCompleteSave) {
@@ -411,6 +414,9 @@ TEST_F(Program, EveryMinutesChangesAgainAndAgainWhateverTheUserDoesMeanwhile) {
     ASSERT_TRUE(WaitFor(TrayIconShown));
     EXPECT_FALSE(WindowVisible(kWindowTitle));
 
+    ClickAt(TrayIconWindow(), 4, 4);  // on an XEmbed tray a single click opens nothing
+    QThread::msleep(800);
+    EXPECT_FALSE(WindowVisible(kWindowTitle));
     ClickAt(TrayIconWindow(), 4, 4, 2);
     ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
     const QString window = WindowId(kWindowTitle);
@@ -458,6 +464,80 @@ TEST_F(Program, ChangeAtStartThenEndChangesOnceWhateverTheMinutesSay) {
     ASSERT_TRUE(root.WaitForMore(1));
     EXPECT_FALSE(root.WaitForMore(1, 3s));
     EXPECT_EQ(program_.state(), QProcess::Running);
+    EXPECT_EQ(EndProgram(), 0);
+}
+
+// A request to end (kill, Ctrl+C, a hang-up) ends the program also while a modal box or
+// dialog is open, saving everything it can; what cannot be saved is reported where the
+// user still sees it, without a box.
+TEST_F(Program, SignalsEndTheProgramWhileAModalBoxIsOpen) {
+    StartSessionBusWithMonitor();
+    channels_ = QProcess::SeparateChannels;
+    const QString box = "^Motivkarussell$";
+    const struct {
+        int signal;
+        QPoint button;  // in the settings window; none: the box comes at start
+        QString title;
+    } cases[] = {{SIGTERM, {}, box},
+                 {SIGINT, {128, 383}, "^Info about Motivkarussell$"},
+                 {SIGHUP, {316, 383}, "^Select Color$"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title.toStdString() + " " + std::to_string(c.signal));
+        QFile::remove(SettingsFile());
+        const bool brokenList = c.button.isNull();
+        // A folder where the list file belongs: saving the list fails, at start and on
+        // the way out.
+        if (brokenList) QDir().mkpath(ListFile());
+        StartProgram();
+        if (!brokenList) {
+            ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
+            ClickAt(WindowId(kWindowTitle), c.button.x(), c.button.y());
+        }
+        ASSERT_TRUE(WaitFor([&] { return WindowVisible(c.title); }));
+        QFile::remove(SettingsFile());
+        EXPECT_EQ(EndProgram(c.signal), 0);
+        EXPECT_TRUE(ReadAll(SettingsFile()).endsWith("[Check]\r\nWroteSuccesful=1\r\n\r\n"));
+        const QString errors = QString::fromLocal8Bit(program_.readAllStandardError());
+        if (brokenList) {
+            const QString listError = errors.section('\n', -2, -2).section(": ", 1);
+            ASSERT_FALSE(listError.isEmpty()) << errors.toStdString();
+            EXPECT_TRUE(WaitFor([&] {
+                return Monitored().contains("string \"" + listError.left(40));
+            })) << listError.toStdString();
+            QDir(ListFile()).removeRecursively();
+        } else {
+            EXPECT_FALSE(errors.contains("motivkarussell:")) << errors.toStdString();
+        }
+    }
+}
+
+// On trays that speak StatusNotifierItem a click reaches the program only as one
+// activation; it opens the window there.
+TEST_F(Program, ClickOnAStatusNotifierItemIconOpensTheWindow) {
+    StartSessionBusWithMonitor();
+    watcher_.setProcessEnvironment(environment_);
+    watcher_.start(MK_SNI_WATCHER, {});
+    ASSERT_TRUE(WaitFor([this] {
+        watcher_.waitForReadyRead(100);
+        return watcher_.canReadLine() && watcher_.readLine().startsWith("ready");
+    }));
+    StartProgram();
+    QString item;
+    ASSERT_TRUE(WaitFor([&] {
+        watcher_.waitForReadyRead(100);
+        item = QString::fromUtf8(watcher_.readLine()).trimmed().section(' ', 1);
+        return !item.isEmpty();
+    }));
+    QThread::msleep(500);
+    EXPECT_FALSE(WindowVisible(kWindowTitle));  // it lives in the tray
+    QProcess activate;
+    activate.setProcessEnvironment(environment_);
+    activate.start("gdbus",
+                   {"call", "--session", "--dest", item, "--object-path", "/StatusNotifierItem",
+                    "--method", "org.kde.StatusNotifierItem.Activate", "0", "0"});
+    ASSERT_TRUE(activate.waitForFinished(10000));
+    EXPECT_EQ(activate.exitCode(), 0) << activate.readAllStandardError().toStdString();
+    EXPECT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
     EXPECT_EQ(EndProgram(), 0);
 }
 
