@@ -6,6 +6,8 @@
 # JPEG of high entropy (quality 92), a 4000 × 3000 PNG and a 64 × 48 JPEG, where the
 # fixed costs of a change show.
 # BUILD_DIR (default build) names the release build that holds bench/apply-once; RUNS.
+# MONITORS=2 splits a 3840 × 1200 screen into two RandR monitors (1280 × 1024 at the left,
+# lower down, and the primary 1920 × 1200 beside it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -43,7 +45,13 @@ export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/config XDG_RUNTIME_DIR=$scrat
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
 export MOTIVKARUSSELL_DESKTOP=x11
 source "$root/scripts/xvfb-lib.sh"
-start_xvfb 1920x1080x24
+if [[ ${MONITORS:-1} == 2 ]]; then
+    start_xvfb 3840x1200x24
+    xrandr --setmonitor L 1280/338x1024/270+0+176 screen >/dev/null
+    xrandr --setmonitor '*R' 1920/508x1200/318+1280+0 none >/dev/null
+else
+    start_xvfb 1920x1080x24
+fi
 trap 'kill "$XVFB_PID" 2>/dev/null; rm -rf "$scratch"' EXIT
 
 names=("apply-once" "xwallpaper --center" "feh --bg-center" "hsetroot -center")

@@ -152,6 +152,12 @@ Thintergrundbildeinstellungen::Thintergrundbildeinstellungen(WindowServices serv
     // First of all, so that no hand-over finds the program without it.
     InstanceCheck1 = new TInstanceCheck(this);
     InstanceCheck1->setObjectName(QStringLiteral("InstanceCheck1"));
+    // A second start without a command leaves the window where it is.
+    InstanceCheck1->BringToFrontWhenRefused = false;
+    InstanceCheck1->OnNewInstance = [this](TInstanceCheck* Sender, std::uint32_t ProcessId,
+                                           StringList& Params, bool& Allow) {
+        InstanceCheck1NewInstance(Sender, ProcessId, Params, Allow);
+    };
     CompleteServices();
     setObjectName(kWindowName);
     setWindowTitle(QStringLiteral("Einstellungen Motivkarussell"));
@@ -647,6 +653,46 @@ void Thintergrundbildeinstellungen::ShowBalloon(const QString& text) {
         services_.ShowBalloon(title, text);
     else
         ShowTrayOrDesktopBalloon(TrayIcon, title, text);
+}
+
+// ---- commands of a start ---------------------------------------------------------------
+
+void Thintergrundbildeinstellungen::InstanceCheck1NewInstance(TInstanceCheck*, std::uint32_t,
+                                                              StringList& Params, bool& Allow) {
+    Allow = false;
+    RunCommands(ProgramCommands(Params.Items().mid(1)));
+}
+
+void Thintergrundbildeinstellungen::RunCommands(const QList<ProgramCommand>& commands) {
+    if (commands.isEmpty()) return;
+    QTimer::singleShot(0, this, [this, commands] {
+        for (const ProgramCommand command : commands) {
+            switch (command) {
+                case ProgramCommand::Next:
+                    Guarded(&Thintergrundbildeinstellungen::NextWallpaper);
+                    break;
+                case ProgramCommand::Show:
+                    Guarded(&Thintergrundbildeinstellungen::ShowInFront);
+                    break;
+                case ProgramCommand::Quit:
+                    Guarded(&Thintergrundbildeinstellungen::Beenden2Click);
+                    return;
+                case ProgramCommand::Help:
+                case ProgramCommand::Version:
+                    break;  // answered before a copy starts
+            }
+        }
+    });
+}
+
+void Thintergrundbildeinstellungen::NextWallpaper() {
+    Test_Changewallpaper();
+    if (timerTask_ == TimerTask::ChangeWallpaper) Timer->Restart();
+}
+
+void Thintergrundbildeinstellungen::ShowInFront() {
+    Zeigen1Click();
+    ForceForegroundWindow(windowHandle());
 }
 
 // ---- hiding, showing, ending ------------------------------------------------------------

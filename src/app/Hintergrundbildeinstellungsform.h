@@ -5,11 +5,13 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
 
 #include "app/LongTimer.h"
+#include "app/ProgramCommand.h"
 #include "scan/StringList.h"
 #include "settings/TextFile.h"
 
@@ -90,6 +92,9 @@ class Thintergrundbildeinstellungen : public QWidget {
     void Autostartclick();
     void RescanbutClick();
 
+    // Carries out Next, Show and Quit, in order, once the event loop runs: after a start
+    // or after the answer to a second start's hand-over, which thus never waits for them.
+    void RunCommands(const QList<ProgramCommand>& commands);
     // Ends the program on a request from outside (a signal, the end of the session), also
     // while a modal box or dialog is open: saves every part it can, reports what could
     // not be saved without a box, and closes.
@@ -137,6 +142,11 @@ class Thintergrundbildeinstellungen : public QWidget {
     void OnTimerTick();
     void ApplyMinutesInterval();
     void ShowBalloon(const QString& text);
+    void InstanceCheck1NewInstance(TInstanceCheck* Sender, std::uint32_t ProcessId,
+                                   StringList& Params, bool& Allow);
+    // A change now, and the next timed change one full interval later.
+    void NextWallpaper();
+    void ShowInFront();
     std::optional<int> PickImage();
     bool NoImageLeft() const;
     void ReportNoPictures();
@@ -180,7 +190,7 @@ class Thintergrundbildeinstellungen : public QWidget {
     QSystemTrayIcon* TrayIcon = nullptr;
     LongTimer* Timer = nullptr;
     QTimer* Zeitakttimer = nullptr;
-    // Decides about a second start of the program; no handler: it is refused silently.
+    // Refuses every second start of the program; carries out the commands it brings.
     TInstanceCheck* InstanceCheck1 = nullptr;
 
     StringList Dateiliste_;

@@ -13,13 +13,12 @@ namespace platform {
 // own size, centred; "2" stretched to the screen) and "TileWallpaper" ("1" repeated from
 // the top-left corner) that take effect when a bitmap is shown. A value not written keeps
 // what was last written. Failures throw std::runtime_error with the user's text.
-// Rows of 32-bit pixels 0xAARRGGBB (alpha meaningful only when hasAlpha).
+// Rows of opaque 32-bit pixels 0xFFRRGGBB.
 struct BitmapPixels {
     int width = 0;
     int height = 0;
     std::ptrdiff_t bytesPerLine = 0;
     const std::uint32_t* rows = nullptr;
-    bool hasAlpha = false;
 };
 
 class Desktop {
@@ -27,6 +26,9 @@ class Desktop {
     virtual ~Desktop() = default;
     virtual void WriteWallpaperStyle(const std::string& value) = 0;
     virtual void WriteTileWallpaper(const std::string& value) = 0;
+    // The colour (0xRRGGBB) the desktop paints where the bitmap leaves the screen bare,
+    // so that the band around a centred picture does not stand out from the rest.
+    virtual void WriteBackgroundColour(std::uint32_t rgb) = 0;
     virtual void ShowWallpaper(const std::filesystem::path& bitmapFile) = 0;
     // The same, with the pixels being saved to bitmapFile meanwhile: waitForFile
     // returns once the file is saved, or throws when it cannot be. A back end that draws

@@ -24,6 +24,7 @@
 #include "wallpaper/JpegRows.h"
 #include "wallpaper/PngRows.h"
 #include "wallpaper/ScreenFit.h"
+#include "wallpaper/Transparency.h"
 
 namespace {
 
@@ -79,31 +80,29 @@ void CheckAllocation(const QSize& size, const QString& fileName) {
     }
 }
 
-// The whole picture in 32-bit pixels: grey pictures become colour, and an alpha channel
-// stays only where the file has one.
-QImage DecodePicture(const QString& fileName, const QByteArray& format) {
+// The whole picture in opaque 32-bit pixels: grey pictures become colour, transparent
+// pixels show the backdrop (a GIF's own background colour where it names one).
+QImage DecodePicture(const QString& fileName, const QByteArray& format, QRgb backdrop) {
     QImageReader::setAllocationLimit(kAllocationLimitMb);
     QImageReader reader(fileName, format);
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
     const QSize size = reader.size();
     if (size.isValid()) CheckAllocation(size, fileName);
+    if (format == "gif") backdrop = GifBackgroundColour(reader.device()).value_or(backdrop);
     QImage picture;
     if (!reader.read(&picture)) {
         Fail(QString("Die Bilddatei \"%1\" konnte nicht gelesen werden: %2")
                  .arg(fileName, reader.errorString()));
     }
-    const QImage::Format wanted =
-        picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
-    if (picture.format() != wanted) picture.convertTo(wanted);
-    return picture;
+    return OverBackdrop(std::move(picture), backdrop);
 }
 
 // The picture to draw from: read row by row while it is drawn where a row reader handles
 // the file, so that only the rows and the bitmap the layout needs take memory; else whole.
 class Picture {
   public:
-    explicit Picture(const QString& fileName) {
+    Picture(const QString& fileName, QRgb backdrop) {
         const QByteArray format = DecoderFormat(fileName);
         if (format.isEmpty()) {
             Fail(QString("Die Datei \"%1\" ist kein lesbares Bild: nur Dateien mit den Endungen "
@@ -113,16 +112,15 @@ class Picture {
         rows_ = RowReader(fileName, format);
         if (rows_) {
             CheckAllocation(rows_->Size(), fileName);
+            if (rows_->HasAlpha()) {
+                rows_ = std::make_unique<RowsOverBackdrop>(std::move(rows_), backdrop);
+            }
             return;
         }
-        image_ = DecodePicture(fileName, format);
+        image_ = DecodePicture(fileName, format, backdrop);
     }
 
     QSize Size() const { return rows_ ? rows_->Size() : image_.size(); }
-    QImage::Format Format() const {
-        if (!rows_) return image_.format();
-        return rows_->HasAlpha() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
-    }
     const QImage* Whole() const { return rows_ ? nullptr : &image_; }
     // Rows are asked for in non-decreasing order.
     const QRgb* Row(int row) {
@@ -316,7 +314,7 @@ bool IsConsecutive(const IndexMap& map) {
 
 QImage RenderBitmap(Picture& picture, const Layout& layout, quint32 backgroundColour) {
     if (picture.Whole() && layout.IsPictureItself(picture.Size())) return *picture.Whole();
-    QImage canvas(layout.canvas, picture.Format());
+    QImage canvas(layout.canvas, QImage::Format_RGB32);
     if (canvas.isNull()) Fail("Für das Hintergrundbild reicht der Speicher nicht.");
     const QRect drawn = layout.picture.intersected(canvas.rect());
     if (drawn != canvas.rect()) canvas.fill(ColourToQColor(backgroundColour).rgb());
@@ -371,7 +369,7 @@ void ApplyWallpaper(const QString& fileName, quint32 backgroundColour, int align
     alignment &= 0xFF;
     stretch &= 0xFF;
 
-    Picture picture(fileName);
+    Picture picture(fileName, ColourToQColor(backgroundColour).rgb());
     const platform::ScreenSize screen = platform::PrimaryScreenSize();
     if (screen.width <= 0 || screen.height <= 0) {
         Fail("Die Größe des Bildschirms ist unbekannt: es ist kein Bildschirm angeschlossen.");
@@ -388,6 +386,7 @@ void ApplyWallpaper(const QString& fileName, quint32 backgroundColour, int align
 
     if (layout.tile) desktop.WriteTileWallpaper(layout.tile);
     if (layout.style) desktop.WriteWallpaperStyle(layout.style);
+    desktop.WriteBackgroundColour(ColourToQColor(backgroundColour).rgb() & 0xFFFFFF);
 
     // The file is written on a second core while the desktop takes the pixels; the
     // desktop shows them only once the file is saved.
@@ -395,8 +394,7 @@ void ApplyWallpaper(const QString& fileName, quint32 backgroundColour, int align
     const QImage& saved = bitmap;
     std::future<void> fileSaved = std::async(std::launch::async, [&] { SaveBitmap(saved, path); });
     const platform::BitmapPixels pixels{saved.width(), saved.height(), saved.bytesPerLine(),
-                                        reinterpret_cast<const std::uint32_t*>(saved.constBits()),
-                                        saved.hasAlphaChannel()};
+                                        reinterpret_cast<const std::uint32_t*>(saved.constBits())};
     desktop.ShowRenderedWallpaper(std::filesystem::path(QFile::encodeName(path).toStdString()),
                                   pixels, [&] { fileSaved.get(); });
 }

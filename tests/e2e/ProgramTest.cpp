@@ -9,10 +9,13 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "support/XDisplay.h"
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // The built program on a virtual X display of its own (Xvfb, one per test), with its home
@@ -20,39 +23,9 @@
 // folder: a writable program folder keeps the settings beside the program, so they are found there.
 namespace {
 
-using namespace std::chrono_literals;
+using namespace testsupport;
 
 const QString kWindowTitle = QStringLiteral("^Einstellungen Motivkarussell$");
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 15s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QThread::msleep(100);
-    }
-    return true;
-}
-
-QString Output(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(20000);
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-// The colour of one pixel of the root window as "#RRGGBB".
-QString RootPixel(int x, int y) {
-    const QString line = Output("bash", {"-c", QString("xwd -root -silent | convert xwd:- -crop "
-                                                       "1x1+%1+%2 -depth 8 txt:- | tail -n1")
-                                                   .arg(x)
-                                                   .arg(y)});
-    const qsizetype hash = line.indexOf('#');
-    return hash < 0 ? QString() : line.mid(hash, 7).toUpper();
-}
-
-bool WindowVisible(const QString& titlePattern, const QString& field = "--name") {
-    return !Output("xdotool", {"search", "--onlyvisible", field, titlePattern}).isEmpty();
-}
 
 // The tray icon: a window of the program's class embedded below the tray host's window
 // and shown there; its id, or an empty text.
@@ -175,33 +148,10 @@ class Program : public ::testing::Test {
         QDir().mkpath(bin_);
         QDir().mkpath(pictures_);
         ASSERT_TRUE(QFile::copy(MK_PROGRAM, bin_ + "motivkarussell"));
-        environment_ = QProcessEnvironment::systemEnvironment();
-        environment_.insert("HOME", home_);
-        for (const char* name :
-             {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-            const QString folder = root_.path() + "/" + name;
-            QDir().mkpath(folder);
-            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            environment_.insert(name, folder);
-        }
-        environment_.remove("XDG_CURRENT_DESKTOP");
-        environment_.remove("WAYLAND_DISPLAY");
-        environment_.insert("MOTIVKARUSSELL_DESKTOP", "x11");
-        environment_.insert("QT_QPA_PLATFORM", "xcb");
-        environment_.insert("LC_ALL", "C.UTF-8");
-        environment_.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+        environment_ = ProgramEnvironment(root_.path());
     }
 
-    // -noreset: the root window keeps its picture when the last client leaves.
-    void StartDisplay() {
-        display_.start("Xvfb", {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0",
-                                "1024x768x24"});
-        ASSERT_TRUE(display_.waitForStarted(10000));
-        for (int i = 0; i < 100 && !display_.canReadLine(); ++i) display_.waitForReadyRead(100);
-        const QByteArray number = display_.readLine().trimmed();
-        ASSERT_FALSE(number.isEmpty());
-        qputenv("DISPLAY", ":" + number);
-    }
+    void StartDisplay() { ASSERT_TRUE(StartXvfb(display_, screen_)); }
 
     void TearDown() override {
         for (QProcess* process : {&program_, &trayHost_, &watcher_, &monitor_, &bus_, &display_}) {
@@ -212,11 +162,28 @@ class Program : public ::testing::Test {
         }
     }
 
-    void StartProgram() {
+    void StartProgram(const QStringList& arguments = {}) {
         program_.setProcessEnvironment(environment_);
         program_.setProcessChannelMode(channels_);
-        program_.start(bin_ + "motivkarussell", {});
+        program_.start(bin_ + "motivkarussell", arguments);
         ASSERT_TRUE(program_.waitForStarted(10000));
+    }
+
+    // Another start of the same program file; returns it once it has been started.
+    std::unique_ptr<QProcess> StartAgain(const QStringList& arguments) {
+        auto again = std::make_unique<QProcess>();
+        again->setProcessEnvironment(environment_);
+        again->start(bin_ + "motivkarussell", arguments);
+        EXPECT_TRUE(again->waitForStarted(10000));
+        return again;
+    }
+
+    // Another start that is expected to end by itself; returns its exit code.
+    int RunAgain(const QStringList& arguments) {
+        const std::unique_ptr<QProcess> again = StartAgain(arguments);
+        EXPECT_TRUE(again->waitForFinished(15000));
+        EXPECT_EQ(again->exitStatus(), QProcess::NormalExit);
+        return again->exitCode();
     }
 
     void StartTrayHost() {
@@ -262,6 +229,7 @@ class Program : public ::testing::Test {
     QString SettingsFile() const { return bin_ + "motivkarussell.ini"; }
     QString ListFile() const { return bin_ + "Wallpaper.list"; }
 
+    QString screen_ = "1024x768x24";
     QTemporaryDir root_;
     QString bin_, home_, pictures_;
     QProcessEnvironment environment_;
@@ -400,6 +368,52 @@ TEST_F(Program, SecondStartOfTheSameProgramEndsAtOnce) {
     EXPECT_EQ(EndProgram(), 0);
 }
 
+// A 3840 × 1200 display split into two RandR monitors: the left one lower down, the
+// primary to its right, and a strip outside both at the right.
+class ProgramOnTwoMonitors : public Program {
+  protected:
+    ProgramOnTwoMonitors() { screen_ = "3840x1200x24"; }
+    void SetUp() override {
+        Program::SetUp();
+        for (const QStringList& monitor : {QStringList{"L", "1280/338x1024/270+0+176", "screen"},
+                                           QStringList{"*R", "1920/508x1200/318+1280+0", "none"}}) {
+            QProcess xrandr;
+            xrandr.start("xrandr", QStringList{"--setmonitor"} + monitor);
+            ASSERT_TRUE(xrandr.waitForFinished(10000));
+            ASSERT_EQ(xrandr.exitCode(), 0) << xrandr.readAllStandardError().toStdString();
+        }
+    }
+};
+
+// The window saved on the left monitor comes back on the primary; the picture is laid
+// out for the primary (1920 × 1200: a 4:3 picture at the right, full height, on green)
+// and that bitmap is stretched to each monitor by itself.
+TEST_F(ProgramOnTwoMonitors, WindowAndPictureFollowTheMonitors) {
+    PngPicture(pictures_ + "red.png", QColor(255, 0, 0));
+    WriteSettings("Optionen=1\r\nstrecken=1\r\nbildoptionen=1\r\nverzeichnis=" +
+                  pictures_.toUtf8() + "\r\nWidth=372\r\nHeight=504\r\nLeft=100\r\nTop=50");
+    WriteAll(SettingsFile(), ReadAll(SettingsFile()) + "[Hintergrund]\r\nFarbe=65280\r\n\r\n");
+    StartProgram();
+    ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
+    const struct {
+        int x, y;
+        const char* colour;
+    } probes[] = {
+        {1300, 600, "#00FF00"}, {2400, 600, "#FF0000"}, {3190, 1190, "#FF0000"},  // primary
+        {100, 600, "#00FF00"},  {800, 600, "#FF0000"},  {1270, 1190, "#FF0000"},  // left
+        {800, 100, "#000000"},  {3500, 600, "#000000"},                           // outside
+    };
+    EXPECT_TRUE(WaitFor([] { return RootPixel(2400, 600) == "#FF0000"; }));
+    for (const auto& probe : probes) {
+        EXPECT_EQ(RootPixel(probe.x, probe.y), probe.colour) << probe.x << "," << probe.y;
+    }
+    const QString geometry =
+        Output("xdotool", {"search", "--name", kWindowTitle, "getwindowgeometry"});
+    EXPECT_TRUE(geometry.contains("Position: 1280,50 ")) << geometry.toStdString();
+    EXPECT_EQ(EndProgram(), 0);
+    EXPECT_TRUE(ReadAll(SettingsFile()).contains("Left=1280\r\nTop=50\r\n"));
+}
+
 const QStringList kRedGreenBlue = {"#FF0000", "#00FF00", "#0000FF"};
 
 // The job the program is started for, on the real clock: a change at start, then one
@@ -463,6 +477,122 @@ TEST_F(Program, ChangeAtStartThenEndChangesOnceWhateverTheMinutesSay) {
     RootChanges root(1000, 740);
     ASSERT_TRUE(root.WaitForMore(1));
     EXPECT_FALSE(root.WaitForMore(1, 3s));
+    EXPECT_EQ(program_.state(), QProcess::Running);
+    EXPECT_EQ(EndProgram(), 0);
+}
+
+// What a keyboard shortcut or the menu entry starts while the program runs.
+TEST_F(Program, NextFromAnotherStartChangesTheRootPictureEachTime) {
+    PngPicture(pictures_ + "red.png", QColor(255, 0, 0));
+    PngPicture(pictures_ + "blue.png", QColor(0, 0, 255));
+    WriteSettings("Optionen=0\r\nverzeichnis=" + pictures_.toUtf8() + "\r\n");
+    StartProgram();
+    ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
+    const auto shown = [] { return RootPixel(1000, 740); };
+    const QStringList colours = {"#FF0000", "#0000FF"};
+    ASSERT_FALSE(colours.contains(shown()));
+
+    EXPECT_EQ(RunAgain({"-next"}), 0);
+    EXPECT_TRUE(WaitFor([&] { return colours.contains(shown()); })) << shown().toStdString();
+    const QString first = shown();
+    // Never the same picture twice in a row: the second change shows the other one.
+    EXPECT_EQ(RunAgain({"--NEXT"}), 0);
+    EXPECT_TRUE(WaitFor([&] { return colours.contains(shown()) && shown() != first; }))
+        << shown().toStdString();
+    EXPECT_EQ(program_.state(), QProcess::Running);
+    EXPECT_EQ(EndProgram(), 0);
+}
+
+TEST_F(Program, ShowFromAnotherStartMapsTheWindowHiddenInTheTray) {
+    StartTrayHost();
+    StartProgram();
+    ASSERT_TRUE(WaitFor(TrayIconShown));
+    ASSERT_FALSE(WindowVisible(kWindowTitle));
+    EXPECT_EQ(RunAgain({"-Show"}), 0);
+    EXPECT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
+    EXPECT_EQ(EndProgram(), 0);
+}
+
+TEST_F(Program, QuitFromAnotherStartEndsTheProgramAndSavesEverything) {
+    StartProgram();
+    ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
+    QFile::remove(SettingsFile());
+    EXPECT_EQ(RunAgain({"--quit"}), 0);
+    EXPECT_TRUE(program_.waitForFinished(15000));
+    EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program_.exitCode(), 0);
+    EXPECT_TRUE(ReadAll(SettingsFile()).endsWith("[Check]\r\nWroteSuccesful=1\r\n\r\n"));
+}
+
+TEST_F(Program, WithoutRunningCopyNextStartsTheProgramAndChanges) {
+    PngPicture(pictures_ + "red.png", QColor(255, 0, 0));
+    WriteSettings("Optionen=0\r\nverzeichnis=" + pictures_.toUtf8() + "\r\n");
+    StartProgram({"-next"});
+    EXPECT_TRUE(WaitFor([] { return RootPixel(512, 384) == "#FF0000"; }))
+        << RootPixel(512, 384).toStdString();
+    EXPECT_EQ(program_.state(), QProcess::Running);
+    EXPECT_EQ(EndProgram(), 0);
+}
+
+TEST_F(Program, WithoutRunningCopyShowStartsTheProgramWithItsWindowDespiteTheTray) {
+    StartTrayHost();
+    StartProgram({"--show"});
+    ASSERT_TRUE(WaitFor(TrayIconShown));
+    EXPECT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
+    EXPECT_EQ(EndProgram(), 0);
+}
+
+TEST_F(Program, WithoutRunningCopyQuitEndsAtOnceAndStartsNothing) {
+    EXPECT_EQ(RunAgain({"-quit"}), 0);
+    EXPECT_FALSE(QFile::exists(SettingsFile()));
+    EXPECT_FALSE(WindowVisible("."));
+    // Nothing keeps the program file's channel: a plain start after it runs.
+    StartProgram();
+    EXPECT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
+    EXPECT_EQ(EndProgram(), 0);
+}
+
+TEST_F(Program, HelpAndVersionAnswerWithoutDisplayEvenWhileTheProgramRuns) {
+    StartProgram();
+    ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
+    environment_.remove("DISPLAY");
+    const struct {
+        QString argument;
+        QString start;
+    } cases[] = {{"--help", "Usage: motivkarussell"},
+                 {"-HELP", "Usage: motivkarussell"},
+                 {"--version", "Motivkarussell " MK_PROJECT_VERSION "\n"}};
+    for (const auto& c : cases) {
+        const std::unique_ptr<QProcess> again = StartAgain({c.argument});
+        ASSERT_TRUE(again->waitForFinished(15000));
+        EXPECT_EQ(again->exitCode(), 0);
+        EXPECT_TRUE(QString::fromUtf8(again->readAllStandardOutput()).startsWith(c.start))
+            << c.argument.toStdString();
+    }
+    EXPECT_EQ(program_.state(), QProcess::Running);
+    EXPECT_EQ(EndProgram(), 0);
+}
+
+// A key bound to "-next" and pressed twenty times: every start changes the picture, as
+// its balloon tells the desktop's notification service, and one copy stays.
+TEST_F(Program, TwentyNextStartsInARowAllChangeAndLeaveOneCopy) {
+    PngPicture(pictures_ + "red.png", QColor(255, 0, 0));
+    PngPicture(pictures_ + "blue.png", QColor(0, 0, 255));
+    WriteSettings("Optionen=0\r\nQuietmode=0\r\nverzeichnis=" + pictures_.toUtf8() + "\r\n");
+    StartSessionBusWithMonitor();
+    StartProgram();
+    ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
+    std::vector<std::unique_ptr<QProcess>> starts;
+    for (int i = 0; i < 20; ++i) starts.push_back(StartAgain({"-next"}));
+    for (const std::unique_ptr<QProcess>& start : starts) {
+        EXPECT_TRUE(start->waitForFinished(20000));
+        EXPECT_EQ(start->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(start->exitCode(), 0);
+    }
+    const auto changes = [this] { return Monitored().count("string \"Neues Wallpaper..."); };
+    EXPECT_TRUE(WaitFor([&] { return changes() == 20; }, 60s)) << changes();
+    QThread::msleep(500);
+    EXPECT_EQ(changes(), 20);
     EXPECT_EQ(program_.state(), QProcess::Running);
     EXPECT_EQ(EndProgram(), 0);
 }
@@ -554,7 +684,7 @@ TEST(Install, PutsProgramLauncherAndIconWhereDesktopsFindThem) {
     const QByteArray launcher =
         ReadAll(prefix.path() + "/share/applications/motivkarussell.desktop");
     for (const char* line : {"[Desktop Entry]\n", "\nType=Application\n", "\nName=Motivkarussell\n",
-                             "\nExec=motivkarussell\n", "\nIcon=motivkarussell\n"})
+                             "\nExec=motivkarussell -show\n", "\nIcon=motivkarussell\n"})
         EXPECT_TRUE(launcher.contains(line)) << line;
 }
 

@@ -179,7 +179,7 @@ TEST_F(X11DesktopTest, DrawsThePixelsHandedOverOnceTheFileIsSaved) {
     const QImage quadrants = QuadrantBitmap(320, 240);
     const platform::BitmapPixels pixels{
         quadrants.width(), quadrants.height(), quadrants.bytesPerLine(),
-        reinterpret_cast<const std::uint32_t*>(quadrants.constBits()), false};
+        reinterpret_cast<const std::uint32_t*>(quadrants.constBits())};
     desktop->WriteWallpaperStyle("0");
     desktop->WriteTileWallpaper("0");
 
@@ -195,12 +195,12 @@ TEST_F(X11DesktopTest, DrawsThePixelsHandedOverOnceTheFileIsSaved) {
     const Pixmap shown = observer->PixmapProperty("_XROOTPMAP_ID");
     QImage white(320, 240, QImage::Format_RGB32);
     white.fill(Qt::white);
-    EXPECT_THROW(desktop->ShowRenderedWallpaper(
-                     FsPath(bitmap),
-                     {white.width(), white.height(), white.bytesPerLine(),
-                      reinterpret_cast<const std::uint32_t*>(white.constBits()), false},
-                     [] { throw std::runtime_error("disk full"); }),
-                 std::runtime_error);
+    EXPECT_THROW(
+        desktop->ShowRenderedWallpaper(FsPath(bitmap),
+                                       {white.width(), white.height(), white.bytesPerLine(),
+                                        reinterpret_cast<const std::uint32_t*>(white.constBits())},
+                                       [] { throw std::runtime_error("disk full"); }),
+        std::runtime_error);
     EXPECT_EQ(observer->RootPixel(2, 2), kRed);
     EXPECT_EQ(observer->PixmapProperty("_XROOTPMAP_ID"), shown);
     EXPECT_EQ(observer->PixmapProperty("ESETROOT_PMAP_ID"), shown);

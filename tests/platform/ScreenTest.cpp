@@ -1,14 +1,19 @@
 #include "platform/Screen.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 
 #include "PlatformTestSupport.h"
 #include "SplitDisplay.h"
+#include "support/Unprivileged.h"
 
 namespace platform {
 void PrintTo(const ScreenArea& area, std::ostream* os) {
@@ -125,6 +130,78 @@ TEST_F(SwayScreenTest, WithoutAnAnswerTheNextSourceAnswers) {
         EXPECT_EQ(platform::PrimaryScreenArea(), (platform::ScreenArea{0, 0, 320, 240}))
             << outputs.toStdString();
     }
+}
+
+// The real sway, headless, with outputs whose scale and rotation make their logical size
+// differ from their mode. sway refuses to run as root: then it runs as "nobody".
+class RealSwayTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(runtime.isValid());
+        if (geteuid() == 0) {
+            ASSERT_EQ(chown(QFile::encodeName(runtime.path()).constData(), testsupport::kNobody,
+                            testsupport::kNobody),
+                      0);
+        }
+        const QString config = runtime.path() + "/config";
+        QFile file(config);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("output HEADLESS-1 mode 1366x768 scale 1.5\n");
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadOther);
+
+        const QString socket = runtime.path() + "/ipc.sock";
+        QProcessEnvironment environment;
+        environment.insert("PATH", qEnvironmentVariable("PATH"));
+        environment.insert("HOME", runtime.path());
+        environment.insert("XDG_RUNTIME_DIR", runtime.path());
+        environment.insert("SWAYSOCK", socket);
+        environment.insert("WLR_BACKENDS", "headless");
+        environment.insert("WLR_LIBINPUT_NO_DEVICES", "1");
+        environment.insert("WLR_RENDERER", "pixman");
+        sway.setProcessEnvironment(environment);
+        QStringList command = {"sway", "-c", config};
+        if (geteuid() == 0) {
+            command = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups"} + command;
+            sway.start("setpriv", command);
+        } else {
+            sway.start(command.takeFirst(), command);
+        }
+        ASSERT_TRUE(sway.waitForStarted(10000)) << "sway is missing";
+        qputenv("SWAYSOCK", QFile::encodeName(socket));
+        QElapsedTimer waited;
+        waited.start();
+        while (!Swaymsg({"-t", "get_outputs"}) && waited.elapsed() < 20000) QThread::msleep(100);
+        ASSERT_TRUE(Swaymsg({"-t", "get_outputs"})) << sway.readAllStandardError().toStdString();
+    }
+    void TearDown() override {
+        qunsetenv("SWAYSOCK");
+        sway.terminate();
+        if (!sway.waitForFinished(5000)) sway.kill();
+        sway.waitForFinished(5000);
+    }
+
+    static bool Swaymsg(const QStringList& arguments) {
+        QProcess swaymsg;
+        swaymsg.start("swaymsg", arguments);
+        return swaymsg.waitForFinished(10000) && swaymsg.exitCode() == 0;
+    }
+
+    QTemporaryDir runtime;
+    QProcess sway;
+};
+
+TEST_F(RealSwayTest, FocusedOutputsPhysicalSize) {
+    // Qt sees 911 × 512 logical pixels at 1.5, which came back as 1367 × 768.
+    EXPECT_EQ(platform::PrimaryScreenArea(), (platform::ScreenArea{0, 0, 1366, 768}));
+
+    ASSERT_TRUE(Swaymsg({"create_output"}));
+    ASSERT_TRUE(Swaymsg({"output", "HEADLESS-2", "mode", "1600x900", "transform", "90"}));
+    ASSERT_TRUE(Swaymsg({"focus", "output", "HEADLESS-2"}));
+    const platform::ScreenArea turned = platform::PrimaryScreenArea();
+    EXPECT_EQ(turned.width, 900);
+    EXPECT_EQ(turned.height, 1600);
+    EXPECT_GE(turned.left, 900) << "right of the first output";
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <QColor>
 #include <QFile>
 #include <QUrl>
 
@@ -34,6 +35,10 @@ class GSettingsDesktop : public BufferedDesktop {
                                         : copy;
             Set("picture-options", VariantString(ByPlacement<QString>(placement, "centered",
                                                                       "stretched", "wallpaper")));
+            if (BackgroundColour()) {
+                Set("color-shading-type", VariantString("solid"));
+                Set("primary-color", VariantString(BackgroundColour()->name()));
+            }
             for (const QString& key : flavour_.pictureKeys) {
                 if (keys.contains(key)) Set(key, VariantString(picture));
             }

@@ -16,9 +16,13 @@ QString SwayQuoted(const QString& text) {
 class SwayDesktop : public BufferedDesktop {
   protected:
     void Show(const QString& bitmapFile, Placement placement) override {
+        QStringList command = {"output", "*", "bg", "",
+                               ByPlacement<QString>(placement, "center", "stretch", "tile")};
+        // Without a colour sway paints the bare rows in its own grey.
+        if (BackgroundColour()) command << BackgroundColour()->name();
         ShowUnderFreshName(bitmapFile, [&](const QString& copy) {
-            RunTool("swaymsg", {"output", "*", "bg", SwayQuoted(copy),
-                                ByPlacement<QString>(placement, "center", "stretch", "tile")});
+            command[3] = SwayQuoted(copy);
+            RunTool("swaymsg", command);
         });
     }
 };

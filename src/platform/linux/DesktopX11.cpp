@@ -152,8 +152,7 @@ class X11Desktop : public BufferedDesktop {
     void ShowRenderedWallpaper(const std::filesystem::path&, const BitmapPixels& pixels,
                                const std::function<void()>& waitForFile) override {
         const QImage bitmap(reinterpret_cast<const uchar*>(pixels.rows), pixels.width,
-                            pixels.height, qsizetype(pixels.bytesPerLine),
-                            pixels.hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+                            pixels.height, qsizetype(pixels.bytesPerLine), QImage::Format_RGB32);
         ShowOnRootWindow(bitmap, CurrentPlacement(), waitForFile);
     }
 

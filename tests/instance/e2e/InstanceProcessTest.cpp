@@ -436,6 +436,30 @@ TEST_F(ProgramProcessTest, SecondStartEndsAndChangesNothingInTheFirst) {
     EXPECT_EQ(VisibleWindows(), windowsBefore);
 }
 
+TEST_F(ProgramProcessTest, ShowBringsTheWindowToTheFrontWhereOtherStartsLeaveItBehind) {
+    QProcess* first = Start(program_);
+    ASSERT_TRUE(WaitServing(first));
+    QString window;
+    ASSERT_TRUE(WaitUntil([&] {
+        window = RunTool("xdotool", {"search", "--onlyvisible", "--name", "^Einstellungen "},
+                         display->Environment());
+        return !window.isEmpty();
+    }));
+    const QString otherWindow = WaitReady(Start(CopyProgram(root_.filePath("elsewhere"))));
+    ASSERT_FALSE(otherWindow.isEmpty());
+    RunTool("xdotool", {"windowactivate", "--sync", otherWindow}, display->Environment());
+    ASSERT_TRUE(WaitUntil([&] { return ActiveWindow() == otherWindow; }));
+
+    for (const QStringList& arguments : {QStringList{}, QStringList{"-auto"}, {"-next"}}) {
+        EXPECT_TRUE(EndsWithZero(Start(program_, arguments), kRefusedWithin));
+    }
+    EXPECT_FALSE(WaitUntil([&] { return ActiveWindow() != otherWindow; }, 1500));
+    EXPECT_TRUE(EndsWithZero(Start(program_, {"-show"}), kRefusedWithin));
+    EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == window; }, 5000))
+        << "active: " << ActiveWindow().toStdString();
+    EXPECT_TRUE(StillRunning(first));
+}
+
 TEST_F(ProgramProcessTest, CopyUnderAnotherPathRunsBeside) {
     QProcess* first = Start(program_);
     ASSERT_TRUE(WaitServing(first));
