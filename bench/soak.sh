@@ -78,14 +78,18 @@ unset XDG_CURRENT_DESKTOP WAYLAND_DISPLAY
 source "$root/scripts/xvfb-lib.sh"
 start_xvfb 1920x1080x24
 
+"$bin/motivkarussell" 2>"$scratch/program.log" &
+pid=$!
+spy=""
+trap 'kill "$pid" $spy 2>/dev/null; kill "$XVFB_PID" 2>/dev/null; rm -rf "$scratch"' EXIT
+# xprop's spy ends at once while no window has the property: it starts after the change
+# at start, which no tick precedes.
+until xprop -root _XROOTPMAP_ID 2>/dev/null | grep -q PIXMAP; do sleep 0.05; done
 # Each change of the root window's picture, with the moment it was seen.
 xprop -root -spy _XROOTPMAP_ID | while IFS= read -r line; do
     echo "$EPOCHREALTIME $line"
 done >"$scratch/root.log" &
 spy=$!
-"$bin/motivkarussell" 2>"$scratch/program.log" &
-pid=$!
-trap 'kill "$pid" "$spy" 2>/dev/null; kill "$XVFB_PID" 2>/dev/null; rm -rf "$scratch"' EXIT
 
 declare -A first last
 sample() {
@@ -103,7 +107,8 @@ sample() {
                            else if (!has_pid && p > 0) root++ }
         END { flush(); printf "%d %d %d %d\n", res, pix, bytes, root }' "$scratch/xrestop.txt")
     into[links]=$(find "$bin" -maxdepth 1 -name 'Wallpaper-*.bmp' | wc -l)
-    into[boxes]=$(xdotool search --onlyvisible --name '^Motivkarussell$' 2>/dev/null | wc -l)
+    # xdotool fails when it finds no window.
+    into[boxes]=$({ xdotool search --onlyvisible --name '^Motivkarussell$' 2>/dev/null || true; } | wc -l)
     into[errors]=$(grep -c '^motivkarussell: ' "$scratch/program.log" || true)
 }
 
@@ -132,7 +137,7 @@ row "errors written to stderr" "${first[errors]}" "${last[errors]}"
 # Tick to picture: each tick of the change timer (the program's log) against the first
 # change of the root window after it and before the next tick.
 awk '
-    FNR == NR { if ($2 == "tick") ticks[++t] = $3; next }
+    FNR == NR { if ($1 == "tick") ticks[++t] = $2; next }
     /PIXMAP/ { seen[++s] = $1 * 1000 }
     END {
         j = 1
