@@ -80,35 +80,39 @@ start_xvfb 1920x1080x24
 
 "$bin/motivkarussell" 2>"$scratch/program.log" &
 pid=$!
-spy=""
-trap 'kill "$pid" $spy 2>/dev/null; kill "$XVFB_PID" 2>/dev/null; rm -rf "$scratch"' EXIT
-# xprop's spy ends at once while no window has the property: it starts after the change
-# at start, which no tick precedes.
-until xprop -root _XROOTPMAP_ID 2>/dev/null | grep -q PIXMAP; do sleep 0.05; done
-# Each change of the root window's picture, with the moment it was seen.
+trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; kill "$XVFB_PID" 2>/dev/null; rm -rf "$scratch"' EXIT
+# Each change of the root window's picture, with the moment it was seen; the spy can start
+# once the first change has made the property (its first line is that change).
+for _ in $(seq 300); do
+    xprop -root _XROOTPMAP_ID 2>/dev/null | grep -q PIXMAP && break
+    sleep 0.1
+done
 xprop -root -spy _XROOTPMAP_ID | while IFS= read -r line; do
     echo "$EPOCHREALTIME $line"
 done >"$scratch/root.log" &
-spy=$!
 
 declare -A first last
 sample() {
     local -n into=$1
-    into[changes]=$(($(grep -c PIXMAP "$scratch/root.log") - 1))
+    into[changes]=$(grep -c PIXMAP "$scratch/root.log" || true)
     into[rss]=$(awk '/^VmRSS/ { printf "%.1f MB", $2 / 1024 }' "/proc/$pid/status")
     into[fds]=$(ls "/proc/$pid/fd" | wc -l)
-    # The program's own X client, and the retained clients that hold a root pixmap.
+    # The program's own X client (named after its first window), and the clients that are
+    # gone but left a root pixmap behind (retained, no window, no name).
     xrestop -b -m 1 >"$scratch/xrestop.txt" 2>/dev/null || true
-    read -r into[xres] into[xpix] into[xbytes] into[rootpix] < <(awk -v pid="$pid" '
-        /res_base/ { flush(); n = 0; p = 0; b = 0; mine = 0; has_pid = 0 }
-        /^\tpixmaps/ { p = $3 } /^\ttotal :/ { n = $3 } /^\tpixmap bytes/ { b = $4 }
-        /^\tPID/ { has_pid = 1; if ($2 == pid) mine = 1 }
-        function flush() { if (mine) { res = n; pix = p; bytes = b }
-                           else if (!has_pid && p > 0) root++ }
+    read -r into[xres] into[xpix] into[xbytes] into[rootpix] < <(awk '
+        function flush() {
+            if (name ~ /motivkarussell/) { res = n; pix = p; bytes = b }
+            else if (name ~ /^<unknown>/ && base != "0" && w == 0 && p > 0) root++
+        }
+        /^[0-9]+ - / { flush(); name = $0; sub(/^[0-9]+ - /, "", name); n = p = b = w = 0 }
+        /^\t(windows|GCs|fonts|pixmaps|pictures|glyphsets|colormaps|passive grabs|cursors|unknowns) *:/ {
+            n += $NF }
+        /^\twindows/ { w = $NF } /^\tpixmaps/ { p = $NF } /^\tpixmap bytes/ { b = $NF }
+        /^\tres_base/ { base = $NF }
         END { flush(); printf "%d %d %d %d\n", res, pix, bytes, root }' "$scratch/xrestop.txt")
     into[links]=$(find "$bin" -maxdepth 1 -name 'Wallpaper-*.bmp' | wc -l)
-    # xdotool fails when it finds no window.
-    into[boxes]=$({ xdotool search --onlyvisible --name '^Motivkarussell$' 2>/dev/null || true; } | wc -l)
+    into[boxes]=$( (xdotool search --onlyvisible --name '^Motivkarussell$' 2>/dev/null || true) | wc -l)
     into[errors]=$(grep -c '^motivkarussell: ' "$scratch/program.log" || true)
 }
 

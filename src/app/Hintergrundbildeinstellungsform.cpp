@@ -142,7 +142,7 @@ WindowServices DefaultWindowServices() {
         ApplyWallpaper(file, colour, alignment, stretch);
     };
     services.CreateAutostartShortcut = CreateAutostartShortcut;
-    services.Arguments = QCoreApplication::arguments().mid(1);
+    services.Arguments = GivenArguments();
     services.ProgramPath = QCoreApplication::applicationFilePath();
     return services;
 }

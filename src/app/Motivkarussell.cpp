@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QFile>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -9,17 +8,12 @@
 #include "app/ProgramCommand.h"
 #include "instance/InstanceCheck.h"
 #include "instance/OneInstance.h"
+#include "platform/Memory.h"
 #include "platform/TerminationSignals.h"
 #include "settings/AppPaths.h"
+#include "shortcut/Installer.h"
 
 namespace {
-
-// The arguments as the user gave them, before Qt takes its own out.
-QStringList UserArguments(int argc, char* argv[]) {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i) arguments.append(QFile::decodeName(argv[i]));
-    return arguments;
-}
 
 // Help and version need neither a display nor the settings, and touch no other copy.
 bool AnswerInformationRequest(const QList<ProgramCommand>& commands) {
@@ -37,9 +31,10 @@ bool AnswerInformationRequest(const QList<ProgramCommand>& commands) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    const QList<ProgramCommand> commands = ProgramCommands(UserArguments(argc, argv));
+    const QList<ProgramCommand> commands = ProgramCommands(GivenArguments());
     if (AnswerInformationRequest(commands)) return 0;
 
+    platform::ReturnLargeBuffersToTheSystem();
     InitAppPaths();
     // Single instance: a second start of this program file hands over its command line
     // and ends here; the first one installs the component layer's hook.

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <cstdlib>
@@ -32,14 +33,21 @@ QString CopyName(const QFileInfo& bitmap, qint64 stamp) {
                                  bitmap.suffix());
 }
 
-QString FreshCopy(const QString& bitmapFile) {
+// Under the new name: `content` saved, else the bitmap linked or copied.
+bool PlaceCopy(const QString& bitmapFile, const QString& copy, const QImage* content) {
+    if (content) return content->save(copy, "bmp");
+    return ::link(QFile::encodeName(bitmapFile).constData(), QFile::encodeName(copy).constData()) ==
+               0 ||
+           QFile::copy(bitmapFile, copy);
+}
+
+QString FreshCopy(const QString& bitmapFile, const QImage* content) {
     const QFileInfo bitmap(bitmapFile);
     qint64 stamp = QDateTime::currentMSecsSinceEpoch();
     QString copy = CopyName(bitmap, stamp);
     while (QFileInfo::exists(copy)) copy = CopyName(bitmap, ++stamp);
-    const bool linked =
-        ::link(QFile::encodeName(bitmapFile).constData(), QFile::encodeName(copy).constData()) == 0;
-    if (!linked && !QFile::copy(bitmapFile, copy)) {
+    if (!PlaceCopy(bitmapFile, copy, content)) {
+        QFile::remove(copy);  // a half-written picture
         throw std::runtime_error(
             QString("Die Datei \"%1\" konnte nicht angelegt werden.").arg(copy).toStdString());
     }
@@ -60,9 +68,9 @@ void RemoveOlderCopies(const QString& bitmapFile, const QString& keep) {
 
 }  // namespace
 
-void ShowUnderFreshName(const QString& bitmapFile,
-                        const std::function<void(const QString&)>& tell) {
-    const QString copy = FreshCopy(bitmapFile);
+void ShowUnderFreshName(const QString& bitmapFile, const std::function<void(const QString&)>& tell,
+                        const QImage* content) {
+    const QString copy = FreshCopy(bitmapFile, content);
     try {
         tell(copy);
     } catch (...) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <filesystem>
@@ -8,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Desktop.h"
 
@@ -43,6 +46,8 @@ class BufferedDesktop : public Desktop {
     Placement CurrentPlacement() const;
     // Empty until written: the desktop then keeps its own colour.
     const std::optional<QColor>& BackgroundColour() const { return colour_; }
+    // The colour of the area a centred bitmap leaves bare where the back end paints it.
+    QColor BareColour() const { return colour_.value_or(QColor(Qt::black)); }
 
   private:
     std::string style_ = "2";
@@ -58,10 +63,18 @@ std::unique_ptr<Desktop> CreateKdeDesktop();
 std::unique_ptr<Desktop> CreateXfceDesktop();
 std::unique_ptr<Desktop> CreateSwayDesktop();
 
+// The whole screen as the desktop values say: each monitor shows the bitmap by itself,
+// centred on the bare colour, stretched to it, or tiled from its top-left corner; the
+// area outside every monitor stays black.
+QImage ComposeScreen(const QImage& bitmap, const QSize& screen, const std::vector<QRect>& monitors,
+                     Placement placement, const QColor& bare);
+
 // Desktops cache pictures by path, so each change hands `tell` a new name for the bitmap
-// (a hard link, or a copy where links fail) beside it. The names of earlier changes are
-// removed once `tell` succeeds; the new one is removed when it throws.
-void ShowUnderFreshName(const QString& bitmapFile, const std::function<void(const QString&)>& tell);
+// (a hard link, or a copy where links fail) beside it; with `content`, that picture is
+// saved under the new name instead. The names of earlier changes are removed once `tell`
+// succeeds; the new one is removed when it throws.
+void ShowUnderFreshName(const QString& bitmapFile, const std::function<void(const QString&)>& tell,
+                        const QImage* content = nullptr);
 
 // Runs a command-line tool to its end; throws with its error output when it fails.
 QString RunTool(const QString& program, const QStringList& arguments);

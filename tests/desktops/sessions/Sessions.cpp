@@ -6,7 +6,7 @@
 #include <QThread>
 #include <QTimer>
 
-#include "desktops/DesktopSession.h"
+#include "desktops/sessions/DesktopSession.h"
 
 using namespace std::chrono_literals;
 
@@ -191,6 +191,65 @@ class CinnamonSession : public XDesktopSession {
     SessionManagerService sessionManager_;
 };
 
+// plasmashell draws Plasma's desktop window and its panel; it needs no window manager.
+class KdeSession : public XDesktopSession {
+  public:
+    KdeSession() : XDesktopSession("KDE") {}
+
+    // Ready once its scripting interface sees a desktop (10 to 15 s after the start).
+    QString StartDrawing() override {
+        Launch("plasmashell", {});
+        const bool ready = WaitUntil(
+            [this] {
+                return Run("dbus-send", {"--session", "--print-reply", "--dest=org.kde.plasmashell",
+                                         "/PlasmaShell", "org.kde.PlasmaShell.evaluateScript",
+                                         "string:if (desktops().length == 0) throw 'none';"}) == 0;
+            },
+            90s);
+        return ready ? QString() : "plasmashell shows no desktop: " + LogTail("plasmashell");
+    }
+
+    // Qt Quick lays tiles out from the middle of the screen.
+    QPoint TileOrigin(QSize screen, QSize tile) const override {
+        return {(screen.width() - tile.width()) / 2, (screen.height() - tile.height()) / 2};
+    }
+};
+
+// gnome-shell as the X11 compositor on Xvfb. It needs a system bus (an empty one does)
+// and starts in the overview, which the test closes as a user would.
+class GnomeSession : public XDesktopSession {
+  public:
+    GnomeSession() : XDesktopSession("GNOME") {}
+
+    QString StartDrawing() override {
+        Launch("dbus-daemon", {"--session", "--nofork", "--print-address=1"}, "system-bus");
+        const QString systemBus = AwaitLogLine("system-bus", "^(unix:[^\\n]+)$");
+        if (systemBus.isEmpty()) return "no system bus: " + LogTail("system-bus");
+        environment_.insert("DBUS_SYSTEM_BUS_ADDRESS", systemBus);
+        Launch("gnome-shell", {"--x11", "--replace"});
+        if (!WaitUntil([this] { return Overview().contains("true"); }, 90s)) {
+            return "gnome-shell shows no overview: " + LogTail("gnome-shell");
+        }
+        const bool closed = WaitUntil(
+            [this] {
+                Run("gdbus", {"call", "--session", "--dest", "org.gnome.Shell", "--object-path",
+                              "/org/gnome/Shell", "--method", "org.freedesktop.DBus.Properties.Set",
+                              "org.gnome.Shell", "OverviewActive", "<false>"});
+                return Overview().contains("false");
+            },
+            30s);
+        return closed ? QString() : "the overview stays open: " + LogTail("gnome-shell");
+    }
+
+  private:
+    QString Overview() {
+        return QString::fromUtf8(
+            Capture("gdbus", {"call", "--session", "--dest", "org.gnome.Shell", "--object-path",
+                              "/org/gnome/Shell", "--method", "org.freedesktop.DBus.Properties.Get",
+                              "org.gnome.Shell", "OverviewActive"}));
+    }
+};
+
 // sway on a headless output, drawn by pixman: no GPU, no input devices.
 class SwaySession : public DesktopSession {
   public:
@@ -236,6 +295,14 @@ std::unique_ptr<DesktopSession> MakeXfceSession() {
 
 std::unique_ptr<DesktopSession> MakeCinnamonSession() {
     return std::make_unique<CinnamonSession>();
+}
+
+std::unique_ptr<DesktopSession> MakeGnomeSession() {
+    return std::make_unique<GnomeSession>();
+}
+
+std::unique_ptr<DesktopSession> MakeKdeSession() {
+    return std::make_unique<KdeSession>();
 }
 
 std::unique_ptr<DesktopSession> MakeMateSession() {

@@ -1,0 +1,20 @@
+#include <gtest/gtest.h>
+
+#include "desktops/sessions/RealDesktop.h"
+#include "support/QtPrinting.h"
+
+namespace {
+
+TEST_F(RealDesktop, Kde) {
+    Begin(MakeKdeSession());
+    ASSERT_EQ(session->Start(), "");
+    ShowEveryChange();
+}
+
+TEST_F(RealDesktop, Gnome) {
+    Begin(MakeGnomeSession());
+    ASSERT_EQ(session->Start(), "");
+    ShowEveryChange();
+}
+
+}  // namespace
