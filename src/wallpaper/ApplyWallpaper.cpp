@@ -5,19 +5,21 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QRect>
 #include <QTemporaryFile>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <numeric>
 #include <stdexcept>
 #include <vector>
 
 #include "platform/Desktop.h"
+#include "platform/FileReplacement.h"
 #include "platform/Screen.h"
 #include "settings/AppPaths.h"
+#include "wallpaper/BitmapFile.h"
 #include "wallpaper/Colour.h"
 #include "wallpaper/JpegRows.h"
 #include "wallpaper/PngRows.h"
@@ -339,16 +341,15 @@ QImage RenderBitmap(Picture& picture, const Layout& layout, quint32 backgroundCo
 // after a crash the next change writes it again.
 void SaveBitmap(const QImage& bitmap, const QString& path) {
     QTemporaryFile file(path + ".XXXXXX");
-    QImageWriter writer(&file, "bmp");
     QString reason;
-    if (!file.open() || !file.setPermissions(kBitmapPermissions) || !writer.write(bitmap) ||
-        !file.flush()) {
-        reason = file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
+    if (!file.open() || !file.setPermissions(kBitmapPermissions) ||
+        !WriteBitmapFile(bitmap, file) || !file.flush()) {
+        reason = file.errorString();
     } else {
         file.close();
         std::error_code error;
-        std::filesystem::rename(QFile::encodeName(file.fileName()).toStdString(),
-                                QFile::encodeName(path).toStdString(), error);
+        platform::ReplaceFile(QFile::encodeName(file.fileName()).toStdString(),
+                              QFile::encodeName(path).toStdString(), error);
         if (!error) {
             file.setAutoRemove(false);
             return;
@@ -387,12 +388,15 @@ void ApplyWallpaper(const QString& fileName, quint32 backgroundColour, int align
     if (layout.style) desktop.WriteWallpaperStyle(layout.style);
     desktop.WriteBackgroundColour(ColourToQColor(backgroundColour).rgb() & 0xFFFFFF);
 
+    // The file is written on a second core while the desktop takes the pixels; the
+    // desktop shows them only once the file is saved.
     const QString path = AppPaths().SettingsFolder + "Wallpaper.bmp";
-    SaveBitmap(bitmap, path);
-    const platform::BitmapPixels pixels{bitmap.width(), bitmap.height(), bitmap.bytesPerLine(),
-                                        reinterpret_cast<const std::uint32_t*>(bitmap.constBits())};
+    const QImage& saved = bitmap;
+    std::future<void> fileSaved = std::async(std::launch::async, [&] { SaveBitmap(saved, path); });
+    const platform::BitmapPixels pixels{saved.width(), saved.height(), saved.bytesPerLine(),
+                                        reinterpret_cast<const std::uint32_t*>(saved.constBits())};
     desktop.ShowRenderedWallpaper(std::filesystem::path(QFile::encodeName(path).toStdString()),
-                                  pixels);
+                                  pixels, [&] { fileSaved.get(); });
 }
 
 void ApplyWallpaper(const QString& fileName, quint32 backgroundColour, int alignment, int stretch) {

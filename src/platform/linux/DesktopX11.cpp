@@ -1,5 +1,6 @@
 #include <QImage>
 #include <QString>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -74,7 +75,8 @@ std::vector<QRect> MonitorAreas(Display* display) {
     return areas;
 }
 
-void ShowOnRootWindow(const QImage& bitmap, Placement placement, const QColor& bare) {
+void ShowOnRootWindow(const QImage& bitmap, Placement placement, const QColor& bare,
+                      const std::function<void()>& waitForFile) {
     // Like the classic root-window setters, this connection's resources outlive it,
     // so the picture stays after the program ends; the setter of the next change
     // frees them (the pixmap named by both properties, as they agree on it).
@@ -87,9 +89,11 @@ void ShowOnRootWindow(const QImage& bitmap, Placement placement, const QColor& b
     const Window root = RootWindow(display, screen);
     const QSize size(DisplayWidth(display, screen), DisplayHeight(display, screen));
 
-    XSetCloseDownMode(display, RetainPermanent);
     const Pixmap pixmap = UploadPixmap(
         display, root, ComposeScreen(bitmap, size, MonitorAreas(display), placement, bare));
+    // Should the file fail, the connection closes as usual and takes the pixmap with it.
+    waitForFile();
+    XSetCloseDownMode(display, RetainPermanent);
 
     const Atom rootPixmapAtom = XInternAtom(display, "_XROOTPMAP_ID", False);
     const Atom setrootAtom = XInternAtom(display, "ESETROOT_PMAP_ID", False);
@@ -109,17 +113,18 @@ void ShowOnRootWindow(const QImage& bitmap, Placement placement, const QColor& b
 
 class X11Desktop : public BufferedDesktop {
   public:
-    void ShowRenderedWallpaper(const std::filesystem::path&, const BitmapPixels& pixels) override {
+    void ShowRenderedWallpaper(const std::filesystem::path&, const BitmapPixels& pixels,
+                               const std::function<void()>& waitForFile) override {
         const QImage bitmap(reinterpret_cast<const uchar*>(pixels.rows), pixels.width,
                             pixels.height, qsizetype(pixels.bytesPerLine), QImage::Format_RGB32);
-        ShowOnRootWindow(bitmap, CurrentPlacement(), BareColour());
+        ShowOnRootWindow(bitmap, CurrentPlacement(), BareColour(), waitForFile);
     }
 
   protected:
     void Show(const QString& bitmapFile, Placement placement) override {
         const QImage bitmap(bitmapFile, "bmp");
         if (bitmap.isNull()) Fail(QString("\"%1\" lässt sich nicht lesen.").arg(bitmapFile));
-        ShowOnRootWindow(bitmap, placement, BareColour());
+        ShowOnRootWindow(bitmap, placement, BareColour(), [] {});
     }
 };
 
