@@ -68,7 +68,10 @@ void PressKeysIn(const QString& window, const QStringList& keys) {
 // colour with the moment it was seen.
 class RootChanges {
   public:
+    // The change happened after notBeforeMs, the last look that still saw the old colour,
+    // and by atMs, when it was seen.
     struct Change {
+        qint64 notBeforeMs;
         qint64 atMs;
         QString colour;
     };
@@ -81,11 +84,13 @@ class RootChanges {
         const size_t wanted = changes_.size() + static_cast<size_t>(count);
         return WaitFor(
             [&] {
+                const qint64 lookedAt = clock_.elapsed();
                 const QString colour = RootPixel(x_, y_);
                 if (!colour.isEmpty() && colour != last_) {
-                    changes_.push_back({clock_.elapsed(), colour});
+                    changes_.push_back({lastLook_, clock_.elapsed(), colour});
                     last_ = colour;
                 }
+                lastLook_ = lookedAt;
                 return changes_.size() >= wanted;
             },
             limit);
@@ -103,15 +108,17 @@ class RootChanges {
         }
     }
 
-    // The changes from index first on come one interval apart. A change is seen up to one
-    // poll (about 0.1 s) after it happened, and rendering takes longer on a loaded machine:
-    // no gap may be shorter than the interval less 0.4 s, and the median gap, which one
-    // late change does not move, lies within 0.8 s above the interval.
+    // The changes from index first on come one interval apart. A look at the screen takes
+    // long on a loaded machine, so each gap is bounded by the looks around both changes:
+    // the longest it can have been may not fall short of the interval by more than the 0.4 s
+    // a slow rendering may cost, and the median gap as seen, which one late change does not
+    // move, lies within 0.8 s above the interval.
     void ExpectSpacing(size_t first, qint64 intervalMs) const {
         std::vector<qint64> gaps;
         for (size_t i = first + 1; i < changes_.size(); ++i) {
             gaps.push_back(changes_[i].atMs - changes_[i - 1].atMs);
-            EXPECT_GE(gaps.back(), intervalMs - 400) << "change " << i;
+            EXPECT_GE(changes_[i].atMs - changes_[i - 1].notBeforeMs, intervalMs - 400)
+                << "change " << i;
         }
         ASSERT_FALSE(gaps.empty());
         std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
@@ -122,6 +129,7 @@ class RootChanges {
     int x_, y_;
     QString last_;
     QElapsedTimer clock_;
+    qint64 lastLook_ = 0;
     std::vector<Change> changes_;
 };
 
@@ -440,8 +448,8 @@ const QStringList kRedGreenBlue = {"#FF0000", "#00FF00", "#0000FF"};
 TEST_F(Program, EveryMinutesChangesAgainAndAgainWhateverTheUserDoesMeanwhile) {
     WriteRotation("3", "0.04");  // 2.4 s
     StartTrayHost();
-    StartProgram();
     RootChanges root(1000, 740);  // away from the window, its dialogs and the tray
+    StartProgram();
     ASSERT_TRUE(root.WaitForMore(4));
     ASSERT_TRUE(WaitFor(TrayIconShown));
     EXPECT_FALSE(WindowVisible(kWindowTitle));
@@ -491,8 +499,8 @@ TEST_F(Program, EveryMinutesChangesAgainAndAgainWhateverTheUserDoesMeanwhile) {
 
 TEST_F(Program, ChangeAtStartThenEndChangesOnceWhateverTheMinutesSay) {
     WriteRotation("2", "0.01");
+    RootChanges root(1000, 740);  // watching before the change at start can happen
     StartProgram();
-    RootChanges root(1000, 740);
     ASSERT_TRUE(root.WaitForMore(1));
     EXPECT_FALSE(root.WaitForMore(1, 3s));
     EXPECT_EQ(program_.state(), QProcess::Running);
