@@ -7,7 +7,7 @@ namespace {
 constexpr char16_t kEscapeBase = 0xDC00;
 
 // A low surrogate right after a high one is half of a real character, never an escape.
-bool IsEscapedByte(const QString& text, qsizetype i) {
+bool IsEscapedByte(QStringView text, qsizetype i) {
     const char16_t unit = text[i].unicode();
     return unit >= 0xDC80 && unit <= 0xDCFF && (i == 0 || !text[i - 1].isHighSurrogate());
 }
@@ -85,16 +85,23 @@ void AppendFileName(QString& text, std::string_view bytes) {
     }
 }
 
-QByteArray EncodeFileName(const QString& text) {
+QByteArray EncodeFileName(QStringView text) {
     QByteArray bytes;
     qsizetype runStart = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (!IsEscapedByte(text, i)) continue;
-        bytes += QStringView(text).sliced(runStart, i - runStart).toUtf8();
+        bytes += text.sliced(runStart, i - runStart).toUtf8();
         bytes += static_cast<char>(text[i].unicode() - kEscapeBase);
         runStart = i + 1;
     }
     if (runStart == 0) return text.toUtf8();
-    bytes += QStringView(text).sliced(runStart).toUtf8();
+    bytes += text.sliced(runStart).toUtf8();
     return bytes;
+}
+
+bool HoldsEscapedBytes(QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (IsEscapedByte(text, i)) return true;
+    }
+    return false;
 }

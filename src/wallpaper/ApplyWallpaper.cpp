@@ -7,7 +7,6 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QRect>
-#include <QSaveFile>
 #include <cstring>
 #include <memory>
 #include <numeric>
@@ -16,6 +15,7 @@
 
 #include "platform/Desktop.h"
 #include "platform/Screen.h"
+#include "scan/FileAccess.h"
 #include "settings/AppPaths.h"
 #include "wallpaper/Colour.h"
 #include "wallpaper/JpegRows.h"
@@ -73,7 +73,12 @@ void CheckAllocation(const QSize& size, const QString& fileName) {
 // stays only where the file has one.
 QImage DecodePicture(const QString& fileName, const QByteArray& format) {
     QImageReader::setAllocationLimit(kAllocationLimitMb);
-    QImageReader reader(fileName, format);
+    QFile file;
+    QString error;
+    if (!OpenForReading(file, fileName, error)) {
+        Fail(QString("Die Bilddatei \"%1\" konnte nicht gelesen werden: %2").arg(fileName, error));
+    }
+    QImageReader reader(&file, format);
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
     const QSize size = reader.size();
@@ -319,11 +324,11 @@ QImage RenderBitmap(Picture& picture, const Layout& layout, quint32 backgroundCo
 }
 
 void SaveBitmap(const QImage& bitmap, const QString& path) {
-    QSaveFile file(path);
-    QImageWriter writer(&file, "bmp");
-    if (!file.open(QIODevice::WriteOnly) || !writer.write(bitmap) || !file.commit()) {
+    SaveFile file(path);
+    QImageWriter writer(&file.device(), "bmp");
+    if (!file.open() || !writer.write(bitmap) || !file.commit()) {
         const QString reason =
-            file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
+            !file.errorString().isEmpty() ? file.errorString() : writer.errorString();
         Fail(QString("Die Datei \"%1\" konnte nicht geschrieben werden: %2").arg(path, reason));
     }
 }
@@ -361,8 +366,7 @@ void ApplyWallpaper(const QString& fileName, quint32 backgroundColour, int align
     const platform::BitmapPixels pixels{bitmap.width(), bitmap.height(), bitmap.bytesPerLine(),
                                         reinterpret_cast<const std::uint32_t*>(bitmap.constBits()),
                                         bitmap.hasAlphaChannel()};
-    desktop.ShowRenderedWallpaper(std::filesystem::path(QFile::encodeName(path).toStdString()),
-                                  pixels);
+    desktop.ShowRenderedWallpaper(NativePath(path), pixels);
 }
 
 void ApplyWallpaper(const QString& fileName, quint32 backgroundColour, int alignment, int stretch) {

@@ -1,6 +1,7 @@
 #include "wallpaper/JpegRows.h"
 
-#include <QFile>
+#include "scan/FileAccess.h"
+
 #include <csetjmp>
 #include <stdexcept>
 
@@ -53,7 +54,7 @@ struct JpegRows::State {
 JpegRows::JpegRows(const QString& fileName) : state_(std::make_unique<State>()) {
     State& s = *state_;
     s.fileName = fileName;
-    s.file = std::fopen(QFile::encodeName(fileName).constData(), "rb");
+    s.file = std::fopen(NativePath(fileName).c_str(), "rb");
     if (!s.file) {
         throw std::runtime_error(QString("Die Bilddatei \"%1\" konnte nicht geöffnet werden.")
                                      .arg(fileName)

@@ -6,7 +6,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
-#include <QUrl>
 #include <stdexcept>
 
 #include "platform/linux/DesktopBackends.h"
@@ -45,8 +44,8 @@ QString ScriptString(const QString& text) {
 
 class KdeDesktop : public BufferedDesktop {
   protected:
-    void Show(const QString& bitmapFile, Placement placement) override {
-        ShowUnderFreshName(bitmapFile, [&](const QString& copy) {
+    void Show(const std::filesystem::path& bitmapFile, Placement placement) override {
+        ShowUnderFreshName(bitmapFile, [&](const std::filesystem::path& copy) {
             const QString script =
                 QString(
                     "var all = desktops();\n"
@@ -57,7 +56,7 @@ class KdeDesktop : public BufferedDesktop {
                     "    d.writeConfig(\"Image\", %1);\n"
                     "    d.writeConfig(\"FillMode\", %2);\n"
                     "}\n")
-                    .arg(ScriptString(QUrl::fromLocalFile(copy).toString(QUrl::FullyEncoded)))
+                    .arg(ScriptString(FileUrl(copy)))
                     .arg(ByPlacement(placement, 6, 0, 3));
             Call("org.kde.plasmashell", "/PlasmaShell", "org.kde.PlasmaShell", "evaluateScript",
                  {script});
@@ -91,11 +90,11 @@ QStringList XfceBackdrops() {
 
 class XfceDesktop : public BufferedDesktop {
   protected:
-    void Show(const QString& bitmapFile, Placement placement) override {
-        ShowUnderFreshName(bitmapFile, [&](const QString& copy) {
+    void Show(const std::filesystem::path& bitmapFile, Placement placement) override {
+        ShowUnderFreshName(bitmapFile, [&](const std::filesystem::path& copy) {
             for (const QString& backdrop : XfceBackdrops()) {
                 Set(backdrop + "/image-style", ByPlacement(placement, 1, 3, 2));
-                Set(backdrop + "/last-image", copy);
+                Set(backdrop + "/last-image", PathText(copy));
             }
         });
     }

@@ -1,5 +1,4 @@
 #include <QFile>
-#include <QUrl>
 
 #include "platform/linux/DesktopBackends.h"
 
@@ -25,13 +24,11 @@ class GSettingsDesktop : public BufferedDesktop {
     explicit GSettingsDesktop(GSettingsFlavour flavour) : flavour_(std::move(flavour)) {}
 
   protected:
-    void Show(const QString& bitmapFile, Placement placement) override {
+    void Show(const std::filesystem::path& bitmapFile, Placement placement) override {
         const QStringList keys =
             RunTool("gsettings", {"list-keys", flavour_.schema}).split('\n', Qt::SkipEmptyParts);
-        ShowUnderFreshName(bitmapFile, [&](const QString& copy) {
-            const QString picture = flavour_.pictureAsUri
-                                        ? QUrl::fromLocalFile(copy).toString(QUrl::FullyEncoded)
-                                        : copy;
+        ShowUnderFreshName(bitmapFile, [&](const std::filesystem::path& copy) {
+            const QString picture = flavour_.pictureAsUri ? FileUrl(copy) : PathText(copy);
             Set("picture-options", VariantString(ByPlacement<QString>(placement, "centered",
                                                                       "stretched", "wallpaper")));
             for (const QString& key : flavour_.pictureKeys) {

@@ -15,9 +15,9 @@ QString SwayQuoted(const QString& text) {
 
 class SwayDesktop : public BufferedDesktop {
   protected:
-    void Show(const QString& bitmapFile, Placement placement) override {
-        ShowUnderFreshName(bitmapFile, [&](const QString& copy) {
-            RunTool("swaymsg", {"output", "*", "bg", SwayQuoted(copy),
+    void Show(const std::filesystem::path& bitmapFile, Placement placement) override {
+        ShowUnderFreshName(bitmapFile, [&](const std::filesystem::path& copy) {
+            RunTool("swaymsg", {"output", "*", "bg", SwayQuoted(PathText(copy)),
                                 ByPlacement<QString>(placement, "center", "stretch", "tile")});
         });
     }
