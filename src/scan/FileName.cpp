@@ -60,7 +60,8 @@ QString DecodeWithEscapes(std::string_view bytes) {
             text.append(QChar(static_cast<char16_t>(kEscapeBase + byte)));
             ++at;
         } else {
-            text.append(QString::fromUcs4(&codePoint, 1));
+            // Not QString::fromUcs4, which drops a U+FEFF as a byte-order mark.
+            text.append(QChar::fromUcs4(codePoint));
             at += length;
         }
     }
@@ -71,7 +72,9 @@ QString DecodeWithEscapes(std::string_view bytes) {
 
 QString DecodeFileName(std::string_view bytes) {
     const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    if (view.isValidUtf8()) return QString::fromUtf8(view);
+    // QString::fromUtf8 drops a leading U+FEFF as a byte-order mark; in a name it is a
+    // character of its own.
+    if (view.isValidUtf8() && !view.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(view);
     return DecodeWithEscapes(bytes);
 }
 

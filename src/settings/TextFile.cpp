@@ -124,7 +124,9 @@ TextEncoding ReadOpenFile(QFile& file, bool stopAtNul, const LineSink& sink) {
     }
     const bool marked = head.startsWith(kUtf8Mark);
     file.seek(marked ? kUtf8Mark.size() : 0);
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    // Each line is decoded on its own, so a U+FEFF that starts one is text, not a mark.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                    QStringConverter::Flag::ConvertInitialBom);
     ForEachByteLine(file, stopAtNul,
                     [&](QByteArrayView line) { sink.addLine(DecodeUtf8Line(utf8, line)); });
     return marked ? TextEncoding::Utf8WithMark : TextEncoding::Utf8;

@@ -195,6 +195,24 @@ TEST_F(ListFileTest, NamesThatAreNotUtf8KeepTheirBytesInEveryEncoding) {
               "e.jpg\r\n/fotos/\xC3(\xE2\x82.jpg\r\n");
 }
 
+// Found by fuzzing: bytes around a U+FEFF inside a line, and a line that starts with one.
+TEST_F(ListFileTest, ByteOrderMarksInsideTheTextAreKeptAsText) {
+    const QByteArray cases[] = {"\xC3\xEF\xBB\xBF\x8C]", "/a.jpg\r\n\xEF\xBB\xBF/b.jpg",
+                                "\xEF\xBB\xBF\xEF\xBB\xBF/c.jpg"};
+    for (const QByteArray& bytes : cases) {
+        WriteBytes(Path(), bytes);
+        StringList list;
+        TextEncoding encoding = TextEncoding::Utf8;
+        LoadListFile(Path(), list, encoding);
+        const QStringList read = list.Items();
+        SaveListFile(Path(), list, encoding);
+        StringList reread;
+        LoadListFile(Path(), reread, encoding);
+        EXPECT_EQ(reread.Items(), read) << bytes.toHex().toStdString();
+        EXPECT_EQ(ReadBytes(Path()), bytes + "\r\n") << bytes.toHex().toStdString();
+    }
+}
+
 TEST_F(ListFileTest, LoadAddsThroughTheListsOwnRule) {
     WriteBytes(Path(), "/b.jpg\r\n/A.jpg\r\n/a.JPG\r\n/c.jpg\r\n/b.jpg\r\n");
     StringList sorted(true);
