@@ -9,6 +9,7 @@
 #include "instance/InstanceCheck.h"
 #include "scan/FileAccess.h"
 #include "shortcut/Installer.h"
+#include "support/DesktopEntry.h"
 
 namespace {
 
@@ -18,59 +19,12 @@ QStringList Split(const QString& text) {
     return list.Items();
 }
 
-// The value of "Exec=", with the string escapes of a desktop entry undone.
+// The value of "Exec=", escapes still in place.
 QString ExecValue(const QString& entry) {
     const qsizetype at = entry.indexOf(QStringLiteral("\nExec="));
     if (at < 0) return {};
     const qsizetype end = entry.indexOf(u'\n', at + 1);
-    const QStringView raw = QStringView(entry).sliced(at + 6, end - at - 6);
-    QString value;
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        if (raw[i] != u'\\' || i + 1 == raw.size()) {
-            value += raw[i];
-            continue;
-        }
-        const QChar next = raw[++i];
-        value += next == u's'   ? u' '
-                 : next == u'n' ? u'\n'
-                 : next == u't' ? u'\t'
-                 : next == u'r' ? u'\r'
-                                : next;
-    }
-    return value;
-}
-
-// The Exec rules: blanks separate arguments; within double quotes a backslash takes the
-// next character literally; "%%" is a percent sign.
-QStringList SplitExec(const QString& exec) {
-    QStringList arguments;
-    QString current;
-    bool inArgument = false;
-    bool quoted = false;
-    for (qsizetype i = 0; i < exec.size(); ++i) {
-        const QChar c = exec[i];
-        if (quoted) {
-            if (c == u'"') {
-                quoted = false;
-            } else if (c == u'\\' && i + 1 < exec.size()) {
-                current += exec[++i];
-            } else {
-                current += c;
-            }
-        } else if (c == u' ') {
-            if (inArgument) arguments << current;
-            current.clear();
-            inArgument = false;
-        } else if (c == u'"') {
-            quoted = inArgument = true;
-        } else {
-            current += c;
-            inArgument = true;
-        }
-    }
-    if (inArgument) arguments << current;
-    for (QString& argument : arguments) argument.replace(QStringLiteral("%%"), QStringLiteral("%"));
-    return arguments;
+    return entry.sliced(at + 6, end - at - 6);
 }
 
 }  // namespace
