@@ -145,6 +145,12 @@ Thintergrundbildeinstellungen::Thintergrundbildeinstellungen(WindowServices serv
     // First of all, so that no hand-over finds the program without it.
     InstanceCheck1 = new TInstanceCheck(this);
     InstanceCheck1->setObjectName(QStringLiteral("InstanceCheck1"));
+    // A second start without a command leaves the window where it is.
+    InstanceCheck1->BringToFrontWhenRefused = false;
+    InstanceCheck1->OnNewInstance = [this](TInstanceCheck* Sender, std::uint32_t ProcessId,
+                                           StringList& Params, bool& Allow) {
+        InstanceCheck1NewInstance(Sender, ProcessId, Params, Allow);
+    };
     CompleteServices();
     setObjectName(kWindowName);
     setWindowTitle(QStringLiteral("Einstellungen Motivkarussell"));
@@ -192,6 +198,7 @@ void Thintergrundbildeinstellungen::CompleteServices() {
     complete(services_.ApplyWallpaper, defaults.ApplyWallpaper);
     complete(services_.CreateAutostartShortcut, defaults.CreateAutostartShortcut);
     if (services_.ProgramPath.isEmpty()) services_.ProgramPath = defaults.ProgramPath;
+    if (services_.EndAfterMs <= 0) services_.EndAfterMs = kEndAfterMs;
 }
 
 Thintergrundbildeinstellungen::~Thintergrundbildeinstellungen() {
@@ -512,7 +519,7 @@ void Thintergrundbildeinstellungen::DispatchRunMode() {
         case kRunModeAtStartThenEnd:
             Test_Changewallpaper();
             SetTimerTask(TimerTask::EndProgram);
-            Timer->SetInterval(kEndAfterMs);
+            Timer->SetInterval(services_.EndAfterMs);
             Timer->SetEnabled(true);
             break;
         case kRunModeEveryMinutes:
@@ -606,6 +613,46 @@ void Thintergrundbildeinstellungen::ShowBalloon(const QString& text) {
         services_.ShowBalloon(title, text);
     else
         ShowTrayOrDesktopBalloon(TrayIcon, title, text);
+}
+
+// ---- commands of a start ---------------------------------------------------------------
+
+void Thintergrundbildeinstellungen::InstanceCheck1NewInstance(TInstanceCheck*, std::uint32_t,
+                                                              StringList& Params, bool& Allow) {
+    Allow = false;
+    RunCommands(ProgramCommands(Params.Items().mid(1)));
+}
+
+void Thintergrundbildeinstellungen::RunCommands(const QList<ProgramCommand>& commands) {
+    if (commands.isEmpty()) return;
+    QTimer::singleShot(0, this, [this, commands] {
+        for (const ProgramCommand command : commands) {
+            switch (command) {
+                case ProgramCommand::Next:
+                    Guarded(&Thintergrundbildeinstellungen::NextWallpaper);
+                    break;
+                case ProgramCommand::Show:
+                    Guarded(&Thintergrundbildeinstellungen::ShowInFront);
+                    break;
+                case ProgramCommand::Quit:
+                    Guarded(&Thintergrundbildeinstellungen::Beenden2Click);
+                    return;
+                case ProgramCommand::Help:
+                case ProgramCommand::Version:
+                    break;  // answered before a copy starts
+            }
+        }
+    });
+}
+
+void Thintergrundbildeinstellungen::NextWallpaper() {
+    Test_Changewallpaper();
+    if (timerTask_ == TimerTask::ChangeWallpaper) Timer->Restart();
+}
+
+void Thintergrundbildeinstellungen::ShowInFront() {
+    Zeigen1Click();
+    ForceForegroundWindow(windowHandle());
 }
 
 // ---- hiding, showing, ending ------------------------------------------------------------

@@ -5,10 +5,12 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
 #include "app/LongTimer.h"
+#include "app/ProgramCommand.h"
 #include "scan/StringList.h"
 #include "settings/TextFile.h"
 
@@ -47,6 +49,8 @@ struct WindowServices {
         ApplyWallpaper;
     std::function<void(const QString& title, const QString& programPath, const QString& arguments)>
         CreateAutostartShortcut;
+    // How long run mode 2 waits before it ends the program; 0: the ten minutes.
+    qint64 EndAfterMs = 0;
     QStringList Arguments;  // the command line without the program path
     QString ProgramPath;
 };
@@ -86,6 +90,10 @@ class Thintergrundbildeinstellungen : public QWidget {
     void DateinamedesletztenBildesindieZwischenablage1Click();
     void Autostartclick();
     void RescanbutClick();
+
+    // Carries out Next, Show and Quit, in order, once the event loop runs: after a start
+    // or after the answer to a second start's hand-over, which thus never waits for them.
+    void RunCommands(const QList<ProgramCommand>& commands);
 
     void LoadColorAndIndex();
     void SaveColorAndIndex();
@@ -129,6 +137,11 @@ class Thintergrundbildeinstellungen : public QWidget {
     void OnTimerTick();
     void ApplyMinutesInterval();
     void ShowBalloon(const QString& text);
+    void InstanceCheck1NewInstance(TInstanceCheck* Sender, std::uint32_t ProcessId,
+                                   StringList& Params, bool& Allow);
+    // A change now, and the next timed change one full interval later.
+    void NextWallpaper();
+    void ShowInFront();
     QString ListFilePath() const;
     // Runs a handler inside the one guard: errors show a message box, the program runs on.
     void Guarded(void (Thintergrundbildeinstellungen::*handler)());
@@ -164,7 +177,7 @@ class Thintergrundbildeinstellungen : public QWidget {
     QSystemTrayIcon* TrayIcon = nullptr;
     LongTimer* Timer = nullptr;
     QTimer* Zeitakttimer = nullptr;
-    // Decides about a second start of the program; no handler: it is refused silently.
+    // Refuses every second start of the program; carries out the commands it brings.
     TInstanceCheck* InstanceCheck1 = nullptr;
 
     StringList Dateiliste_;

@@ -1,21 +1,25 @@
 #include "app/LongTimer.h"
 
-#include <QDeadlineTimer>
-
 #include <algorithm>
-#include <limits>
+#include <chrono>
 
 namespace {
 
 qint64 SteadyMs() {
-    static const QDeadlineTimer origin(0);
-    return -origin.remainingTime();
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+qint64 SaturatingAdd(qint64 a, qint64 b) {
+    return b > std::numeric_limits<qint64>::max() - a ? std::numeric_limits<qint64>::max() : a + b;
 }
 
 }  // namespace
 
-LongTimer::LongTimer(QObject* parent, Clock clock)
-    : QObject(parent), clock_(clock ? std::move(clock) : Clock(SteadyMs)) {
+LongTimer::LongTimer(QObject* parent, Clock clock, int longestPieceMs)
+    : QObject(parent),
+      clock_(clock ? std::move(clock) : Clock(SteadyMs)),
+      longestPieceMs_(std::max(1, longestPieceMs)) {
     wait_.setSingleShot(true);
     // A change every few minutes must come on time, not within the coarse 5 %.
     wait_.setTimerType(Qt::PreciseTimer);
@@ -37,10 +41,7 @@ void LongTimer::SetEnabled(bool enabled) {
 void LongTimer::Restart() {
     wait_.stop();
     if (!CanFire()) return;
-    const qint64 now = clock_();
-    deadline_ = interval_ > std::numeric_limits<qint64>::max() - now
-                    ? std::numeric_limits<qint64>::max()
-                    : now + interval_;
+    deadline_ = SaturatingAdd(clock_(), interval_);
     Schedule();
 }
 
@@ -51,16 +52,19 @@ qint64 LongTimer::RemainingMs() const {
 
 void LongTimer::CheckDeadline() {
     if (!CanFire()) return;
-    if (clock_() < deadline_) {
+    const qint64 now = clock_();
+    if (now < deadline_) {
         Schedule();
         return;
     }
-    // Start the next period before the handler runs: it may reconfigure the timer.
-    Restart();
+    // The next period is set before the handler runs: it may reconfigure the timer.
+    deadline_ = SaturatingAdd(deadline_, interval_);
+    if (deadline_ <= now) deadline_ = SaturatingAdd(now, interval_);
+    Schedule();
     emit timeout();
 }
 
 void LongTimer::Schedule() {
     const qint64 remaining = std::max<qint64>(0, deadline_ - clock_());
-    wait_.start(static_cast<int>(std::min<qint64>(remaining, std::numeric_limits<int>::max())));
+    wait_.start(static_cast<int>(std::min<qint64>(remaining, longestPieceMs_)));
 }

@@ -4,16 +4,21 @@
 #include <QTimer>
 
 #include <functional>
+#include <limits>
 
 // A repeating timer whose interval may exceed what one QTimer holds (int milliseconds,
-// about 24.8 days): it waits in pieces towards a deadline on a monotonic clock. The
-// clock is injectable so tests can move time without waiting.
+// about 24.8 days): it waits in pieces towards a deadline on a monotonic clock. Ticks
+// keep to the grid of whole intervals from the last (re)start, so a slow handler or a
+// loaded machine does not make the changes drift; ticks missed meanwhile are dropped.
+// The clock and the longest piece are injectable so tests can move time or show the
+// pieces without waiting days.
 class LongTimer : public QObject {
     Q_OBJECT
   public:
     using Clock = std::function<qint64()>;  // monotonic milliseconds
 
-    explicit LongTimer(QObject* parent = nullptr, Clock clock = {});
+    explicit LongTimer(QObject* parent = nullptr, Clock clock = {},
+                       int longestPieceMs = std::numeric_limits<int>::max());
 
     // An interval of 0 (or less) never fires, as a switched-on timer without interval.
     void SetInterval(qint64 ms);
@@ -42,6 +47,7 @@ class LongTimer : public QObject {
     void Schedule();
 
     Clock clock_;
+    int longestPieceMs_;
     QTimer wait_;
     qint64 interval_ = 1000;
     qint64 deadline_ = 0;

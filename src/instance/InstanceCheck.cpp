@@ -55,7 +55,7 @@ void TInstanceCheck::HandleNewInstance(std::uint32_t ProcessId, const QString& C
     StringList Params;
     SplitCommandLine(CommandLine, Params);
     OnNewInstance(this, ProcessId, Params, Allow);
-    if (Allow) return;
+    if (Allow || !BringToFrontWhenRefused) return;
     RestoreApplication();
     // During the main window's own creation there is none on screen yet: nothing to raise.
     QWindow* window = MainWindow ? MainWindow() : nullptr;

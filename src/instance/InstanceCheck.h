@@ -39,6 +39,10 @@ class TInstanceCheck : public QObject {
     // Unset or returning null: the first visible top-level window, if any.
     std::function<QWindow*()> MainWindow;
 
+    // Off: a refused new copy leaves the application's windows as they are, and the
+    // handler decides itself what comes to the front.
+    bool BringToFrontWhenRefused = true;
+
     void HandleNewInstance(std::uint32_t ProcessId, const QString& CommandLine, bool& Allow);
 };
 

@@ -18,6 +18,11 @@ QString& ClassName() {
     return name;
 }
 
+QString& Failure() {
+    static QString failure;
+    return failure;
+}
+
 std::unique_ptr<platform::InstanceChannel>& Channel() {
     static std::unique_ptr<platform::InstanceChannel> channel;
     return channel;
@@ -27,7 +32,7 @@ std::optional<std::uint32_t> AnswerHandOver(const platform::HandOverRecord& reco
     try {
         return UtilWindowProc(record.processId, record.commandLine);
     } catch (const std::exception& error) {
-        // The new copy gets no answer and runs on, as with a window that fails the message.
+        // The new copy gets no answer and ends: this copy still holds the lock.
         qWarning("Motivkarussell: hand-over failed: %s", error.what());
         return std::nullopt;
     }
@@ -61,19 +66,23 @@ void OneInstanceStartup() {
             return;
         case Outcome::Answered:
             if (outcome.reply == ReplyRefuse) EndRefusedCopy();
-            break;
+            break;  // let through: runs on without a channel, the lock stays the other copy's
+        case Outcome::Unanswered:
         case Outcome::TimedOut:
-            // The copy that holds the channel lives but does not answer: running beside
-            // it would break the one-copy rule, so this start ends as if refused.
+        case Outcome::NoListener:
+            // A live copy holds the lock; whatever its socket does, this start must not run
+            // beside it and write the same settings file.
             EndRefusedCopy();
         case Outcome::Unavailable:
-            qWarning("Motivkarussell: no check for a running copy: %s", outcome.error.c_str());
-            break;
-        case Outcome::Unanswered:
-        case Outcome::NoListener:
+            Failure() = QString::fromStdString(outcome.error);
+            qWarning("Motivkarussell: %s", outcome.error.c_str());
             break;
     }
     Channel().reset();
+}
+
+QString OneInstanceFailure() {
+    return Failure();
 }
 
 void OneInstanceShutdown() {

@@ -13,9 +13,9 @@
 inline constexpr std::uint32_t ReplyAllow = 0xDA860080u;
 inline constexpr std::uint32_t ReplyRefuse = 0xDA860081u;
 
-// How long a new copy waits for a copy that holds the lock to start listening, and for
-// the running copy's answer. When no answer comes in time the new copy ends with exit
-// code 0: a live copy of the same program file holds the channel.
+// How long a new copy waits for the socket of the copy that holds the lock to take its
+// connection, and for the running copy's answer. When no answer comes in time the new copy
+// ends with exit code 0: a live copy of the same program file holds the lock.
 inline constexpr std::chrono::milliseconds ListenWait{2000};
 inline constexpr std::chrono::milliseconds ReplyWait{5000};
 
@@ -30,10 +30,14 @@ QString UtilWindowClassName();
 
 // Start-up step, before any window and before the QApplication exists: finds a running
 // copy of the same program file and hands over this process's command line; ends the
-// process with exit code 0 when that copy refuses (or gives no answer in time).
-// Otherwise this copy becomes the running copy and answers hand-overs once the Qt
-// event loop runs. Failures are not reported: the copy then runs without the channel.
+// process with exit code 0 when that copy refuses, or when a copy holds the lock but
+// gives no answer (no socket yet, flooded, frozen, closed without answer). Otherwise this
+// copy becomes the running copy and answers hand-overs once the Qt event loop runs.
 void OneInstanceStartup();
+
+// Why OneInstanceStartup could not check for a running copy (no usable folder for the
+// lock and the socket); empty when it could. The program must not run on unchecked.
+QString OneInstanceFailure();
 
 // Shut-down step: stops answering and removes the own socket. Runs at normal process
 // exit too, so calling it is optional.

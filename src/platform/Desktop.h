@@ -12,13 +12,12 @@ namespace platform {
 // own size, centred; "2" stretched to the screen) and "TileWallpaper" ("1" repeated from
 // the top-left corner) that take effect when a bitmap is shown. A value not written keeps
 // what was last written. Failures throw std::runtime_error with the user's text.
-// Rows of 32-bit pixels 0xAARRGGBB (alpha meaningful only when hasAlpha).
+// Rows of opaque 32-bit pixels 0xFFRRGGBB.
 struct BitmapPixels {
     int width = 0;
     int height = 0;
     std::ptrdiff_t bytesPerLine = 0;
     const std::uint32_t* rows = nullptr;
-    bool hasAlpha = false;
 };
 
 class Desktop {

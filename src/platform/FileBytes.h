@@ -25,9 +25,10 @@ struct ReplacementFile {
 // the usual ones); descriptor -1 with the reason in `error` when it cannot be made.
 ReplacementFile CreateReplacementFile(const std::filesystem::path& target, std::string& error);
 
-// Makes what was written durable, closes the replacement and renames it over its target.
-// On failure the replacement is removed, the target stays as it was and `error` says why.
-bool CommitReplacementFile(ReplacementFile& file, std::string& error);
+// Makes what was written durable (unless `durable` is false), closes the replacement and
+// renames it over its target. On failure the replacement is removed, the target stays as
+// it was and `error` says why.
+bool CommitReplacementFile(ReplacementFile& file, bool durable, std::string& error);
 
 // Closes and removes a replacement that is not wanted; one already committed is left alone.
 void DiscardReplacementFile(ReplacementFile& file);

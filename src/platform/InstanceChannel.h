@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -27,6 +28,11 @@ using HandOverHandler = std::function<std::optional<std::uint32_t>(const HandOve
 // The rendezvous of the copies of one program file: a lock file that decides which copy
 // is the running one, and a Unix-domain socket (0600, in a folder only the user can
 // enter, peers checked to be the user's own) on which the running copy answers.
+//
+// The folder is $XDG_RUNTIME_DIR when it is the user's own and closed to others, else
+// "motivkarussell" in the user's state folder ($XDG_STATE_HOME, default ~/.local/state),
+// which no other user can create first. There the names also carry the host name, so
+// that copies on two machines sharing one home folder do not meet.
 class InstanceChannel {
   public:
     // How the attempt to become the running copy ended.
@@ -36,7 +42,7 @@ class InstanceChannel {
             Answered,    // a running copy answered; reply holds its answer
             Unanswered,  // a running copy holds the lock but closed without an answer
             TimedOut,    // a running copy holds the lock but gave no answer in time
-            NoListener,  // a copy holds the lock but did not start listening in time
+            NoListener,  // a copy holds the lock but could not be reached in time
             Unavailable  // no channel could be set up (folder unusable); error says why
         };
         Kind kind = Unavailable;
@@ -51,16 +57,21 @@ class InstanceChannel {
     InstanceChannel& operator=(const InstanceChannel&) = delete;
 
     // Takes the lock and listens when no copy runs; otherwise hands the record to the
-    // running copy and waits for its answer. listenWait bounds the wait for a copy that
-    // holds the lock to start listening; replyWait bounds the wait for its answer.
+    // running copy and waits for its answer. listenWait bounds the wait for the lock
+    // holder's socket to take the connection; replyWait bounds the wait for its answer.
+    // Whatever the socket does, only a free lock makes this process the Owner: while
+    // another copy holds it, the result is Answered or one of the three failures.
     Outcome ClaimOrHandOver(const HandOverRecord& record, std::chrono::milliseconds listenWait,
                             std::chrono::milliseconds replyWait);
 
     // After Owner: answers each complete record with handler, inside the Qt event loop of
-    // the thread that runs it (it starts once a QCoreApplication exists). Records from
-    // other users, short or oversized records are dropped without an answer.
+    // the thread that runs it (it starts once a QCoreApplication exists), in the order the
+    // records arrive. Records from other users, short or oversized records are dropped
+    // without an answer. Of the connections still waiting for their record at most
+    // MaxWaitingConnections are kept; a new one makes the longest-waiting one go.
     void Serve(HandOverHandler handler);
 
+    // Empty when the folder is unusable.
     std::filesystem::path SocketPath() const;
     std::filesystem::path LockPath() const;
 
@@ -70,10 +81,7 @@ class InstanceChannel {
     std::unique_ptr<State> d;
 };
 
-// The folder that holds the channels: $XDG_RUNTIME_DIR when it is the user's own and
-// closed to others, else a 0700 folder of the user's own under the temporary folder.
-// Throws std::runtime_error when neither is usable.
-std::filesystem::path InstanceChannelFolder();
+inline constexpr std::size_t MaxWaitingConnections = 32;
 
 // This process's command line as one text: the arguments joined with blanks, an
 // argument that is empty or holds a blank or a double quote written in double quotes.

@@ -10,10 +10,25 @@ struct ScreenSize {
     bool operator==(const ScreenSize&) const = default;
 };
 
-// The primary screen in physical pixels, read afresh at every call.
+// A rectangle on the desktop: left and top edge, width and height.
+struct ScreenArea {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const ScreenArea&) const = default;
+};
+
+// The primary screen's rectangle in physical pixels as the display server reports it,
+// read afresh at every call: on sway the focused (else the first active) output's mode,
+// on X11 the primary RandR monitor, elsewhere Qt's primary screen. Empty when there is
+// no screen.
+ScreenArea PrimaryScreenArea();
 ScreenSize PrimaryScreenSize();
 
-// Tests pin the screen size; std::nullopt returns to the real screen.
+// Tests pin the primary screen; std::nullopt returns to the real one. A pinned size
+// lies at (0, 0).
+void OverridePrimaryScreenArea(std::optional<ScreenArea> area);
 void OverridePrimaryScreenSize(std::optional<ScreenSize> size);
 
 }  // namespace platform

@@ -44,7 +44,7 @@ bool RemoveFile(const QString& fileName) {
     return std::filesystem::remove(NativePath(fileName), error);
 }
 
-SaveFile::SaveFile(const QString& fileName) : fileName_(fileName) {}
+SaveFile::SaveFile(const QString& fileName, Sync sync) : fileName_(fileName), sync_(sync) {}
 
 SaveFile::~SaveFile() {
     file_.close();
@@ -73,7 +73,8 @@ bool SaveFile::commit() {
         return false;
     }
     std::string reason;
-    return platform::CommitReplacementFile(replacement_, reason) || Fail(reason);
+    return platform::CommitReplacementFile(replacement_, sync_ == Sync::Durable, reason) ||
+           Fail(reason);
 }
 
 QString SaveFile::errorString() const {

@@ -28,7 +28,11 @@ bool RemoveFile(const QString& fileName);
 // commit() renames over it, so a crash or a full disk never leaves half a file.
 class SaveFile {
   public:
-    explicit SaveFile(const QString& fileName);
+    // Skip: the rename alone, for files derived from others that a crash may cost but
+    // must not tear; Durable: the content reaches the disk before the rename.
+    enum class Sync { Durable, Skip };
+
+    explicit SaveFile(const QString& fileName, Sync sync = Sync::Durable);
     ~SaveFile();
     SaveFile(const SaveFile&) = delete;
     SaveFile& operator=(const SaveFile&) = delete;
@@ -43,6 +47,7 @@ class SaveFile {
     bool Fail(const std::string& reason);
 
     QString fileName_;
+    Sync sync_;
     platform::ReplacementFile replacement_;
     QFile file_;
     QString error_;

@@ -5,7 +5,8 @@
 namespace {
 
 const VersionResource kCompiled{
-    .FileVersion = FixedFileVersion{3, 3, 0, 11},
+    .FileVersion =
+        FixedFileVersion{MK_VERSION_MAJOR, MK_VERSION_MINOR, MK_VERSION_PATCH, MK_VERSION_TWEAK},
     .ProductVersion = FixedFileVersion{3, 1, 0, 0},
     .CompanyName = QStringLiteral("QX-Werk"),
     .ProductName = QStringLiteral("Motivkarussell"),

@@ -19,6 +19,9 @@
 #include "settings/AppPaths.h"
 #include "wallpaper/Colour.h"
 #include "wallpaper/JpegRows.h"
+#include "wallpaper/PngRows.h"
+#include "wallpaper/ScreenFit.h"
+#include "wallpaper/Transparency.h"
 
 namespace {
 
@@ -69,9 +72,9 @@ void CheckAllocation(const QSize& size, const QString& fileName) {
     }
 }
 
-// The whole picture in 32-bit pixels: grey pictures become colour, and an alpha channel
-// stays only where the file has one.
-QImage DecodePicture(const QString& fileName, const QByteArray& format) {
+// The whole picture in opaque 32-bit pixels: grey pictures become colour, transparent
+// pixels show the backdrop (a GIF's own background colour where it names one).
+QImage DecodePicture(const QString& fileName, const QByteArray& format, QRgb backdrop) {
     QImageReader::setAllocationLimit(kAllocationLimitMb);
     QFile file;
     QString error;
@@ -83,51 +86,63 @@ QImage DecodePicture(const QString& fileName, const QByteArray& format) {
     reader.setDecideFormatFromContent(false);
     const QSize size = reader.size();
     if (size.isValid()) CheckAllocation(size, fileName);
+    if (format == "gif") backdrop = GifBackgroundColour(reader.device()).value_or(backdrop);
     QImage picture;
     if (!reader.read(&picture)) {
         Fail(QString("Die Bilddatei \"%1\" konnte nicht gelesen werden: %2")
                  .arg(fileName, reader.errorString()));
     }
-    const QImage::Format wanted =
-        picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
-    if (picture.format() != wanted) picture.convertTo(wanted);
-    return picture;
+    return OverBackdrop(std::move(picture), backdrop);
 }
 
-// The picture to draw from: whole in memory, or (a JPEG) decoded row by row while it is
-// drawn, so that only the rows and the bitmap the layout needs take memory.
+// The picture to draw from: read row by row while it is drawn where a row reader handles
+// the file, so that only the rows and the bitmap the layout needs take memory; else whole.
 class Picture {
   public:
-    explicit Picture(const QString& fileName) {
+    Picture(const QString& fileName, QRgb backdrop) {
         const QByteArray format = DecoderFormat(fileName);
         if (format.isEmpty()) {
             Fail(QString("Die Datei \"%1\" ist kein lesbares Bild: nur Dateien mit den Endungen "
                          ".jpeg, .jpg, .jpe, .png und .gif werden gelesen.")
                      .arg(fileName));
         }
-        if (format == "jpeg") {
-            jpeg_ = std::make_unique<JpegRows>(fileName);
-            CheckAllocation(jpeg_->Size(), fileName);
-            if (!jpeg_->IsCmyk()) return;
-            jpeg_.reset();
+        rows_ = RowReader(fileName, format);
+        if (rows_) {
+            CheckAllocation(rows_->Size(), fileName);
+            if (rows_->HasAlpha()) {
+                rows_ = std::make_unique<RowsOverBackdrop>(std::move(rows_), backdrop);
+            }
+            return;
         }
-        image_ = DecodePicture(fileName, format);
+        image_ = DecodePicture(fileName, format, backdrop);
     }
 
-    QSize Size() const { return jpeg_ ? jpeg_->Size() : image_.size(); }
-    QImage::Format Format() const { return jpeg_ ? QImage::Format_RGB32 : image_.format(); }
-    const QImage* Whole() const { return jpeg_ ? nullptr : &image_; }
+    QSize Size() const { return rows_ ? rows_->Size() : image_.size(); }
+    const QImage* Whole() const { return rows_ ? nullptr : &image_; }
     // Rows are asked for in non-decreasing order.
     const QRgb* Row(int row) {
-        return jpeg_ ? jpeg_->Row(row) : reinterpret_cast<const QRgb*>(image_.constScanLine(row));
+        return rows_ ? rows_->Row(row) : reinterpret_cast<const QRgb*>(image_.constScanLine(row));
     }
     void Release() {
-        jpeg_.reset();
+        rows_.reset();
         image_ = QImage();
     }
 
   private:
-    std::unique_ptr<JpegRows> jpeg_;
+    static std::unique_ptr<PictureRows> RowReader(const QString& fileName,
+                                                  const QByteArray& format) {
+        if (format == "jpeg") {
+            auto jpeg = std::make_unique<JpegRows>(fileName);
+            if (!jpeg->IsCmyk()) return jpeg;
+        }
+        if (format == "png") {
+            auto png = std::make_unique<PngRows>(fileName);
+            if (png->IsReadable()) return png;
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<PictureRows> rows_;
     QImage image_;
 };
 
@@ -182,16 +197,12 @@ Layout LayoutUnstretched(int w, int h, int sw, int sh, int alignment) {
     layout.style = "0";
     IndexMap columns = Identity(w);
     IndexMap rows = Identity(h);
-    const double rx = double(w) / sw;
-    const double ry = double(h) / sh;
-    const double s = rx > ry ? rx : ry;
-    if (s > 1.0) {
-        const int reducedWidth = int(w / s);
-        const int reducedHeight = int(h / s);
-        columns = Nearest(w, reducedWidth);
-        rows = Nearest(h, reducedHeight);
-        w = reducedWidth;
-        h = reducedHeight;
+    const QSize reduced = ReducedToScreen(QSize(w, h), QSize(sw, sh));
+    if (reduced != QSize(w, h)) {
+        columns = Nearest(w, reduced.width());
+        rows = Nearest(h, reduced.height());
+        w = reduced.width();
+        h = reduced.height();
     }
     switch (alignment) {
         case AlignLeft:
@@ -230,29 +241,28 @@ QRect Span(int left, int top, int right, int bottom) {
 Layout LayoutKeepAspect(int w, int h, int sw, int sh, int alignment) {
     Layout layout;
     layout.style = "2";
-    const double imageAspect = double(w) / h;
-    const double screenAspect = double(sw) / sh;
-    const bool wider = imageAspect > screenAspect;
+    const QSize picture(w, h), screen(sw, sh);
+    const bool wider = IsWiderThanScreen(picture, screen);
+    const QSize scaled = ScaledToScreen(picture, screen);
     QRect target;
     switch (alignment) {
         case AlignLeft:
-            layout.PlaceWhole(QSize(w, h), Identity(w), Identity(h));
-            layout.canvas = wider ? QSize(w, int(h * (imageAspect / screenAspect)))
-                                  : QSize(int(w * (screenAspect / imageAspect)), h);
+            layout.PlaceWhole(picture, Identity(w), Identity(h));
+            layout.canvas = PaddedToScreenAspect(picture, screen);
             return layout;
         case AlignRight:
             if (wider) {
-                target = Span(0, 0, sw, int(h * (double(sw) / w)));
+                target = Span(0, 0, sw, scaled.height());
             } else {
-                target = Span(sw - int(w * (double(sh) / h)), 0, sw, sh);
+                target = Span(sw - scaled.width(), 0, sw, sh);
             }
             break;
         case AlignCentre:
             if (wider) {
-                const int top = (sh - int(h * (double(sw) / w))) / 2;
+                const int top = (sh - scaled.height()) / 2;
                 target = Span(0, top, sw, sh - top);
             } else {
-                const int left = (sw - int(w * (double(sh) / h))) / 2;
+                const int left = (sw - scaled.width()) / 2;
                 target = Span(left, 0, sw - left, sh);
             }
             break;
@@ -301,7 +311,7 @@ bool IsConsecutive(const IndexMap& map) {
 
 QImage RenderBitmap(Picture& picture, const Layout& layout, quint32 backgroundColour) {
     if (picture.Whole() && layout.IsPictureItself(picture.Size())) return *picture.Whole();
-    QImage canvas(layout.canvas, picture.Format());
+    QImage canvas(layout.canvas, QImage::Format_RGB32);
     if (canvas.isNull()) Fail("Für das Hintergrundbild reicht der Speicher nicht.");
     const QRect drawn = layout.picture.intersected(canvas.rect());
     if (drawn != canvas.rect()) canvas.fill(ColourToQColor(backgroundColour).rgb());
@@ -323,14 +333,16 @@ QImage RenderBitmap(Picture& picture, const Layout& layout, quint32 backgroundCo
     return canvas;
 }
 
+// Written beside the old bitmap and renamed over it, so nobody ever reads a torn file.
+// Unlike the settings files it is not synced first: it is derived from the picture, and
+// after a crash the next change writes it again.
 void SaveBitmap(const QImage& bitmap, const QString& path) {
-    SaveFile file(path);
+    SaveFile file(path, SaveFile::Sync::Skip);
     QImageWriter writer(&file.device(), "bmp");
-    if (!file.open() || !writer.write(bitmap) || !file.commit()) {
-        const QString reason =
-            !file.errorString().isEmpty() ? file.errorString() : writer.errorString();
-        Fail(QString("Die Datei \"%1\" konnte nicht geschrieben werden: %2").arg(path, reason));
-    }
+    if (file.open() && writer.write(bitmap) && file.commit()) return;
+    const QString reason =
+        !file.errorString().isEmpty() ? file.errorString() : writer.errorString();
+    Fail(QString("Die Datei \"%1\" konnte nicht geschrieben werden: %2").arg(path, reason));
 }
 
 }  // namespace
@@ -343,7 +355,7 @@ void ApplyWallpaper(const QString& fileName, quint32 backgroundColour, int align
     alignment &= 0xFF;
     stretch &= 0xFF;
 
-    Picture picture(fileName);
+    Picture picture(fileName, ColourToQColor(backgroundColour).rgb());
     const platform::ScreenSize screen = platform::PrimaryScreenSize();
     if (screen.width <= 0 || screen.height <= 0) {
         Fail("Die Größe des Bildschirms ist unbekannt: es ist kein Bildschirm angeschlossen.");
@@ -364,8 +376,7 @@ void ApplyWallpaper(const QString& fileName, quint32 backgroundColour, int align
     const QString path = AppPaths().SettingsFolder + "Wallpaper.bmp";
     SaveBitmap(bitmap, path);
     const platform::BitmapPixels pixels{bitmap.width(), bitmap.height(), bitmap.bytesPerLine(),
-                                        reinterpret_cast<const std::uint32_t*>(bitmap.constBits()),
-                                        bitmap.hasAlphaChannel()};
+                                        reinterpret_cast<const std::uint32_t*>(bitmap.constBits())};
     desktop.ShowRenderedWallpaper(NativePath(path), pixels);
 }
 

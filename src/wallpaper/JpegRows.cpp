@@ -1,9 +1,6 @@
 #include "wallpaper/JpegRows.h"
 
-#include "scan/FileAccess.h"
-
 #include <csetjmp>
-#include <stdexcept>
 
 // jpeglib.h needs the declarations of stdio.h first.
 #include <jpeglib.h>
@@ -45,21 +42,14 @@ struct JpegRows::State {
     }
 
     [[noreturn]] void Fail() const {
-        throw std::runtime_error(QString("Die Bilddatei \"%1\" konnte nicht gelesen werden: %2")
-                                     .arg(fileName, QString::fromLocal8Bit(errors.message))
-                                     .toStdString());
+        FailReadingPicture(fileName, QString::fromLocal8Bit(errors.message));
     }
 };
 
 JpegRows::JpegRows(const QString& fileName) : state_(std::make_unique<State>()) {
     State& s = *state_;
     s.fileName = fileName;
-    s.file = std::fopen(NativePath(fileName).c_str(), "rb");
-    if (!s.file) {
-        throw std::runtime_error(QString("Die Bilddatei \"%1\" konnte nicht geöffnet werden.")
-                                     .arg(fileName)
-                                     .toStdString());
-    }
+    s.file = OpenPictureFile(fileName);
     s.info.err = jpeg_std_error(&s.errors.base);
     s.errors.base.error_exit = ExitOnError;
     s.errors.base.output_message = IgnoreMessage;

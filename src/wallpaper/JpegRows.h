@@ -1,28 +1,27 @@
 #pragma once
 
-#include <QtGui/qrgb.h>
-#include <QSize>
 #include <QString>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
-// Decodes a JPEG one row at a time into 32-bit pixels (0xffRRGGBB), holding one row, so
-// a picture that the layout reduces never exists at full size in memory. The pixels are
-// those QImageReader gives: the same library with the same settings (islow DCT, smooth
-// chroma upsampling). Errors throw std::runtime_error naming the file.
-class JpegRows {
+#include "wallpaper/PictureRows.h"
+
+// Decodes a JPEG row by row into 0xffRRGGBB pixels. The pixels are those QImageReader
+// gives: the same library with the same settings (islow DCT, smooth chroma upsampling).
+// Errors throw std::runtime_error naming the file.
+class JpegRows : public PictureRows {
   public:
     explicit JpegRows(const QString& fileName);
-    ~JpegRows();
+    ~JpegRows() override;
     JpegRows(const JpegRows&) = delete;
     JpegRows& operator=(const JpegRows&) = delete;
 
-    QSize Size() const;
+    QSize Size() const override;
+    bool HasAlpha() const override { return false; }
     // CMYK and YCCK pictures need Qt's own conversion; this reader leaves them alone.
     bool IsCmyk() const;
-    // Row `row` of the picture; rows are asked for in non-decreasing order.
-    const QRgb* Row(int row);
+    const QRgb* Row(int row) override;
 
   private:
     struct State;

@@ -22,13 +22,13 @@ const QString kHeight = QStringLiteral("Height");
 const QString kLeft = QStringLiteral("Left");
 const QString kTop = QStringLiteral("Top");
 
-// The platform layer reports physical pixels; widget geometry is in
-// device-independent pixels.
-QSize PrimaryScreenInWindowPixels() {
-    const platform::ScreenSize physical = platform::PrimaryScreenSize();
+// The platform layer reports physical pixels; widget geometry is in device-independent
+// pixels, in which Qt keeps each screen's top-left corner where it is.
+QRect PrimaryScreenInWindowPixels() {
+    const platform::ScreenArea physical = platform::PrimaryScreenArea();
     const QScreen* screen = QGuiApplication::primaryScreen();
     const qreal ratio = screen != nullptr ? screen->devicePixelRatio() : 1.0;
-    return QSize(static_cast<int>(std::lround(physical.width / ratio)),
+    return QRect(physical.left, physical.top, static_cast<int>(std::lround(physical.width / ratio)),
                  static_cast<int>(std::lround(physical.height / ratio)));
 }
 
@@ -75,7 +75,7 @@ void SaveFormGeometry(const QWidget* window) {
 void LoadFormGeometry(QWidget* window, const QString& settingsFile, const QString& name) {
     if (window == nullptr) return;
     const IniDocument doc(settingsFile);
-    const QSize screen = PrimaryScreenInWindowPixels();
+    const QRect screen = PrimaryScreenInWindowPixels();
 
     SetWidth(window, doc.ReadInteger(name, kWidth, window->width()));
     SetWidth(window, std::min(screen.width() - kMargin, window->width()));
@@ -86,12 +86,12 @@ void LoadFormGeometry(QWidget* window, const QString& settingsFile, const QStrin
     SetHeight(window, std::min(screen.height() - kMargin, window->height()));
 
     SetLeft(window, doc.ReadInteger(name, kLeft, window->x()));
-    SetLeft(window, std::max(window->x(), 0));
-    SetLeft(window, std::min(window->x(), screen.width() - kMargin));
+    SetLeft(window, std::max(window->x(), screen.left()));
+    SetLeft(window, std::min(window->x(), screen.left() + screen.width() - kMargin));
 
     SetTop(window, doc.ReadInteger(name, kTop, window->y()));
-    SetTop(window, std::max(window->y(), 0));
-    SetTop(window, std::min(window->y(), screen.height() - kMargin));
+    SetTop(window, std::max(window->y(), screen.top()));
+    SetTop(window, std::min(window->y(), screen.top() + screen.height() - kMargin));
 }
 
 void LoadFormGeometry(QWidget* window) {

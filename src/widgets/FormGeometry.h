@@ -19,9 +19,10 @@ void SaveFormGeometry(const QWidget* window);
 // top-left corner lies on the primary screen:
 //   width := stored; width := min(screen width - 32, width); width := max(width, 32)
 //   height := stored; height := max(height, 32); height := min(screen height - 32, height)
-//   left := stored; left := max(left, 0); left := min(left, screen width - 32)
-//   top := stored; top := max(top, 0); top := min(top, screen height - 32)
-// The screen is the primary screen of the platform layer at the moment of the call,
-// in the window's (device-independent) pixels. Errors go to the caller.
+//   left := stored; left := max(left, screen left); left := min(left, screen right - 32)
+//   top := stored; top := max(top, screen top); top := min(top, screen bottom - 32)
+// The screen is the primary screen's rectangle from the platform layer at the moment of
+// the call (its right and bottom exclusive; it need not start at 0, 0), in the window's
+// (device-independent) pixels. Errors go to the caller.
 void LoadFormGeometry(QWidget* window, const QString& settingsFile, const QString& name);
 void LoadFormGeometry(QWidget* window);

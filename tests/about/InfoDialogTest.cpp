@@ -161,7 +161,8 @@ TEST_F(InfoDialogTest, VersionLabelShowsTheVersionAtEveryShowing) {
     };
     Tinfodialog dialog(nullptr);
     dialog.show();
-    EXPECT_EQ(Caption(dialog, "versionlabel"), QStringLiteral("Version : 3.3.0 Build: 11") + kBits);
+    EXPECT_EQ(Caption(dialog, "versionlabel"),
+              QStringLiteral("Version : " MK_VERSION_TEXT) + kBits);
     for (const Case& c : cases) {
         dialog.hide();
         if (c.resource) {

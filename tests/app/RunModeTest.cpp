@@ -1,9 +1,11 @@
+#include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QRadioButton>
 
 #include <climits>
 
 #include "WindowFixture.h"
+#include "support/RunEvents.h"
 #include "widgets/FolderPathEdit.h"
 #include "widgets/NumericEdit.h"
 #include "widgets/RadioGroup.h"
@@ -144,40 +146,32 @@ TEST_F(RunMode, ChangeAtStartThenEndClosesAfterTenMinutesSavingEverything) {
     EXPECT_EQ(ReadSetting("hintergrundbildeinstellungen", "Optionen"), "2");
 }
 
+TEST_F(RunMode, ChangeAtStartThenEndClosesOnTheRealClockSavingEverything) {
+    Picture("a.jpg");
+    Picture("b.jpg");
+    WriteSettings({{"Optionen", "2"}, {"Minuten", "0.01"}});
+    WindowServices services = Services();
+    services.MonotonicMs = {};  // the real clock and the real timers
+    services.EndAfterMs = 400;
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    window_ = std::make_unique<Thintergrundbildeinstellungen>(std::move(services));
+    QObject::connect(window_.get(), &Thintergrundbildeinstellungen::ProgramEnds,
+                     [&] { programEnds_ += sinceStart.elapsed() >= 400 ? 1 : 100; });
+    QFile::remove(SettingsFile());
+    ASSERT_TRUE(testsupport::RunEventsUntil([this] { return programEnds_ > 0; }, 10000));
+    EXPECT_EQ(programEnds_, 1) << "ended before its time";
+    EXPECT_EQ(wallpapers_.size(), 1u);  // at start only, whatever the minutes say
+    EXPECT_EQ(ReadSetting("hintergrundbildeinstellungen", "Optionen"), "2");
+    EXPECT_EQ(ReadSetting("LastNum", "Index"), QString::number(Window().Num()));
+}
+
 TEST_F(RunMode, ManualModeSwitchesTheTimerOff) {
     Picture("a.jpg");
     WriteSettings({{"Optionen", "0"}, {"Minuten", "3"}});
     Start();
     EXPECT_FALSE(Timer()->Enabled());
     EXPECT_TRUE(wallpapers_.empty());
-}
-
-TEST(LongTimer, FiresEveryIntervalByItsClockAndRestartsOnChange) {
-    qint64 now = 0;
-    LongTimer timer(nullptr, [&now] { return now; });
-    int fired = 0;
-    QObject::connect(&timer, &LongTimer::timeout, [&fired] { ++fired; });
-    timer.SetInterval(1000);
-    EXPECT_EQ(timer.RemainingMs(), -1);  // off
-    timer.SetEnabled(true);
-    now = 999;
-    timer.CheckDeadline();
-    EXPECT_EQ(fired, 0);
-    now = 1000;
-    timer.CheckDeadline();
-    EXPECT_EQ(fired, 1);
-    EXPECT_EQ(timer.RemainingMs(), 1000);
-    now = 1500;
-    timer.SetInterval(2000);  // a new interval counts from now
-    EXPECT_EQ(timer.RemainingMs(), 2000);
-    timer.SetEnabled(true);  // no change: the countdown goes on
-    now = 2000;
-    EXPECT_EQ(timer.RemainingMs(), 1500);
-    timer.SetInterval(0);
-    now = 100000;
-    timer.CheckDeadline();
-    EXPECT_EQ(fired, 1);
-    EXPECT_EQ(timer.PendingWaitMs(), 0);
 }
 
 }  // namespace

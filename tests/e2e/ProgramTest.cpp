@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -9,11 +10,13 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "support/TestFiles.h"
 
@@ -57,17 +60,102 @@ bool WindowVisible(const QString& titlePattern, const QString& field = "--name")
 }
 
 // The tray icon: a window of the program's class embedded below the tray host's window
-// and shown there.
-bool TrayIconShown() {
+// and shown there; its id, or an empty text.
+QString TrayIconWindow() {
     const QString tree = Output("xwininfo", {"-root", "-tree"});
     static const QRegularExpression embedded(
         QStringLiteral("^ {6,}(0x[0-9a-f]+) \"Motivkarussell\": \\(\"motivkarussell\""),
         QRegularExpression::MultilineOption);
     for (const QRegularExpressionMatch& match : embedded.globalMatch(tree)) {
-        if (Output("xwininfo", {"-id", match.captured(1)}).contains("IsViewable")) return true;
+        if (Output("xwininfo", {"-id", match.captured(1)}).contains("IsViewable"))
+            return match.captured(1);
     }
-    return false;
+    return {};
 }
+
+bool TrayIconShown() {
+    return !TrayIconWindow().isEmpty();
+}
+
+// The first visible window whose title matches, or an empty text.
+QString WindowId(const QString& titlePattern) {
+    return Output("xdotool", {"search", "--onlyvisible", "--name", titlePattern})
+        .section('\n', 0, 0);
+}
+
+// A click of the left button at a point of a window, given in the window's own coordinates.
+void ClickAt(const QString& window, int x, int y, int clicks = 1) {
+    Output("xdotool", {"mousemove", "--window", window, QString::number(x), QString::number(y),
+                       "click", "--repeat", QString::number(clicks), "--delay", "60", "1"});
+}
+
+// Keys typed into a window. Without a window manager the keyboard follows the pointer,
+// so the pointer is moved into the window first.
+void PressKeysIn(const QString& window, const QStringList& keys) {
+    Output("xdotool",
+           QStringList{"mousemove", "--window", window, "10", "10", "key", "--delay", "60"} + keys);
+}
+
+// What a user sees over time: one pixel of the root window, polled, and each change of its
+// colour with the moment it was seen.
+class RootChanges {
+  public:
+    struct Change {
+        qint64 atMs;
+        QString colour;
+    };
+
+    // What the root window shows now is no change.
+    RootChanges(int x, int y) : x_(x), y_(y), last_(RootPixel(x, y)) { clock_.start(); }
+
+    // Polls until count more changes were seen; false when the limit passed first.
+    bool WaitForMore(int count, std::chrono::milliseconds limit = 20s) {
+        const size_t wanted = changes_.size() + static_cast<size_t>(count);
+        return WaitFor(
+            [&] {
+                const QString colour = RootPixel(x_, y_);
+                if (!colour.isEmpty() && colour != last_) {
+                    changes_.push_back({clock_.elapsed(), colour});
+                    last_ = colour;
+                }
+                return changes_.size() >= wanted;
+            },
+            limit);
+    }
+
+    size_t Count() const { return changes_.size(); }
+    const Change& At(size_t i) const { return changes_[i]; }
+
+    // The changes from index first on follow the cycle of colours, each the next one.
+    void ExpectCycle(size_t first, const QStringList& cycle) const {
+        for (size_t i = std::max<size_t>(first, 1); i < changes_.size(); ++i) {
+            const qsizetype previous = cycle.indexOf(changes_[i - 1].colour);
+            EXPECT_EQ(changes_[i].colour, cycle.value((previous + 1) % cycle.size()))
+                << "change " << i << " after " << changes_[i - 1].colour.toStdString();
+        }
+    }
+
+    // The changes from index first on come one interval apart. A change is seen up to one
+    // poll (about 0.1 s) after it happened, and rendering takes longer on a loaded machine:
+    // no gap may be shorter than the interval less 0.4 s, and the median gap, which one
+    // late change does not move, lies within 0.8 s above the interval.
+    void ExpectSpacing(size_t first, qint64 intervalMs) const {
+        std::vector<qint64> gaps;
+        for (size_t i = first + 1; i < changes_.size(); ++i) {
+            gaps.push_back(changes_[i].atMs - changes_[i - 1].atMs);
+            EXPECT_GE(gaps.back(), intervalMs - 400) << "change " << i;
+        }
+        ASSERT_FALSE(gaps.empty());
+        std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+        EXPECT_LE(gaps[gaps.size() / 2], intervalMs + 800);
+    }
+
+  private:
+    int x_, y_;
+    QString last_;
+    QElapsedTimer clock_;
+    std::vector<Change> changes_;
+};
 
 QByteArray ReadAll(const QString& path) {
     QFile file(path);
@@ -111,8 +199,8 @@ class Program : public ::testing::Test {
 
     // -noreset: the root window keeps its picture when the last client leaves.
     void StartDisplay() {
-        display_.start("Xvfb", {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0",
-                                "1024x768x24"});
+        display_.start(
+            "Xvfb", {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", screen_});
         ASSERT_TRUE(display_.waitForStarted(10000));
         for (int i = 0; i < 100 && !display_.canReadLine(); ++i) display_.waitForReadyRead(100);
         const QByteArray number = display_.readLine().trimmed();
@@ -129,11 +217,28 @@ class Program : public ::testing::Test {
         }
     }
 
-    void StartProgram() {
+    void StartProgram(const QStringList& arguments = {}) {
         program_.setProcessEnvironment(environment_);
         program_.setProcessChannelMode(QProcess::ForwardedChannels);
-        program_.start(bin_ + "motivkarussell", {});
+        program_.start(bin_ + "motivkarussell", arguments);
         ASSERT_TRUE(program_.waitForStarted(10000));
+    }
+
+    // Another start of the same program file; returns it once it has been started.
+    std::unique_ptr<QProcess> StartAgain(const QStringList& arguments) {
+        auto again = std::make_unique<QProcess>();
+        again->setProcessEnvironment(environment_);
+        again->start(bin_ + "motivkarussell", arguments);
+        EXPECT_TRUE(again->waitForStarted(10000));
+        return again;
+    }
+
+    // Another start that is expected to end by itself; returns its exit code.
+    int RunAgain(const QStringList& arguments) {
+        const std::unique_ptr<QProcess> again = StartAgain(arguments);
+        EXPECT_TRUE(again->waitForFinished(15000));
+        EXPECT_EQ(again->exitStatus(), QProcess::NormalExit);
+        return again->exitCode();
     }
 
     void StartTrayHost() {
@@ -166,9 +271,20 @@ class Program : public ::testing::Test {
                                      controlKeys + "\r\n[Check]\r\nWroteSuccesful=1\r\n\r\n");
     }
 
+    // Red, green and blue pictures, changed in this order by the given run mode.
+    void WriteRotation(const QByteArray& runMode, const QByteArray& minutes) {
+        PngPicture(pictures_ + "a.png", QColor(255, 0, 0));
+        PngPicture(pictures_ + "b.png", QColor(0, 255, 0));
+        PngPicture(pictures_ + "c.png", QColor(0, 0, 255));
+        WriteSettings("Optionen=" + runMode + "\r\nMinuten=" + minutes +
+                      "\r\nSequentiell=1\r\nSortieren=1\r\nverzeichnis=" + pictures_.toUtf8() +
+                      "\r\n");
+    }
+
     QString SettingsFile() const { return bin_ + "motivkarussell.ini"; }
     QString ListFile() const { return bin_ + "Wallpaper.list"; }
 
+    QString screen_ = "1024x768x24";
     QTemporaryDir root_;
     QString bin_, home_, pictures_;
     QProcessEnvironment environment_;
@@ -373,6 +489,232 @@ TEST_F(Program, Latin1NamesOfProgramFolderPictureFolderAndPictureWorkThroughout)
     EXPECT_EQ(ReadAt(settings), saved);
 }
 
+// A 3840 × 1200 display split into two RandR monitors: the left one lower down, the
+// primary to its right, and a strip outside both at the right.
+class ProgramOnTwoMonitors : public Program {
+  protected:
+    ProgramOnTwoMonitors() { screen_ = "3840x1200x24"; }
+    void SetUp() override {
+        Program::SetUp();
+        for (const QStringList& monitor : {QStringList{"L", "1280/338x1024/270+0+176", "screen"},
+                                           QStringList{"*R", "1920/508x1200/318+1280+0", "none"}}) {
+            QProcess xrandr;
+            xrandr.start("xrandr", QStringList{"--setmonitor"} + monitor);
+            ASSERT_TRUE(xrandr.waitForFinished(10000));
+            ASSERT_EQ(xrandr.exitCode(), 0) << xrandr.readAllStandardError().toStdString();
+        }
+    }
+};
+
+// The window saved on the left monitor comes back on the primary; the picture is laid
+// out for the primary (1920 × 1200: a 4:3 picture at the right, full height, on green)
+// and that bitmap is stretched to each monitor by itself.
+TEST_F(ProgramOnTwoMonitors, WindowAndPictureFollowTheMonitors) {
+    PngPicture(pictures_ + "red.png", QColor(255, 0, 0));
+    WriteSettings("Optionen=1\r\nstrecken=1\r\nbildoptionen=1\r\nverzeichnis=" +
+                  pictures_.toUtf8() + "\r\nWidth=372\r\nHeight=504\r\nLeft=100\r\nTop=50");
+    WriteAll(SettingsFile(), ReadAll(SettingsFile()) + "[Hintergrund]\r\nFarbe=65280\r\n\r\n");
+    StartProgram();
+    ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
+    const struct {
+        int x, y;
+        const char* colour;
+    } probes[] = {
+        {1300, 600, "#00FF00"}, {2400, 600, "#FF0000"}, {3190, 1190, "#FF0000"},  // primary
+        {100, 600, "#00FF00"},  {800, 600, "#FF0000"},  {1270, 1190, "#FF0000"},  // left
+        {800, 100, "#000000"},  {3500, 600, "#000000"},                           // outside
+    };
+    EXPECT_TRUE(WaitFor([] { return RootPixel(2400, 600) == "#FF0000"; }));
+    for (const auto& probe : probes) {
+        EXPECT_EQ(RootPixel(probe.x, probe.y), probe.colour) << probe.x << "," << probe.y;
+    }
+    const QString geometry =
+        Output("xdotool", {"search", "--name", kWindowTitle, "getwindowgeometry"});
+    EXPECT_TRUE(geometry.contains("Position: 1280,50 ")) << geometry.toStdString();
+    EXPECT_EQ(EndProgram(), 0);
+    EXPECT_TRUE(ReadAll(SettingsFile()).contains("Left=1280\r\nTop=50\r\n"));
+}
+
+const QStringList kRedGreenBlue = {"#FF0000", "#00FF00", "#0000FF"};
+
+// The job the program is started for, on the real clock: a change at start, then one
+// every interval, in order, also while the user opens and closes the window and its
+// modal dialogs and sets a new interval.
+TEST_F(Program, EveryMinutesChangesAgainAndAgainWhateverTheUserDoesMeanwhile) {
+    WriteRotation("3", "0.04");  // 2.4 s
+    StartTrayHost();
+    StartProgram();
+    RootChanges root(1000, 740);  // away from the window, its dialogs and the tray
+    ASSERT_TRUE(root.WaitForMore(4));
+    ASSERT_TRUE(WaitFor(TrayIconShown));
+    EXPECT_FALSE(WindowVisible(kWindowTitle));
+
+    ClickAt(TrayIconWindow(), 4, 4, 2);
+    ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
+    const QString window = WindowId(kWindowTitle);
+    ASSERT_TRUE(root.WaitForMore(2));
+
+    const struct {
+        QPoint button;
+        QString title;
+        QString closeKey;
+    } dialogs[] = {{{128, 383}, "^Info about Motivkarussell$", "Return"},
+                   {{316, 383}, "^Select Color$", "Escape"}};
+    for (const auto& dialog : dialogs) {
+        SCOPED_TRACE(dialog.title.toStdString());
+        ClickAt(window, dialog.button.x(), dialog.button.y());
+        ASSERT_TRUE(WaitFor([&] { return WindowVisible(dialog.title); }));
+        ASSERT_TRUE(root.WaitForMore(2));
+        EXPECT_TRUE(WindowVisible(dialog.title));
+        PressKeysIn(WindowId(dialog.title), {dialog.closeKey});
+        ASSERT_TRUE(WaitFor([&] { return !WindowVisible(dialog.title); }));
+    }
+    root.ExpectSpacing(0, 2400);
+
+    // A new interval, entered and left with the tab key: a change at once, then every 0.6 s.
+    ClickAt(window, 44, 233);
+    PressKeysIn(window, {"ctrl+a", "0", "period", "0", "1", "Tab"});
+    const size_t newInterval = root.Count();
+    ASSERT_TRUE(root.WaitForMore(5));
+    root.ExpectSpacing(newInterval, 600);
+
+    ClickAt(window, 44, 423);  // OK: back to the tray
+    ASSERT_TRUE(WaitFor([] { return !WindowVisible(kWindowTitle); }));
+    const size_t hidden = root.Count();
+    ASSERT_TRUE(root.WaitForMore(3));
+    root.ExpectSpacing(hidden, 600);
+    root.ExpectCycle(0, kRedGreenBlue);
+
+    EXPECT_EQ(EndProgram(), 0);
+    EXPECT_TRUE(ReadAll(SettingsFile()).contains("\r\nMinuten=0.01\r\n"));
+}
+
+TEST_F(Program, ChangeAtStartThenEndChangesOnceWhateverTheMinutesSay) {
+    WriteRotation("2", "0.01");
+    StartProgram();
+    RootChanges root(1000, 740);
+    ASSERT_TRUE(root.WaitForMore(1));
+    EXPECT_FALSE(root.WaitForMore(1, 3s));
+    EXPECT_EQ(program_.state(), QProcess::Running);
+    EXPECT_EQ(EndProgram(), 0);
+}
+
+// What a keyboard shortcut or the menu entry starts while the program runs.
+TEST_F(Program, NextFromAnotherStartChangesTheRootPictureEachTime) {
+    PngPicture(pictures_ + "red.png", QColor(255, 0, 0));
+    PngPicture(pictures_ + "blue.png", QColor(0, 0, 255));
+    WriteSettings("Optionen=0\r\nverzeichnis=" + pictures_.toUtf8() + "\r\n");
+    StartProgram();
+    ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
+    const auto shown = [] { return RootPixel(1000, 740); };
+    const QStringList colours = {"#FF0000", "#0000FF"};
+    ASSERT_FALSE(colours.contains(shown()));
+
+    EXPECT_EQ(RunAgain({"-next"}), 0);
+    EXPECT_TRUE(WaitFor([&] { return colours.contains(shown()); })) << shown().toStdString();
+    const QString first = shown();
+    // Never the same picture twice in a row: the second change shows the other one.
+    EXPECT_EQ(RunAgain({"--NEXT"}), 0);
+    EXPECT_TRUE(WaitFor([&] { return colours.contains(shown()) && shown() != first; }))
+        << shown().toStdString();
+    EXPECT_EQ(program_.state(), QProcess::Running);
+    EXPECT_EQ(EndProgram(), 0);
+}
+
+TEST_F(Program, ShowFromAnotherStartMapsTheWindowHiddenInTheTray) {
+    StartTrayHost();
+    StartProgram();
+    ASSERT_TRUE(WaitFor(TrayIconShown));
+    ASSERT_FALSE(WindowVisible(kWindowTitle));
+    EXPECT_EQ(RunAgain({"-Show"}), 0);
+    EXPECT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
+    EXPECT_EQ(EndProgram(), 0);
+}
+
+TEST_F(Program, QuitFromAnotherStartEndsTheProgramAndSavesEverything) {
+    StartProgram();
+    ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
+    QFile::remove(SettingsFile());
+    EXPECT_EQ(RunAgain({"--quit"}), 0);
+    EXPECT_TRUE(program_.waitForFinished(15000));
+    EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program_.exitCode(), 0);
+    EXPECT_TRUE(ReadAll(SettingsFile()).endsWith("[Check]\r\nWroteSuccesful=1\r\n\r\n"));
+}
+
+TEST_F(Program, WithoutRunningCopyNextStartsTheProgramAndChanges) {
+    PngPicture(pictures_ + "red.png", QColor(255, 0, 0));
+    WriteSettings("Optionen=0\r\nverzeichnis=" + pictures_.toUtf8() + "\r\n");
+    StartProgram({"-next"});
+    EXPECT_TRUE(WaitFor([] { return RootPixel(512, 384) == "#FF0000"; }))
+        << RootPixel(512, 384).toStdString();
+    EXPECT_EQ(program_.state(), QProcess::Running);
+    EXPECT_EQ(EndProgram(), 0);
+}
+
+TEST_F(Program, WithoutRunningCopyShowStartsTheProgramWithItsWindowDespiteTheTray) {
+    StartTrayHost();
+    StartProgram({"--show"});
+    ASSERT_TRUE(WaitFor(TrayIconShown));
+    EXPECT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
+    EXPECT_EQ(EndProgram(), 0);
+}
+
+TEST_F(Program, WithoutRunningCopyQuitEndsAtOnceAndStartsNothing) {
+    EXPECT_EQ(RunAgain({"-quit"}), 0);
+    EXPECT_FALSE(QFile::exists(SettingsFile()));
+    EXPECT_FALSE(WindowVisible("."));
+    // Nothing keeps the program file's channel: a plain start after it runs.
+    StartProgram();
+    EXPECT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
+    EXPECT_EQ(EndProgram(), 0);
+}
+
+TEST_F(Program, HelpAndVersionAnswerWithoutDisplayEvenWhileTheProgramRuns) {
+    StartProgram();
+    ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
+    environment_.remove("DISPLAY");
+    const struct {
+        QString argument;
+        QString start;
+    } cases[] = {{"--help", "Usage: motivkarussell"},
+                 {"-HELP", "Usage: motivkarussell"},
+                 {"--version", "Motivkarussell " MK_PROJECT_VERSION "\n"}};
+    for (const auto& c : cases) {
+        const std::unique_ptr<QProcess> again = StartAgain({c.argument});
+        ASSERT_TRUE(again->waitForFinished(15000));
+        EXPECT_EQ(again->exitCode(), 0);
+        EXPECT_TRUE(QString::fromUtf8(again->readAllStandardOutput()).startsWith(c.start))
+            << c.argument.toStdString();
+    }
+    EXPECT_EQ(program_.state(), QProcess::Running);
+    EXPECT_EQ(EndProgram(), 0);
+}
+
+// A key bound to "-next" and pressed twenty times: every start changes the picture, as
+// its balloon tells the desktop's notification service, and one copy stays.
+TEST_F(Program, TwentyNextStartsInARowAllChangeAndLeaveOneCopy) {
+    PngPicture(pictures_ + "red.png", QColor(255, 0, 0));
+    PngPicture(pictures_ + "blue.png", QColor(0, 0, 255));
+    WriteSettings("Optionen=0\r\nQuietmode=0\r\nverzeichnis=" + pictures_.toUtf8() + "\r\n");
+    StartSessionBusWithMonitor();
+    StartProgram();
+    ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
+    std::vector<std::unique_ptr<QProcess>> starts;
+    for (int i = 0; i < 20; ++i) starts.push_back(StartAgain({"-next"}));
+    for (const std::unique_ptr<QProcess>& start : starts) {
+        EXPECT_TRUE(start->waitForFinished(20000));
+        EXPECT_EQ(start->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(start->exitCode(), 0);
+    }
+    const auto changes = [this] { return Monitored().count("string \"Neues Wallpaper..."); };
+    EXPECT_TRUE(WaitFor([&] { return changes() == 20; }, 60s)) << changes();
+    QThread::msleep(500);
+    EXPECT_EQ(changes(), 20);
+    EXPECT_EQ(program_.state(), QProcess::Running);
+    EXPECT_EQ(EndProgram(), 0);
+}
+
 TEST(Install, PutsProgramLauncherAndIconWhereDesktopsFindThem) {
     QTemporaryDir prefix;
     ASSERT_TRUE(prefix.isValid());
@@ -386,7 +728,7 @@ TEST(Install, PutsProgramLauncherAndIconWhereDesktopsFindThem) {
     const QByteArray launcher =
         ReadAll(prefix.path() + "/share/applications/motivkarussell.desktop");
     for (const char* line : {"[Desktop Entry]\n", "\nType=Application\n", "\nName=Motivkarussell\n",
-                             "\nExec=motivkarussell\n", "\nIcon=motivkarussell\n"})
+                             "\nExec=motivkarussell -show\n", "\nIcon=motivkarussell\n"})
         EXPECT_TRUE(launcher.contains(line)) << line;
 }
 

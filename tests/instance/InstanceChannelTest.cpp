@@ -1,9 +1,13 @@
 #include "platform/InstanceChannel.h"
+#include "support/TestFiles.h"
+#include "support/UnixSocket.h"
 #include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -14,8 +18,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,23 +55,11 @@ std::string Record(std::uint32_t processId, std::uint32_t length, const std::str
     return out + payload;
 }
 
-int Connect(const std::filesystem::path& path) {
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // Sends raw bytes as a client and returns whatever comes back until the server closes
 // or resets the connection (or the wait ends: "timeout").
 std::string SendRaw(const std::filesystem::path& path, const std::string& bytes, bool closeWriting,
                     std::chrono::milliseconds wait = 8000ms) {
-    const int fd = Connect(path);
+    const int fd = testsupport::ConnectUnixSocket(path);
     if (fd < 0) return "no connection";
     timeval timeout{long(wait.count() / 1000), long(wait.count() % 1000) * 1000};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
@@ -99,10 +94,23 @@ class InstanceChannelTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(runtime_.isValid());
-        savedRuntime_ = qgetenv("XDG_RUNTIME_DIR");
+        ASSERT_TRUE(state_.isValid());
+        for (const char* name : kFolderVariables) {
+            saved_.push_back(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name))
+                                                             : std::nullopt);
+        }
         qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
+        qputenv("XDG_STATE_HOME", state_.path().toLocal8Bit());
     }
-    void TearDown() override { qputenv("XDG_RUNTIME_DIR", savedRuntime_); }
+    void TearDown() override {
+        for (std::size_t i = 0; i < saved_.size(); ++i) {
+            if (saved_[i]) {
+                qputenv(kFolderVariables[i], *saved_[i]);
+            } else {
+                qunsetenv(kFolderVariables[i]);
+            }
+        }
+    }
 
     // A running copy whose handler records what it gets and answers with reply.
     void StartServing(InstanceChannel& channel, std::optional<std::uint32_t> reply = 0xDA860081u) {
@@ -120,8 +128,10 @@ class InstanceChannelTest : public ::testing::Test {
         });
     }
 
+    static constexpr const char* kFolderVariables[] = {"XDG_RUNTIME_DIR", "XDG_STATE_HOME", "HOME"};
     QTemporaryDir runtime_;
-    QByteArray savedRuntime_;
+    QTemporaryDir state_;
+    std::vector<std::optional<QByteArray>> saved_;
     const std::string key_ = "OneInstUtilWnd:/opt/test/motivkarussell";
     std::vector<HandOverRecord> received_;
 };
@@ -336,29 +346,129 @@ TEST_F(InstanceChannelTest, SecondCopyWaitsForTheLockHolderToListen) {
     close(listening);
 }
 
-class ChannelFolderTest : public InstanceChannelTest {};
+TEST_F(InstanceChannelTest, IdleConnectionsDoNotShutOutAHandOver) {
+    InstanceChannel running(key_);
+    StartServing(running);
+    std::vector<int> idle;
+    for (int i = 0; i < 40; ++i)
+        idle.push_back(testsupport::ConnectUnixSocket(running.SocketPath()));
+    ASSERT_EQ(std::count(idle.begin(), idle.end(), -1), 0);
+    const Outcome outcome = HandOver({81, u"mk -next"});
+    EXPECT_EQ(outcome.kind, Outcome::Answered);
+    EXPECT_EQ(outcome.reply, 0xDA860081u);
+    ASSERT_EQ(received_.size(), 1u);
+    EXPECT_EQ(received_[0].commandLine, u"mk -next");
+    // The longest-waiting ones made room; the others are still held.
+    int closed = 0;
+    for (const int fd : idle) {
+        char byte;
+        if (recv(fd, &byte, 1, MSG_DONTWAIT) == 0) ++closed;
+        close(fd);
+    }
+    EXPECT_EQ(closed, 40 + 1 - int(platform::MaxWaitingConnections));
+}
 
-TEST_F(ChannelFolderTest, RuntimeFolderOpenToOthersIsNotUsed) {
-    QTemporaryDir temp;
-    const QByteArray savedTemp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", temp.path().toLocal8Bit());
-    ASSERT_EQ(chmod(runtime_.path().toLocal8Bit().constData(), 0755), 0);
-    const std::filesystem::path folder = platform::InstanceChannelFolder();
-    EXPECT_EQ(folder.parent_path(), temp.path().toStdString());
-    struct stat info {};
-    ASSERT_EQ(lstat(folder.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
-    EXPECT_EQ(info.st_uid, getuid());
-
-    // A fallback folder that someone else prepared is refused, not used.
-    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
-    EXPECT_THROW(platform::InstanceChannelFolder(), std::runtime_error);
+TEST_F(InstanceChannelTest, FullQueueOfAFrozenCopyEndsTheWait) {
     InstanceChannel channel(key_);
-    EXPECT_EQ(channel.ClaimOrHandOver({1, u"x"}, 100ms, 100ms).kind, Outcome::Unavailable);
-    if (savedTemp.isNull()) {
-        qunsetenv("TMPDIR");
-    } else {
-        qputenv("TMPDIR", savedTemp);
+    LockHolder holder(channel.LockPath());
+    const int listening = ListenAt(channel.SocketPath());  // never accepts
+    std::vector<int> queued;
+    for (int fd; (fd = testsupport::ConnectUnixSocket(channel.SocketPath(), SOCK_NONBLOCK)) >= 0;)
+        queued.push_back(fd);
+    ASSERT_EQ(errno, EAGAIN);
+    auto outcome = std::async(std::launch::async, [&] {
+        return channel.ClaimOrHandOver({1, u"x"}, 200ms, 200ms).kind;
+    });
+    ASSERT_EQ(outcome.wait_for(10s), std::future_status::ready) << "blocked in connect";
+    EXPECT_EQ(outcome.get(), Outcome::NoListener);
+    for (const int fd : queued) close(fd);
+    close(listening);
+}
+
+TEST_F(InstanceChannelTest, FolderPathLongerThanASocketAddressWorks) {
+    const QString deep = runtime_.filePath(QString(60, u'd') + "/" + QString(60, u'e'));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    ASSERT_EQ(chmod(runtime_.path().toLocal8Bit().constData(), 0700), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(deep).constData(), 0700), 0);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(deep));
+    InstanceChannel running(key_);
+    StartServing(running);
+    EXPECT_GT(running.SocketPath().native().size(), sizeof(sockaddr_un{}.sun_path));
+    EXPECT_EQ(running.SocketPath().parent_path(), deep.toStdString());
+    const Outcome outcome = HandOver({82, u"mk"});
+    EXPECT_EQ(outcome.kind, Outcome::Answered);
+    EXPECT_EQ(received_.size(), 1u);
+}
+
+// Without a private runtime folder the channel lives in the user's state folder, which
+// no other user can create first.
+TEST_F(InstanceChannelTest, WithoutAPrivateRuntimeFolderTheStateFolderServes) {
+    const std::string stateFolder = state_.path().toStdString() + "/motivkarussell";
+    const QString home = state_.filePath("home");
+    const struct {
+        const char* what;
+        std::function<void()> arrange;
+        std::string folder;
+    } cases[] = {
+        {"no runtime folder", [] { qunsetenv("XDG_RUNTIME_DIR"); }, stateFolder},
+        {"a relative one", [] { qputenv("XDG_RUNTIME_DIR", "run"); }, stateFolder},
+        {"one open to others",
+         [&] { ASSERT_EQ(chmod(runtime_.path().toLocal8Bit().constData(), 0755), 0); },
+         stateFolder},
+        {"no state folder variable either",
+         [&] {
+             qunsetenv("XDG_RUNTIME_DIR");
+             qunsetenv("XDG_STATE_HOME");
+             qputenv("HOME", QFile::encodeName(home));
+         },
+         home.toStdString() + "/.local/state/motivkarussell"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        received_.clear();
+        InstanceChannel running(key_);
+        StartServing(running);
+        EXPECT_EQ(running.SocketPath().parent_path(), c.folder);
+        struct stat info {};
+        ASSERT_EQ(lstat(c.folder.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        EXPECT_EQ(info.st_uid, getuid());
+        EXPECT_EQ(HandOver({83, u"mk"}).kind, Outcome::Answered);
+        EXPECT_EQ(received_.size(), 1u);
+    }
+}
+
+TEST_F(InstanceChannelTest, UnusableStateFolderIsAnError) {
+    ASSERT_EQ(chmod(runtime_.path().toLocal8Bit().constData(), 0755), 0);
+    const std::filesystem::path state = state_.path().toStdString();
+    const std::filesystem::path folder = state / "motivkarussell";
+    const struct {
+        const char* what;
+        std::function<void()> arrange;
+    } cases[] = {
+        {"open to others",
+         [&] {
+             std::filesystem::create_directory(folder);
+             chmod(folder.c_str(), 0777);
+         }},
+        {"a link to a private folder",
+         [&] {
+             std::filesystem::create_directory(state / "elsewhere");
+             chmod((state / "elsewhere").c_str(), 0700);
+             std::filesystem::create_directory_symlink(state / "elsewhere", folder);
+         }},
+        {"a file in its place", [&] { testsupport::WriteFile(folder, "x"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder);
+        c.arrange();
+        InstanceChannel channel(key_);
+        const Outcome outcome = channel.ClaimOrHandOver({1, u"x"}, 100ms, 100ms);
+        EXPECT_EQ(outcome.kind, Outcome::Unavailable);
+        EXPECT_NE(outcome.error.find(folder.string()), std::string::npos) << outcome.error;
+        EXPECT_NE(outcome.error.find("laufende Kopie ist nicht möglich"), std::string::npos);
     }
 }
 

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <memory>
 #include <vector>
 
 #include "PlatformTestSupport.h"
+#include "SplitDisplay.h"
 #include "platform/Desktop.h"
 
 // Xlib's macros clash with Qt's names: it comes last.
@@ -174,11 +176,114 @@ TEST_F(X11DesktopTest, DrawsThePixelsHandedOver) {
     const QImage quadrants = QuadrantBitmap(320, 240);
     desktop->WriteWallpaperStyle("0");
     desktop->WriteTileWallpaper("0");
-    desktop->ShowRenderedWallpaper(
-        FsPath(bitmap), {quadrants.width(), quadrants.height(), quadrants.bytesPerLine(),
-                         reinterpret_cast<const std::uint32_t*>(quadrants.constBits()), false});
+    desktop->ShowRenderedWallpaper(FsPath(bitmap),
+                                   {quadrants.width(), quadrants.height(), quadrants.bytesPerLine(),
+                                    reinterpret_cast<const std::uint32_t*>(quadrants.constBits())});
     EXPECT_EQ(observer->RootPixel(2, 2), kRed);
     EXPECT_EQ(observer->RootPixel(317, 237), kWhite);
+}
+
+// Where a monitor shows which part of the 64 × 48 quadrant bitmap.
+using MonitorProbes = std::vector<Probe> (*)(const QRect& monitor);
+
+std::vector<Probe> CentredProbes(const QRect& m) {
+    const QPoint c = m.topLeft() + QPoint((m.width() - 64) / 2, (m.height() - 48) / 2);
+    return {{c.x() + 1, c.y() + 1, kRed},        {c.x() + 62, c.y() + 1, kGreen},
+            {c.x() + 1, c.y() + 46, kBlue},      {c.x() + 62, c.y() + 46, kWhite},
+            {c.x() - 1, c.y() + 20, kBlack},     {c.x() + 64, c.y() + 20, kBlack},
+            {c.x() + 20, c.y() - 1, kBlack},     {c.x() + 20, c.y() + 48, kBlack},
+            {m.left() + 1, m.top() + 1, kBlack}, {m.right() - 1, m.bottom() - 1, kBlack}};
+}
+
+std::vector<Probe> StretchedProbes(const QRect& m) {
+    const int quarterX = m.width() / 4, quarterY = m.height() / 4;
+    return {{m.left() + 2, m.top() + 2, kRed},
+            {m.right() - 2, m.top() + 2, kGreen},
+            {m.left() + 2, m.bottom() - 2, kBlue},
+            {m.right() - 2, m.bottom() - 2, kWhite},
+            {m.left() + quarterX, m.top() + quarterY, kRed},
+            {m.right() - quarterX, m.top() + quarterY, kGreen},
+            {m.left() + quarterX, m.bottom() - quarterY, kBlue},
+            {m.right() - quarterX, m.bottom() - quarterY, kWhite}};
+}
+
+std::vector<Probe> TiledProbes(const QRect& m) {
+    const QPoint t = m.topLeft();
+    return {{t.x(), t.y(), kRed},
+            {t.x() + 62, t.y() + 46, kWhite},
+            {t.x() + 64 + 1, t.y() + 48 + 1, kRed},
+            {t.x() + 64 + 33, t.y() + 1, kGreen},
+            {t.x() + 64 * 3 + 1, t.y() + 48 * 2 + 30, kBlue}};
+}
+
+const struct {
+    const char* name;
+    const char* style;
+    const char* tile;
+    MonitorProbes probes;
+} kMonitorPlacements[] = {
+    {"Centred", "0", "0", CentredProbes},
+    {"Stretched", "2", "0", StretchedProbes},
+    {"Tiled", "0", "1", TiledProbes},
+};
+
+class X11MonitorsTest : public X11DesktopTest {
+  protected:
+    // The observer goes before the display it watches: a lost X connection ends the process.
+    void Split(const std::vector<Monitor>& monitors) {
+        observer.reset();
+        split.reset();
+        split = std::make_unique<SplitDisplay>(monitors);
+        ASSERT_TRUE(split->started());
+        observer = std::make_unique<Observer>();
+        ASSERT_TRUE(observer->display());
+    }
+    void TearDown() override { observer.reset(); }
+
+    void ExpectShownOnEachMonitor(const std::vector<Monitor>& monitors,
+                                  const std::vector<QPoint>& outside) {
+        for (const auto& placement : kMonitorPlacements) {
+            SCOPED_TRACE(placement.name);
+            Show(placement.style, placement.tile);
+            for (const Monitor& monitor : monitors) {
+                SCOPED_TRACE(monitor.name);
+                for (const Probe& probe : placement.probes(monitor.area)) {
+                    EXPECT_EQ(observer->RootPixel(probe.x, probe.y), probe.colour)
+                        << probe.x << "," << probe.y;
+                }
+            }
+            for (const QPoint& point : outside) {
+                EXPECT_EQ(observer->RootPixel(point.x(), point.y()), kBlack)
+                    << point.x() << "," << point.y();
+            }
+        }
+        QSize size;
+        EXPECT_TRUE(observer->PixmapAlive(observer->PixmapProperty("_XROOTPMAP_ID"), &size));
+        EXPECT_EQ(size, QSize(3840, 1200));
+    }
+
+    std::unique_ptr<SplitDisplay> split;
+};
+
+TEST_F(X11MonitorsTest, EachMonitorShowsTheBitmapByItself) {
+    for (const MonitorLayout& layout : kMonitorLayouts) {
+        SCOPED_TRACE(layout.name);
+        Split(layout.monitors);
+        ExpectShownOnEachMonitor(layout.monitors, layout.outside);
+    }
+}
+
+// Monitors added, removed or moved since the last change count at the next one.
+TEST_F(X11MonitorsTest, MonitorsAreReadAgainAtEachChange) {
+    const MonitorLayout& two = kMonitorLayouts[0];
+    Split(two.monitors);
+    Show("2", "0");
+
+    split->Remove("R");
+    const Monitor moved{"N", QRect(2000, 300, 1600, 900), true};
+    split->Add(moved);
+    ExpectShownOnEachMonitor({two.monitors[0], moved},
+                             {{1500, 100}, {2500, 100}, {3700, 600}, {1290, 1199}});
 }
 
 // Another setter's pixmap, kept after its exit the way root-window setters keep theirs.

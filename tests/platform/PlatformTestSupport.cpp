@@ -44,29 +44,33 @@ QString PrivateSessionBus() {
     return address;
 }
 
-QString PrivateXDisplay() {
-    static QString display;
-    if (!display.isEmpty()) return display;
+QString StartXvfb(QProcess& process, const QString& screen) {
     QTemporaryFile numberFile;
     if (!numberFile.open()) return {};
-    auto process = std::make_unique<QProcess>();
     // -displayfd needs a descriptor of its own; the shell provides it and then is Xvfb.
-    process->start("sh", {"-c",
-                          "exec Xvfb -displayfd 3 -noreset -nolisten tcp "
-                          "-screen 0 320x240x24 3>\"$0\" 2>/dev/null",
-                          numberFile.fileName()});
-    if (!process->waitForStarted(5000)) return {};
+    process.start("sh", {"-c",
+                         "exec Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 \"$1\" "
+                         "3>\"$0\" 2>/dev/null",
+                         numberFile.fileName(), screen});
+    if (!process.waitForStarted(5000)) return {};
     QElapsedTimer timer;
     timer.start();
     QByteArray number;
     while (timer.elapsed() < 10000) {
         QFile file(numberFile.fileName());
         if (file.open(QIODevice::ReadOnly)) number = file.readAll().trimmed();
-        if (!number.isEmpty() || process->state() != QProcess::Running) break;
+        if (!number.isEmpty() || process.state() != QProcess::Running) break;
         QThread::msleep(20);
     }
-    if (number.isEmpty()) return {};
-    display = ":" + QString::fromLatin1(number);
+    return number.isEmpty() ? QString() : ":" + QString::fromLatin1(number);
+}
+
+QString PrivateXDisplay() {
+    static QString display;
+    if (!display.isEmpty()) return display;
+    auto process = std::make_unique<QProcess>();
+    display = StartXvfb(*process, "320x240x24");
+    if (display.isEmpty()) return {};
     qputenv("DISPLAY", display.toUtf8());
     XvfbProcess() = std::move(process);
     return display;

@@ -22,6 +22,8 @@ int main(int argc, char** argv) {
     qputenv("GSETTINGS_BACKEND", "keyfile");
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     qunsetenv("MOTIVKARUSSELL_DESKTOP");
+    qunsetenv("SWAYSOCK");
+    qunsetenv("WAYLAND_DISPLAY");
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();

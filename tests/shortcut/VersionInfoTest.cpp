@@ -101,10 +101,10 @@ TEST_F(VersionResourceTest, CompiledResourceDescribesThisRelease) {
 
     QString text;
     EXPECT_TRUE(GetVersionText(text));
-    EXPECT_EQ(text, QStringLiteral("3.3.0 Build: 11"));
+    EXPECT_EQ(text, QStringLiteral(MK_VERSION_TEXT));
     double number = 0;
     EXPECT_TRUE(GetVersionNumber(number));
-    EXPECT_DOUBLE_EQ(number, 3.3);
+    EXPECT_DOUBLE_EQ(number, MK_VERSION_NUMBER);
 }
 
 struct VersionCase {
@@ -146,7 +146,7 @@ TEST_F(VersionResourceTest, WithoutResourceBothFailAndLeaveTheirArgumentsAlone) 
 
     ResetVersionResourceForTesting();
     EXPECT_TRUE(GetVersionText(text));
-    EXPECT_EQ(text, QStringLiteral("3.3.0 Build: 11"));
+    EXPECT_EQ(text, QStringLiteral(MK_VERSION_TEXT));
 }
 
 }  // namespace

@@ -283,6 +283,34 @@ const LayoutCase kLayoutCases[] = {
      "2"},
     {"ScreenSizedNotScaled", kFullHd, kFullHd, NotStretched, AlignTile, kFullHd,
      Span(0, 0, 1920, 1080), "1", "0"},
+    // Sizes from ratios that floating-point division made one pixel short.
+    {"ReducedToTheFullScreenWidth",
+     {1924, 100},
+     kFullHd,
+     NotStretched,
+     AlignRight,
+     {1920, 99},
+     Span(0, 0, 1920, 99),
+     "0",
+     "0"},
+    {"KeepAspectRightToTheFullHeight",
+     {11, 99},
+     kFullHd,
+     KeepAspect,
+     AlignRight,
+     kFullHd,
+     Span(1800, 0, 1920, 1080),
+     "0",
+     "2"},
+    {"KeepAspectLeftPaddedToTheScreensAspect",
+     {20, 18},
+     kFullHd,
+     KeepAspect,
+     AlignLeft,
+     {32, 18},
+     Span(0, 0, 20, 18),
+     "0",
+     "2"},
 };
 
 class LayoutTest : public WallpaperTest, public ::testing::WithParamInterface<LayoutCase> {};
@@ -559,6 +587,24 @@ TEST_F(UnsavableBitmapTest, MissingFolderIsAnError) {
     }
     const std::vector<std::string> valuesOnly = {"TileWallpaper=0", "WallpaperStyle=2"};
     EXPECT_EQ(desktop.calls, valuesOnly);
+}
+
+// The new bitmap is renamed over the old one: a desktop still reading the old file (here
+// a second link to it) keeps it whole, no temporary file stays behind, and the bitmap is
+// readable by all as before.
+TEST_F(WallpaperTest, NewBitmapReplacesTheOldFileWhole) {
+    const QByteArray oldBitmap = "old bitmap bytes";
+    WriteFile("Wallpaper.bmp", oldBitmap);
+    const QString reader = temp.path() + "/reader.bmp";
+    ASSERT_EQ(
+        ::link(QFile::encodeName(BitmapPath()).constData(), QFile::encodeName(reader).constData()),
+        0);
+    ApplyWallpaper(Picture("p.png", CoordinatePicture(30, 20)), kBackground, AlignLeft, KeepAspect);
+    EXPECT_EQ(ReadFile(reader), oldBitmap);
+    EXPECT_EQ(QImage(BitmapPath(), "bmp").size(), QSize(35, 20));
+    const QStringList expected = {"Wallpaper.bmp", "p.png", "reader.bmp"};
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files, QDir::Name), expected);
+    EXPECT_TRUE(QFileInfo(BitmapPath()).permissions().testFlag(QFileDevice::ReadOther));
 }
 
 // No fixed path buffer: a settings folder deeper than 255 characters works.

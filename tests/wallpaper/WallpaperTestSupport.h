@@ -34,8 +34,7 @@ class RecordingDesktop : public platform::Desktop {
     void ShowRenderedWallpaper(const std::filesystem::path& bitmapFile,
                                const platform::BitmapPixels& pixels) override {
         handedPixels = QImage(reinterpret_cast<const uchar*>(pixels.rows), pixels.width,
-                              pixels.height, qsizetype(pixels.bytesPerLine),
-                              pixels.hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32)
+                              pixels.height, qsizetype(pixels.bytesPerLine), QImage::Format_RGB32)
                            .copy();
         ShowWallpaper(bitmapFile);
     }

@@ -75,6 +75,32 @@ TEST_F(FormGeometryTest, CurrentGeometryIsLimitedWhenKeysAreMissingOrUnreadable)
     EXPECT_EQ(Loaded(), QRect(1888, 0, 1888, 504));
 }
 
+// A primary monitor right of and below another one: the window is kept on it, not
+// pulled towards the desktop's top-left corner.
+TEST_F(FormGeometryTest, PrimaryScreenAwayFromTheOrigin) {
+    platform::OverridePrimaryScreenArea(platform::ScreenArea{1280, 200, 1920, 1080});
+    struct Case {
+        QList<std::pair<QString, int>> stored;
+        QRect expected;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{{"Width", 400}, {"Height", 300}, {"Left", 2500}, {"Top", 500}},
+         QRect(2500, 500, 400, 300),
+         "saved on the primary: stays"},
+        {{{"Width", 400}, {"Height", 300}, {"Left", 100}, {"Top", 0}},
+         QRect(1280, 200, 400, 300),
+         "saved on the monitor to the left, above the primary"},
+        {{{"Width", 5000}, {"Height", 5000}, {"Left", 5000}, {"Top", 3000}},
+         QRect(3168, 1248, 1888, 1048),
+         "past the primary's right and bottom edge"},
+    };
+    for (const Case& c : cases) {
+        StoreKeys("hintergrundbildeinstellungen", c.stored);
+        EXPECT_EQ(Loaded(), c.expected) << c.what;
+    }
+}
+
 TEST_F(FormGeometryTest, WidthIsCappedBeforeRaisedAndHeightTheOtherWayRound) {
     platform::OverridePrimaryScreenSize(platform::ScreenSize{50, 40});
     StoreKeys("hintergrundbildeinstellungen",

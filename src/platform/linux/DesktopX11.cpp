@@ -3,7 +3,10 @@
 #include <QString>
 #include <stdexcept>
 
+#include <vector>
+
 #include "platform/linux/DesktopBackends.h"
+#include "platform/linux/X11Monitors.h"
 
 // Xlib defines macros (None, Status, Bool) that clash with Qt: it comes last.
 #include <X11/Xatom.h>
@@ -17,63 +20,45 @@ namespace {
         QString("Das Hintergrundbild konnte nicht gesetzt werden: %1").arg(reason).toStdString());
 }
 
-// The bitmap as the root window shows it: centred at its own size on black, stretched
-// to the screen, or repeated from the top-left corner.
-QImage ComposeScreen(const QImage& bitmap, const QSize& screen, Placement placement) {
-    // A screen-sized bitmap looks the same whichever way it is placed.
-    if (bitmap.size() == screen && !bitmap.hasAlphaChannel()) {
+// The bitmap on one monitor: centred at its own size on black, stretched to the monitor,
+// or repeated from the monitor's top-left corner.
+void DrawOnMonitor(QPainter& painter, const QImage& bitmap, const QRect& monitor,
+                   Placement placement) {
+    painter.setClipRect(monitor);
+    switch (placement) {
+        case Placement::Centred:
+            painter.drawImage(monitor.topLeft() + QPoint((monitor.width() - bitmap.width()) / 2,
+                                                         (monitor.height() - bitmap.height()) / 2),
+                              bitmap);
+            break;
+        case Placement::Stretched:
+            painter.drawImage(monitor, bitmap);
+            break;
+        case Placement::Tiled:
+            painter.setBrushOrigin(monitor.topLeft());
+            painter.fillRect(monitor, QBrush(bitmap));
+            break;
+    }
+}
+
+// The whole root window: each monitor shows the bitmap by itself; the area outside every
+// monitor stays black.
+QImage ComposeScreen(const QImage& bitmap, const QSize& screen,
+                     const std::vector<X11Monitor>& monitors, Placement placement) {
+    // A bitmap the size of the only monitor looks the same whichever way it is placed.
+    if (monitors.size() == 1 && monitors.front().area == QRect(QPoint(0, 0), screen) &&
+        bitmap.size() == screen && !bitmap.hasAlphaChannel()) {
         return bitmap.convertToFormat(QImage::Format_RGB32);
     }
     QImage composed(screen, QImage::Format_RGB32);
     composed.fill(Qt::black);
     QPainter painter(&composed);
-    switch (placement) {
-        case Placement::Centred:
-            painter.drawImage(QPoint((screen.width() - bitmap.width()) / 2,
-                                     (screen.height() - bitmap.height()) / 2),
-                              bitmap);
-            break;
-        case Placement::Stretched:
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(QRect(QPoint(0, 0), screen), bitmap);
-            break;
-        case Placement::Tiled:
-            painter.fillRect(composed.rect(), QBrush(bitmap));
-            break;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const X11Monitor& monitor : monitors) {
+        DrawOnMonitor(painter, bitmap, monitor.area, placement);
     }
     return composed;
 }
-
-// Xlib ends the process on an X error unless a handler is installed; errors while the
-// previous pixmap's owner is killed (it may be gone already) are harmless.
-int IgnoreXError(Display*, XErrorEvent*) {
-    return 0;
-}
-
-class XErrorGuard {
-  public:
-    XErrorGuard() : previous_(XSetErrorHandler(IgnoreXError)) {}
-    ~XErrorGuard() { XSetErrorHandler(previous_); }
-    XErrorGuard(const XErrorGuard&) = delete;
-    XErrorGuard& operator=(const XErrorGuard&) = delete;
-
-  private:
-    XErrorHandler previous_;
-};
-
-class DisplayConnection {
-  public:
-    DisplayConnection() : display_(XOpenDisplay(nullptr)) {
-        if (!display_) Fail("die X-Anzeige lässt sich nicht öffnen (DISPLAY).");
-    }
-    ~DisplayConnection() { XCloseDisplay(display_); }
-    DisplayConnection(const DisplayConnection&) = delete;
-    DisplayConnection& operator=(const DisplayConnection&) = delete;
-    Display* get() const { return display_; }
-
-  private:
-    Display* display_;
-};
 
 Pixmap PixmapProperty(Display* display, Window root, Atom property) {
     Atom type = None;
@@ -129,15 +114,18 @@ void ShowOnRootWindow(const QImage& bitmap, Placement placement) {
     // Like the classic root-window setters, this connection's resources outlive it,
     // so the picture stays after the program ends; the setter of the next change
     // frees them (the pixmap named by both properties, as they agree on it).
-    const XErrorGuard errorGuard;
-    DisplayConnection connection;
+    // Errors while the previous pixmap's owner is killed (it may be gone already) are
+    // harmless; the connection ignores them.
+    const X11Connection connection;
     Display* display = connection.get();
+    if (!display) Fail("die X-Anzeige lässt sich nicht öffnen (DISPLAY).");
     const int screen = DefaultScreen(display);
     const Window root = RootWindow(display, screen);
     const QSize size(DisplayWidth(display, screen), DisplayHeight(display, screen));
 
     XSetCloseDownMode(display, RetainPermanent);
-    const Pixmap pixmap = UploadPixmap(display, root, ComposeScreen(bitmap, size, placement));
+    const Pixmap pixmap =
+        UploadPixmap(display, root, ComposeScreen(bitmap, size, X11Monitors(display), placement));
 
     const Atom rootPixmapAtom = XInternAtom(display, "_XROOTPMAP_ID", False);
     const Atom setrootAtom = XInternAtom(display, "ESETROOT_PMAP_ID", False);
@@ -159,8 +147,7 @@ class X11Desktop : public BufferedDesktop {
   public:
     void ShowRenderedWallpaper(const std::filesystem::path&, const BitmapPixels& pixels) override {
         const QImage bitmap(reinterpret_cast<const uchar*>(pixels.rows), pixels.width,
-                            pixels.height, qsizetype(pixels.bytesPerLine),
-                            pixels.hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+                            pixels.height, qsizetype(pixels.bytesPerLine), QImage::Format_RGB32);
         ShowOnRootWindow(bitmap, CurrentPlacement());
     }
 

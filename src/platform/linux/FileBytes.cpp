@@ -69,8 +69,8 @@ ReplacementFile CreateReplacementFile(const std::filesystem::path& target, std::
     return file;
 }
 
-bool CommitReplacementFile(ReplacementFile& file, std::string& error) {
-    bool done = fsync(file.descriptor) == 0;
+bool CommitReplacementFile(ReplacementFile& file, bool durable, std::string& error) {
+    bool done = !durable || fsync(file.descriptor) == 0;
     int failure = done ? 0 : errno;
     if (close(file.descriptor) != 0 && done) {
         done = false;

@@ -1,8 +1,9 @@
 #include "platform/InstanceChannel.h"
 
+#include "platform/ShellFolders.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QObject>
 #include <QPointer>
@@ -11,11 +12,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -31,7 +34,6 @@ constexpr std::size_t HeaderBytes = 8;  // process id, byte length
 // A connection that has not delivered its whole record by then is dropped, so that a
 // client that stops half-way cannot hold a slot for ever.
 constexpr int RecordDeadlineMs = 3000;
-constexpr std::size_t MaxOpenConnections = 32;
 
 void PutLe32(std::string& out, std::uint32_t value) {
     for (int shift = 0; shift < 32; shift += 8) out.push_back(char((value >> shift) & 0xFF));
@@ -56,12 +58,66 @@ std::string Encode(const HandOverRecord& record) {
     return out;
 }
 
-// A folder only the user may enter: a real folder (no link), owned by the user, closed
-// to group and others.
-bool IsPrivateFolder(const std::string& path) {
+// Opens path as a folder only the user may enter: a real folder (no link), owned by the
+// user, closed to group and others. The descriptor pins the folder, so that nobody can
+// swap it for another between this check and the use. -1 otherwise.
+int OpenPrivateFolder(const std::string& path) {
+    const int fd = open(path.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat info {};
-    return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
-           (info.st_mode & 077) == 0;
+    if (fd >= 0 && fstat(fd, &info) == 0 && info.st_uid == getuid() && (info.st_mode & 077) == 0)
+        return fd;
+    if (fd >= 0) close(fd);
+    return -1;
+}
+
+std::string HomeFolder() {
+    const char* home = getenv("HOME");
+    if (home && home[0] == '/') return home;
+    const passwd* entry = getpwuid(getuid());
+    return entry && entry->pw_dir ? entry->pw_dir : "";
+}
+
+// $XDG_STATE_HOME/motivkarussell, default ~/.local/state/motivkarussell; empty without
+// a home folder.
+std::string StateFolder() {
+    const char* state = getenv("XDG_STATE_HOME");
+    if (state && state[0] == '/') return std::string(state) + "/motivkarussell";
+    const std::string home = HomeFolder();
+    return home.empty() ? home : home + "/.local/state/motivkarussell";
+}
+
+struct ChannelFolder {
+    std::string path;
+    int fd = -1;
+    bool shared = false;  // a folder that other machines may see too
+};
+
+// Throws std::runtime_error with the user's text when no private folder can be had.
+ChannelFolder OpenChannelFolder() {
+    const char* runtime = getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/') {
+        // Qt creates a missing runtime folder later on; made here already, it is the place
+        // for the copies started before and after that alike.
+        mkdir(runtime, 0700);
+        if (const int fd = OpenPrivateFolder(runtime); fd >= 0) return {runtime, fd, false};
+    }
+    const std::string state = StateFolder();
+    if (state.empty()) {
+        throw std::runtime_error("Es gibt weder XDG_RUNTIME_DIR noch einen Benutzerordner");
+    }
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(state).parent_path(), ignored);
+    if (mkdir(state.c_str(), 0700) != 0 && errno != EEXIST) {
+        throw std::runtime_error("Der Ordner " + state + " kann nicht angelegt werden (" +
+                                 std::strerror(errno) + ")");
+    }
+    const int fd = OpenPrivateFolder(state);
+    if (fd < 0) {
+        throw std::runtime_error(state +
+                                 " ist kein Ordner, der allein dem Benutzer gehört und für "
+                                 "andere verschlossen ist");
+    }
+    return {state, fd, true};
 }
 
 void CloseFd(int& fd) {
@@ -71,11 +127,17 @@ void CloseFd(int& fd) {
 
 using Outcome = InstanceChannel::Outcome;
 
-Outcome Result(Outcome::Kind kind, std::uint32_t reply = 0, std::string error = {}) {
+Outcome Result(Outcome::Kind kind, std::uint32_t reply = 0) {
     Outcome outcome;
     outcome.kind = kind;
     outcome.reply = reply;
-    outcome.error = std::move(error);
+    return outcome;
+}
+
+Outcome Unusable(const std::string& why) {
+    Outcome outcome;
+    outcome.kind = Outcome::Unavailable;
+    outcome.error = why + "; die Prüfung auf eine laufende Kopie ist nicht möglich.";
     return outcome;
 }
 
@@ -88,6 +150,7 @@ int MillisecondsLeft(Clock::time_point deadline) {
 // One accepted client while its record arrives.
 struct Connection {
     int fd = -1;
+    std::uint64_t arrival = 0;
     std::string buffer;
     QSocketNotifier* notifier = nullptr;
     QTimer* deadline = nullptr;
@@ -102,21 +165,6 @@ struct Connection {
 };
 
 }  // namespace
-
-std::filesystem::path InstanceChannelFolder() {
-    const char* runtime = getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/' && IsPrivateFolder(runtime)) return runtime;
-
-    const std::string fallback = QFile::encodeName(QDir::tempPath()).toStdString() +
-                                 "/motivkarussell-" + std::to_string(getuid());
-    mkdir(fallback.c_str(), 0700);
-    if (!IsPrivateFolder(fallback)) {
-        throw std::runtime_error("Der Ordner " + fallback +
-                                 " gehört nicht allein dem Benutzer; die Prüfung auf eine "
-                                 "laufende Kopie ist nicht möglich.");
-    }
-    return fallback;
-}
 
 std::u16string JoinCommandLine(const std::vector<std::string>& arguments) {
     QString line;
@@ -160,10 +208,13 @@ class ChannelServer : public QObject {
         for (;;) {
             int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
             if (fd < 0) return;
-            if (!IsOwnUser(fd) || connections_.size() >= MaxOpenConnections) {
+            if (!IsOwnUser(fd)) {
                 CloseFd(fd);
                 continue;
             }
+            // Connections that only hold a slot must not shut out a real hand-over, whose
+            // record is usually there the moment it is accepted.
+            if (connections_.size() >= MaxWaitingConnections) DropLongestWaiting();
             Open(fd);
         }
     }
@@ -174,9 +225,16 @@ class ChannelServer : public QObject {
         return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == getuid();
     }
 
+    void DropLongestWaiting() {
+        connections_.erase(std::min_element(
+            connections_.begin(), connections_.end(),
+            [](const auto& a, const auto& b) { return a.second->arrival < b.second->arrival; }));
+    }
+
     void Open(int fd) {
         auto connection = std::make_unique<Connection>();
         connection->fd = fd;
+        connection->arrival = ++arrivals_;
         connection->notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
         connection->deadline = new QTimer(this);
         connection->deadline->setSingleShot(true);
@@ -248,17 +306,26 @@ class ChannelServer : public QObject {
 
     HandOverHandler handler_;
     std::map<int, std::unique_ptr<Connection>> connections_;
+    std::uint64_t arrivals_ = 0;
 };
 
 struct InstanceChannel::State {
-    std::filesystem::path socketPath;
-    std::filesystem::path lockPath;
+    ChannelFolder folder;
+    std::string folderError;
+    std::string name;  // of the socket and the lock, without extension
     int lockFd = -1;
     int listenFd = -1;
     ino_t socketInode = 0;
     HandOverHandler handler;
     QPointer<ChannelServer> server;
 
+    std::string SocketName() const { return name + ".socket"; }
+    std::string LockName() const { return name + ".lock"; }
+    // The socket reached through the open folder: short enough for any folder path,
+    // and always the folder that was checked.
+    std::string SocketAddress() const {
+        return "/proc/self/fd/" + std::to_string(folder.fd) + "/" + SocketName();
+    }
     bool TryLock() const { return flock(lockFd, LOCK_EX | LOCK_NB) == 0; }
     bool Listen(std::string& error);
     InstanceChannel::Outcome HandOver(int fd, const HandOverRecord& record,
@@ -278,15 +345,17 @@ void ServeWaitingChannels() {
     WaitingForApplication().clear();
 }
 
-sockaddr_un AddressOf(const std::filesystem::path& path) {
+sockaddr_un AddressOf(const std::string& path) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.c_str(), path.native().size() + 1);
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     return address;
 }
 
-int ConnectTo(const std::filesystem::path& path) {
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+// Never blocks: a copy whose queue of connections is full (frozen or flooded) gives
+// EAGAIN at once.
+int ConnectTo(const std::string& path) {
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return -1;
     const sockaddr_un address = AddressOf(path);
     if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
@@ -312,15 +381,16 @@ void InstanceChannel::State::StartServing() {
 bool InstanceChannel::State::Listen(std::string& error) {
     // Holding the lock proves that no copy listens: a socket file left here belongs to a
     // copy that ended without removing it.
-    unlink(socketPath.c_str());
+    unlinkat(folder.fd, SocketName().c_str(), 0);
     listenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    const sockaddr_un address = AddressOf(socketPath);
+    const sockaddr_un address = AddressOf(SocketAddress());
     struct stat info {};
     if (listenFd < 0 ||
         bind(listenFd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        chmod(socketPath.c_str(), 0600) != 0 || listen(listenFd, SOMAXCONN) != 0 ||
-        lstat(socketPath.c_str(), &info) != 0) {
-        error = std::string("Socket ") + socketPath.string() + ": " + std::strerror(errno);
+        fchmodat(folder.fd, SocketName().c_str(), 0600, 0) != 0 ||
+        listen(listenFd, SOMAXCONN) != 0 ||
+        fstatat(folder.fd, SocketName().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        error = folder.path + "/" + SocketName() + ": " + std::strerror(errno);
         CloseFd(listenFd);
         return false;
     }
@@ -353,18 +423,18 @@ InstanceChannel::Outcome InstanceChannel::State::HandOver(int fd, const HandOver
 }
 
 InstanceChannel::InstanceChannel(const std::string& key) : d(std::make_unique<State>()) {
-    const QByteArray hash =
-        QCryptographicHash::hash(QByteArray::fromStdString(key), QCryptographicHash::Sha256)
-            .toHex()
-            .left(32);
-    const std::string name = "motivkarussell-" + hash.toStdString();
     try {
-        const std::filesystem::path folder = InstanceChannelFolder();
-        d->socketPath = folder / (name + ".socket");
-        d->lockPath = folder / (name + ".lock");
-    } catch (const std::runtime_error&) {
-        // ClaimOrHandOver reports the folder as unavailable.
+        d->folder = OpenChannelFolder();
+    } catch (const std::runtime_error& error) {
+        d->folderError = error.what();  // ClaimOrHandOver reports it
+        return;
     }
+    const std::string hashed = d->folder.shared ? key + "\n" + ComputerName() : key;
+    d->name = "motivkarussell-" + QCryptographicHash::hash(QByteArray::fromStdString(hashed),
+                                                           QCryptographicHash::Sha256)
+                                      .toHex()
+                                      .left(32)
+                                      .toStdString();
 }
 
 InstanceChannel::~InstanceChannel() {
@@ -373,57 +443,56 @@ InstanceChannel::~InstanceChannel() {
     if (d->listenFd >= 0) {
         // Remove the socket only while it is still ours, and before the lock goes.
         struct stat info {};
-        if (lstat(d->socketPath.c_str(), &info) == 0 && info.st_ino == d->socketInode) {
-            unlink(d->socketPath.c_str());
+        if (fstatat(d->folder.fd, d->SocketName().c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            info.st_ino == d->socketInode) {
+            unlinkat(d->folder.fd, d->SocketName().c_str(), 0);
         }
         CloseFd(d->listenFd);
     }
     CloseFd(d->lockFd);
+    CloseFd(d->folder.fd);
 }
 
 std::filesystem::path InstanceChannel::SocketPath() const {
-    return d->socketPath;
+    if (d->name.empty()) return {};
+    return std::filesystem::path(d->folder.path) / d->SocketName();
 }
 std::filesystem::path InstanceChannel::LockPath() const {
-    return d->lockPath;
+    if (d->name.empty()) return {};
+    return std::filesystem::path(d->folder.path) / d->LockName();
 }
 
 InstanceChannel::Outcome InstanceChannel::ClaimOrHandOver(const HandOverRecord& record,
                                                           std::chrono::milliseconds listenWait,
                                                           std::chrono::milliseconds replyWait) {
-    if (d->socketPath.empty()) {
-        try {
-            InstanceChannelFolder();
-        } catch (const std::runtime_error& error) {
-            return Result(Outcome::Unavailable, 0, error.what());
-        }
-    }
-    if (d->socketPath.native().size() >= sizeof(sockaddr_un{}.sun_path)) {
-        return Result(Outcome::Unavailable, 0, "Socket path too long: " + d->socketPath.string());
-    }
-    d->lockFd = open(d->lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (d->name.empty()) return Unusable(d->folderError);
+    d->lockFd = openat(d->folder.fd, d->LockName().c_str(),
+                       O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (d->lockFd < 0) {
-        return Result(Outcome::Unavailable, 0, d->lockPath.string() + ": " + std::strerror(errno));
+        return Unusable(LockPath().string() + ": " + std::strerror(errno));
     }
+    // Only a free lock lets this copy take over; the socket merely carries the talk.
     const auto listenDeadline = Clock::now() + listenWait;
     for (;;) {
         if (d->TryLock()) {
             std::string error;
             if (d->Listen(error)) return Result(Outcome::Owner);
             CloseFd(d->lockFd);  // later copies must not wait for a copy that cannot listen
-            return Result(Outcome::Unavailable, 0, error);
+            return Unusable(error);
         }
-        int fd = ConnectTo(d->socketPath);
+        int fd = ConnectTo(d->SocketAddress());
         if (fd >= 0) {
             Outcome outcome = d->HandOver(fd, record, replyWait);
             CloseFd(fd);
             // A copy that died while we waited released the lock: this copy takes over.
-            if (outcome.kind == Outcome::Unanswered && d->TryLock()) continue;
+            if (outcome.kind != Outcome::Answered && d->TryLock()) continue;
             CloseFd(d->lockFd);
             return outcome;
         }
-        // The lock holder has not bound its socket yet (or just ended): try again shortly.
+        // The lock holder has not bound its socket yet, its queue is full, or it just
+        // ended: try again shortly.
         if (Clock::now() >= listenDeadline) {
+            if (d->TryLock()) continue;
             CloseFd(d->lockFd);
             return Result(Outcome::NoListener);
         }

@@ -11,11 +11,16 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "support/UnixSocket.h"
+#include "support/Unprivileged.h"
+
 #include <sys/socket.h>
-#include <sys/un.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -115,6 +120,17 @@ class InstanceProcessTest : public ::testing::Test {
         QFile::setPermissions(root_.filePath("run"),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         program_ = CopyProgram(root_.filePath("my programs"));
+        environment_ = display->Environment();
+        environment_.insert("QT_QPA_PLATFORM", "xcb");
+        environment_.insert("XDG_RUNTIME_DIR", root_.filePath("run"));
+        environment_.insert("HOME", root_.path());
+        environment_.insert("XDG_CONFIG_HOME", root_.filePath("config"));
+        environment_.remove("XDG_STATE_HOME");
+        environment_.insert("TMPDIR", root_.filePath("tmp"));
+        QDir().mkpath(root_.filePath("tmp"));
+        environment_.insert("MOTIVKARUSSELL_DESKTOP", "x11");
+        environment_.insert("MK_TESTAPP_LOG", root_.filePath("log"));
+        channelFolder_ = root_.filePath("run");
     }
 
     void TearDown() override {
@@ -134,13 +150,7 @@ class InstanceProcessTest : public ::testing::Test {
     QProcess* Start(const QString& program, const QStringList& arguments = {},
                     const QString& handler = "refuse") {
         auto process = std::make_unique<QProcess>();
-        QProcessEnvironment environment = display->Environment();
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        environment.insert("XDG_RUNTIME_DIR", root_.filePath("run"));
-        environment.insert("HOME", root_.path());
-        environment.insert("XDG_CONFIG_HOME", root_.filePath("config"));
-        environment.insert("MOTIVKARUSSELL_DESKTOP", "x11");
-        environment.insert("MK_TESTAPP_LOG", root_.filePath("log"));
+        QProcessEnvironment environment = environment_;
         environment.insert("MK_TESTAPP_HANDLER", handler);
         process->setProcessEnvironment(environment);
         process->start(program, arguments);
@@ -170,7 +180,12 @@ class InstanceProcessTest : public ::testing::Test {
     }
 
     QStringList Sockets() const {
-        return QDir(root_.filePath("run")).entryList({"*.socket"}, QDir::System);
+        return QDir(channelFolder_).entryList({"*.socket"}, QDir::System);
+    }
+
+    QString SocketPath() const {
+        const QStringList sockets = Sockets();
+        return sockets.size() == 1 ? channelFolder_ + "/" + sockets.front() : QString();
     }
 
     QStringList LogLines() const {
@@ -184,6 +199,8 @@ class InstanceProcessTest : public ::testing::Test {
     }
 
     QTemporaryDir root_;
+    QProcessEnvironment environment_;  // of the copies started
+    QString channelFolder_;            // where the copies meet
     QString program_;
     std::vector<std::unique_ptr<QProcess>> processes_;
 };
@@ -306,15 +323,8 @@ TEST_F(InstanceProcessTest, CopyThatGetsNoAnswerInTimeEnds) {
 }
 
 std::string SendRaw(const QString& socketPath, const std::string& bytes) {
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, QFile::encodeName(socketPath).constData(),
-                 sizeof address.sun_path - 1);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return "no connection";
-    }
+    const int fd = testsupport::ConnectUnixSocket(QFile::encodeName(socketPath).toStdString());
+    if (fd < 0) return "no connection";
     timeval timeout{8, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
@@ -330,7 +340,7 @@ TEST_F(InstanceProcessTest, HostileClientGetsNothingAndTheCopyKeepsWorking) {
     QProcess* first = Start(program_);
     ASSERT_FALSE(WaitReady(first).isEmpty());
     ASSERT_EQ(Sockets().size(), 1);
-    const QString socketPath = root_.filePath("run/" + Sockets().front());
+    const QString socketPath = SocketPath();
     const std::string header100 = std::string("\x01\0\0\0\x64\0\0\0", 8);
     const std::string huge = std::string("\x01\0\0\0\xff\xff\xff\xff", 8);
     for (const std::string& bytes : {std::string("garbage"), header100 + "short", huge + "x"}) {
@@ -339,6 +349,45 @@ TEST_F(InstanceProcessTest, HostileClientGetsNothingAndTheCopyKeepsWorking) {
     EXPECT_TRUE(StillRunning(first));
     EXPECT_TRUE(EndsWithZero(Start(program_), kRefusedWithin));
     EXPECT_EQ(LogLines().size(), 2);  // the one proper hand-over: its header and one item
+}
+
+// Connections that say nothing and stay open while the object lives.
+class HeldConnections {
+  public:
+    HeldConnections(const QString& socketPath, int count) {
+        for (int i = 0; i < count; ++i) {
+            const int fd =
+                testsupport::ConnectUnixSocket(QFile::encodeName(socketPath).toStdString());
+            if (fd < 0) continue;
+            fds_.push_back(fd);
+        }
+    }
+    ~HeldConnections() {
+        for (const int fd : fds_) close(fd);
+    }
+    int Open() const { return int(fds_.size()); }
+
+  private:
+    std::vector<int> fds_;
+};
+
+TEST_F(InstanceProcessTest, HeldConnectionsDoNotKeepAHandOverFromTheRunningCopy) {
+    QProcess* first = Start(program_);
+    ASSERT_FALSE(WaitReady(first).isEmpty());
+    HeldConnections held(SocketPath(), 40);
+    ASSERT_EQ(held.Open(), 40);
+    QProcess* second = Start(program_, {"-next"});
+    const qint64 secondId = second->processId();
+    EXPECT_TRUE(EndsWithZero(second, kRefusedWithin));
+    EXPECT_TRUE(StillRunning(first));
+    EXPECT_EQ(LogLines().value(0), QString("pid=%1 count=2").arg(secondId));
+}
+
+TEST_F(InstanceProcessTest, HandOverThatFailsInTheRunningCopyEndsTheNewOne) {
+    QProcess* first = Start(program_, {}, "throw");
+    ASSERT_FALSE(WaitReady(first).isEmpty());
+    EXPECT_TRUE(EndsWithZero(Start(program_), kRefusedWithin));
+    EXPECT_TRUE(StillRunning(first));
 }
 
 }  // namespace
@@ -359,11 +408,8 @@ class ProgramProcessTest : public InstanceProcessTest {
     bool WaitServing(QProcess* process) {
         return WaitUntil([&] {
                    if (process->state() != QProcess::Running) return true;
-                   const QStringList sockets = Sockets();
-                   return sockets.size() == 1 &&
-                          SendRaw(root_.filePath("run/" + sockets.front()),
-                                  std::string("\x01\0\0\0\x02\0\0\0x\0", 10)) ==
-                              std::string("\x81\0\x86\xda", 4);
+                   return SendRaw(SocketPath(), std::string("\x01\0\0\0\x02\0\0\0x\0", 10)) ==
+                          std::string("\x81\0\x86\xda", 4);
                }) &&
                process->state() == QProcess::Running;
     }
@@ -388,6 +434,30 @@ TEST_F(ProgramProcessTest, SecondStartEndsAndChangesNothingInTheFirst) {
     EXPECT_TRUE(EndsWithZero(Start(program_, {"-auto"}), kRefusedWithin));
     EXPECT_TRUE(StillRunning(first));
     EXPECT_EQ(VisibleWindows(), windowsBefore);
+}
+
+TEST_F(ProgramProcessTest, ShowBringsTheWindowToTheFrontWhereOtherStartsLeaveItBehind) {
+    QProcess* first = Start(program_);
+    ASSERT_TRUE(WaitServing(first));
+    QString window;
+    ASSERT_TRUE(WaitUntil([&] {
+        window = RunTool("xdotool", {"search", "--onlyvisible", "--name", "^Einstellungen "},
+                         display->Environment());
+        return !window.isEmpty();
+    }));
+    const QString otherWindow = WaitReady(Start(CopyProgram(root_.filePath("elsewhere"))));
+    ASSERT_FALSE(otherWindow.isEmpty());
+    RunTool("xdotool", {"windowactivate", "--sync", otherWindow}, display->Environment());
+    ASSERT_TRUE(WaitUntil([&] { return ActiveWindow() == otherWindow; }));
+
+    for (const QStringList& arguments : {QStringList{}, QStringList{"-auto"}, {"-next"}}) {
+        EXPECT_TRUE(EndsWithZero(Start(program_, arguments), kRefusedWithin));
+    }
+    EXPECT_FALSE(WaitUntil([&] { return ActiveWindow() != otherWindow; }, 1500));
+    EXPECT_TRUE(EndsWithZero(Start(program_, {"-show"}), kRefusedWithin));
+    EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == window; }, 5000))
+        << "active: " << ActiveWindow().toStdString();
+    EXPECT_TRUE(StillRunning(first));
 }
 
 TEST_F(ProgramProcessTest, CopyUnderAnotherPathRunsBeside) {
@@ -449,6 +519,101 @@ TEST_F(ProgramProcessTest, RegSwitchCreatesTheAutostartEntryAndStartUpGoesOn) {
     const QString text = QString::fromUtf8(entry.readAll());
     EXPECT_TRUE(text.contains("\nExec=\"" + program_ + "\" -auto\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("\nPath=" + root_.filePath("my programs") + "/\n"));
+}
+
+// A copy that holds the lock keeps every later start out, whatever its socket does; the
+// wait for it is bounded (a frozen copy costs the new one its wait for an answer, 5 s).
+TEST_F(ProgramProcessTest, SecondStartNeverRunsBesideTheLockHolder) {
+    std::unique_ptr<HeldConnections> held;
+    const struct {
+        const char* what;
+        std::function<void(QProcess* first)> disturb;
+        std::function<void(QProcess* first)> restore;
+        int within;
+    } cases[] = {
+        {"40 idle connections held",
+         [&](QProcess*) { held = std::make_unique<HeldConnections>(SocketPath(), 40); },
+         [&](QProcess*) { held.reset(); }, kRefusedWithin},
+        {"frozen with SIGSTOP", [](QProcess* first) { ::kill(pid_t(first->processId()), SIGSTOP); },
+         [](QProcess* first) { ::kill(pid_t(first->processId()), SIGCONT); }, 15000},
+        {"its socket removed", [&](QProcess*) { ASSERT_TRUE(QFile::remove(SocketPath())); },
+         [](QProcess*) {}, kRefusedWithin + 2000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcess* first = Start(program_);
+        ASSERT_TRUE(WaitServing(first));
+        c.disturb(first);
+        EXPECT_TRUE(EndsWithZero(Start(program_), c.within));
+        c.restore(first);
+        EXPECT_TRUE(StillRunning(first));
+        TearDown();
+        processes_.clear();
+    }
+}
+
+// Without a usable runtime folder the copies meet in the user's state folder; a folder
+// under the temporary folder that another user prepared has no say.
+TEST_F(ProgramProcessTest, WithoutARuntimeFolderOneCopyStillRuns) {
+    const QString planted = root_.filePath("tmp/motivkarussell-" + QString::number(getuid()));
+    ASSERT_TRUE(QDir().mkpath(planted));
+    if (getuid() == 0) {
+        ASSERT_EQ(chown(QFile::encodeName(planted).constData(), testsupport::kNobody,
+                        testsupport::kNobody),
+                  0);
+    }
+    ASSERT_EQ(chmod(QFile::encodeName(planted).constData(), 0777), 0);
+    const QString state = root_.filePath(".local/state/motivkarussell");
+    const QString open = root_.filePath("open");
+    ASSERT_TRUE(QDir().mkpath(open));
+    ASSERT_EQ(chmod(QFile::encodeName(open).constData(), 0755), 0);
+    const struct {
+        const char* what;
+        std::function<void()> arrange;
+        QString folder;
+    } cases[] = {
+        {"unset", [&] { environment_.remove("XDG_RUNTIME_DIR"); }, state},
+        {"open to others", [&] { environment_.insert("XDG_RUNTIME_DIR", open); }, state},
+        // Qt would create it later on; the copies must agree from the start.
+        {"missing", [&] { environment_.insert("XDG_RUNTIME_DIR", root_.filePath("gone")); },
+         root_.filePath("gone")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        channelFolder_ = c.folder;
+        QProcess* first = Start(program_);
+        ASSERT_TRUE(WaitServing(first));
+        EXPECT_TRUE(EndsWithZero(Start(program_, {"-auto"}), kRefusedWithin));
+        EXPECT_TRUE(StillRunning(first));
+        EXPECT_EQ(Sockets().size(), 1);
+        EXPECT_TRUE(QDir(planted).isEmpty());
+        TearDown();
+        processes_.clear();
+    }
+}
+
+TEST_F(ProgramProcessTest, NoUsableFolderForTheCheckIsAnErrorNotAnUncheckedRun) {
+    environment_.remove("XDG_RUNTIME_DIR");
+    QFile blocker(root_.filePath(".local/state/motivkarussell"));
+    ASSERT_TRUE(QDir().mkpath(root_.filePath(".local/state")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QProcess* copy = Start(program_);
+    QString box;
+    ASSERT_TRUE(WaitUntil([&] {
+        box = RunTool("xdotool", {"search", "--onlyvisible", "--name", "Motivkarussell"},
+                      display->Environment());
+        return !box.isEmpty() || copy->state() != QProcess::Running;
+    }));
+    ASSERT_FALSE(box.isEmpty()) << "no error box";
+    EXPECT_FALSE(QFile::exists(root_.filePath("my programs/motivkarussell.ini")));
+    RunTool("xdotool", {"windowactivate", "--sync", box.section('\n', 0, 0), "key", "Return"},
+            display->Environment());
+    ASSERT_TRUE(copy->waitForFinished(10000));
+    EXPECT_EQ(copy->exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(copy->readAllStandardError())
+                    .contains(root_.filePath(".local/state/motivkarussell")));
 }
 
 #endif

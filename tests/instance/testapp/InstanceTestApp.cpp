@@ -2,8 +2,10 @@
 // Environment:
 //   MK_TESTAPP_LOG      file the running copy appends each hand-over to
 //   MK_TESTAPP_HANDLER  "refuse" (default), "allow", "none" (no handler), "hang" (the
-//                       handler blocks for 8 s), "nocomponent" (no TInstanceCheck)
-// Prints "ready <window id>" once its window is on screen.
+//                       handler blocks for 8 s), "throw" (the handler fails),
+//                       "nocomponent" (no TInstanceCheck)
+// Prints "ready <window id>" once its window is on screen; ends with 1 when it cannot
+// check for a running copy.
 #include "instance/InstanceCheck.h"
 #include "instance/OneInstance.h"
 
@@ -17,6 +19,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -36,6 +39,7 @@ void Log(const QString& text) {
 void OnNewInstance(TInstanceCheck*, std::uint32_t processId, StringList& params, bool& allow) {
     const QString mode = qEnvironmentVariable("MK_TESTAPP_HANDLER", QStringLiteral("refuse"));
     if (mode == QLatin1String("hang")) QThread::sleep(8);
+    if (mode == QLatin1String("throw")) throw std::runtime_error("handler failed");
     allow = mode == QLatin1String("allow");
     QString entry = QStringLiteral("pid=%1 count=%2").arg(processId).arg(params.Count());
     for (const QString& item : params.Items()) entry += QStringLiteral("\nitem=") + item;
@@ -48,6 +52,7 @@ int main(int argc, char** argv) {
     OneInstanceStartup();
     InstanceCheckStartup();
     QGuiApplication app(argc, argv);
+    if (!OneInstanceFailure().isEmpty()) return 1;
 
     const QString mode = qEnvironmentVariable("MK_TESTAPP_HANDLER", QStringLiteral("refuse"));
     std::unique_ptr<TInstanceCheck> check;

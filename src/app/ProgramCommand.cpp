@@ -1,0 +1,70 @@
+#include "app/ProgramCommand.h"
+
+#include "shortcut/VersionInfo.h"
+
+namespace {
+
+struct CommandName {
+    QLatin1String name;
+    ProgramCommand command;
+};
+
+constexpr CommandName kCommandNames[] = {
+    {QLatin1String("next"), ProgramCommand::Next},
+    {QLatin1String("show"), ProgramCommand::Show},
+    {QLatin1String("quit"), ProgramCommand::Quit},
+    {QLatin1String("help"), ProgramCommand::Help},
+    {QLatin1String("version"), ProgramCommand::Version},
+};
+
+std::optional<ProgramCommand> CommandOf(const QString& argument) {
+    QStringView name(argument);
+    if (name.startsWith(u"--"))
+        name = name.mid(2);
+    else if (name.startsWith(u'-'))
+        name = name.mid(1);
+    else
+        return std::nullopt;
+    for (const CommandName& known : kCommandNames) {
+        if (name.compare(known.name, Qt::CaseInsensitive) == 0) return known.command;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+QList<ProgramCommand> ProgramCommands(const QStringList& arguments) {
+    QList<ProgramCommand> commands;
+    for (const QString& argument : arguments) {
+        if (const std::optional<ProgramCommand> command = CommandOf(argument))
+            commands.append(*command);
+    }
+    return commands;
+}
+
+QString UsageText() {
+    return QStringLiteral(
+        "Usage: motivkarussell [-next | -show | -quit] [-reg] [-auto]\n"
+        "Keeps changing the desktop wallpaper from a folder of pictures.\n"
+        "\n"
+        "  -next      change the wallpaper now; starts the program if it is not running\n"
+        "  -show      show the settings window; starts the program if it is not running\n"
+        "  -quit      end the running program, saving its settings\n"
+        "  -reg       as the only argument: add the program to the session's autostart\n"
+        "  -auto      what the autostart entry passes: a plain start\n"
+        "  --help     print this text\n"
+        "  --version  print the version\n"
+        "\n"
+        "Commands take one or two dashes and letters in any case. A start while the\n"
+        "program runs hands its command to the running program and ends.\n");
+}
+
+QString VersionLine() {
+    const FixedFileVersion version =
+        CompiledVersionResource().FileVersion.value_or(FixedFileVersion{});
+    return QStringLiteral("Motivkarussell %1.%2.%3.%4\n")
+        .arg(version.Major)
+        .arg(version.Minor)
+        .arg(version.Release)
+        .arg(version.Build);
+}
