@@ -56,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     const QString entry = QString::fromUtf8(fuzz::ReadScratch(entryPath));
     RemoveFile(entryPath);
     if (entry.isEmpty()) return 0;  // a name the file system refuses
-    fuzz::Require(
-        SplitExec(ExecValue(entry)) == QStringList{target} + QProcess::splitCommand(arguments),
-        "split(join(args)) == args for the Exec line");
+    fuzz::Require(testsupport::ParseExec(ExecValue(entry)) ==
+                      QStringList{target} + QProcess::splitCommand(arguments),
+                  "split(join(args)) == args for the Exec line");
     return 0;
 }
