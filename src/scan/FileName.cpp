@@ -103,6 +103,10 @@ QByteArray EncodeFileName(QStringView text) {
 }
 
 bool HoldsEscapedBytes(QStringView text) {
+    // Lists of thousands of paths are saved through here: a plain scan for the escape
+    // range first, the exact test only where it finds something.
+    const auto inEscapeRange = [](QChar c) { return (c.unicode() & 0xFF80) == 0xDC80; };
+    if (std::none_of(text.begin(), text.end(), inEscapeRange)) return false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (IsEscapedByte(text, i)) return true;
     }

@@ -70,7 +70,8 @@ ReplacementFile CreateReplacementFile(const std::filesystem::path& target, std::
 }
 
 bool CommitReplacementFile(ReplacementFile& file, bool durable, std::string& error) {
-    bool done = !durable || fsync(file.descriptor) == 0;
+    // The data, and the size that reaches it; the rename makes the name durable.
+    bool done = !durable || fdatasync(file.descriptor) == 0;
     int failure = done ? 0 : errno;
     if (close(file.descriptor) != 0 && done) {
         done = false;
