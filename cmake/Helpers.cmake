@@ -33,10 +33,11 @@ function(mk_add_library name)
   mk_apply_flags(${name})
 endfunction()
 
-# mk_add_tests(NAME LABEL label [DEPS lib...]): every .cpp of the calling test folder
-# becomes one test program, each test registered with CTest under the label.
+# mk_add_tests(NAME LABEL label [DEPS lib...] [PROPERTIES name value...]): every .cpp of
+# the calling test folder becomes one test program, each test registered with CTest under
+# the label and with the further test properties.
 function(mk_add_tests name)
-  cmake_parse_arguments(A "" "LABEL" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "LABEL" "DEPS;PROPERTIES" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(${name} ${srcs})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
@@ -45,5 +46,6 @@ function(mk_add_tests name)
   # Discovery runs the program at build time, before CTest's environment applies; the
   # emulator hook gives discovery and runs alike a display-free Qt platform.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;QT_QPA_PLATFORM=offscreen")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${A_LABEL} TIMEOUT 300)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${A_LABEL} TIMEOUT 300
+                                                  ${A_PROPERTIES})
 endfunction()

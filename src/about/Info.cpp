@@ -142,6 +142,8 @@ QString AskSaveFileName(QWidget* parent, const SaveDialogRequest& request) {
     if (Prompts().SaveFileName) return Prompts().SaveFileName(request);
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // The name typed is not always the name written: the caller asks about that one.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setNameFilter(request.Filter);
     dialog.setDefaultSuffix(request.DefaultSuffix);
     dialog.setDirectory(request.Folder);
@@ -183,9 +185,15 @@ QString FormatText(const QString& pattern, const QList<QVariant>& values) {
     return text;
 }
 
+// The leading run of digits and commas of the version file, and its value.
+struct ServerVersion {
+    QString Text;
+    double Number = 0;
+};
+
 // The version file starts with the number, a comma as decimal separator; the leading run of
 // digits and commas counts.
-double ReadServerVersion(const QByteArray& body) {
+ServerVersion ReadServerVersion(const QByteArray& body) {
     QString text = QString::fromUtf8(body);
     if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
     qsizetype length = 0;
@@ -200,7 +208,34 @@ double ReadServerVersion(const QByteArray& body) {
     if (!ok)
         throw std::runtime_error(
             QStringLiteral("'%1' is not a valid floating point value").arg(run).toStdString());
-    return value;
+    return {run, value};
+}
+
+// The same question the save dialog asks, about the name the archive really gets.
+QString ReplaceQuestion(const QString& path) {
+    return QCoreApplication::translate("QFileDialog",
+                                       "%1 already exists.\nDo you want to replace it?")
+        .arg(QFileInfo(path).fileName());
+}
+
+// The archive's name with ".zip" forced, asked about before an existing file of that name
+// is replaced; on No the dialog comes back. Empty when the user cancels.
+QString ChooseArchiveFile(QWidget* parent) {
+    const QString program = ProgramFile();
+    SaveDialogRequest request{.Filter = NameFilter(Texts().SaveFilterText),
+                              .DefaultSuffix = QStringLiteral("zip"),
+                              .Folder = QFileInfo(program).absolutePath(),
+                              .FileName = ChangeFileExt(program, QStringLiteral(".zip"))};
+    for (;;) {
+        const QString chosen = AskSaveFileName(parent, request);
+        if (chosen.isEmpty()) return QString();
+        const QString target = ChangeFileExt(chosen, QStringLiteral(".zip"));
+        if (!QFileInfo::exists(target) ||
+            ShowMessage(parent, MessageKind::Confirmation, ReplaceQuestion(target)))
+            return target;
+        request.Folder = QFileInfo(target).absolutePath();
+        request.FileName = target;
+    }
 }
 
 }  // namespace
@@ -394,33 +429,33 @@ void Tinfodialog::Getnewversionclick() {
         ~Done() { flag = false; }
     } done{updating};
 
-    double serverVersion = 0;
+    ServerVersion server;
     try {
-        serverVersion = FetchServerVersion();
+        server = ReadServerVersion(FetchVersionFile());
     } catch (const std::exception& error) {
         ShowMessage(this, MessageKind::Error, QString::fromUtf8(error.what()));
         return;
     }
     double installedVersion = 0;
     if (!GetVersionNumber(installedVersion)) return;
-    if (serverVersion <= installedVersion) {
+    if (!IsNewerThanInstalled(server.Text)) {
         ShowMessage(this, MessageKind::Information, Texts().UpToDateText);
         return;
     }
-    const QString question = FormatText(Texts().UpgradeQuestion, {installedVersion, serverVersion});
+    const QString question = FormatText(Texts().UpgradeQuestion, {installedVersion, server.Number});
     if (!ShowMessage(this, MessageKind::Confirmation, question)) return;
     try {
-        DownloadArchive(installedVersion, serverVersion);
+        DownloadArchive(installedVersion, server.Number);
     } catch (const std::exception&) {
         ShowMessage(this, MessageKind::Information, Texts().ConnectErrorText);
     }
 }
 
-double Tinfodialog::FetchServerVersion() {
+QByteArray Tinfodialog::FetchVersionFile() {
     const UpdateTransferSettings settings = TransferSettings();
     const QUrl address =
         settings.DownloadFolder.resolved(QUrl(ChangeFileExt(Zipname, QStringLiteral(".ver"))));
-    return ReadServerVersion(Fetch(address, settings.MaxVersionFileBytes));
+    return Fetch(address, settings.MaxVersionFileBytes);
 }
 
 void Tinfodialog::DownloadArchive(double installedVersion, double serverVersion) {
@@ -428,14 +463,8 @@ void Tinfodialog::DownloadArchive(double installedVersion, double serverVersion)
     const QByteArray archive =
         Fetch(settings.DownloadFolder.resolved(QUrl(Zipname)), settings.MaxArchiveBytes);
 
-    const QString program = ProgramFile();
-    const QString chosen = AskSaveFileName(
-        this, SaveDialogRequest{.Filter = NameFilter(Texts().SaveFilterText),
-                                .DefaultSuffix = QStringLiteral("zip"),
-                                .Folder = QFileInfo(program).absolutePath(),
-                                .FileName = ChangeFileExt(program, QStringLiteral(".zip"))});
-    if (chosen.isEmpty()) return;
-    const QString target = ChangeFileExt(chosen, QStringLiteral(".zip"));
+    const QString target = ChooseArchiveFile(this);
+    if (target.isEmpty()) return;
 
     // Written atomically: a failed write leaves neither a partial archive nor a damaged
     // earlier file of that name.

@@ -92,7 +92,7 @@ class Tinfodialog : public QDialog {
     void CreateControls();
     void FormCreate();
     void FormShow();
-    double FetchServerVersion();
+    QByteArray FetchVersionFile();
     void DownloadArchive(double installedVersion, double serverVersion);
     QByteArray Fetch(const QUrl& url, qint64 maxBytes);
 

@@ -5,7 +5,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
-void ShowDesktopNotification(const QString& title, const QString& body, int timeoutMs) {
+void ShowDesktopNotification(const QString& title, const QString& body, int timeoutMs,
+                             NotificationDelivery delivery) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return;
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -14,5 +15,8 @@ void ShowDesktopNotification(const QString& title, const QString& body, int time
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
     call << QStringLiteral("Motivkarussell") << quint32(0) << QStringLiteral("dialog-information")
          << title << body << QStringList() << QVariantMap() << qint32(timeoutMs);
-    bus.call(call, QDBus::NoBlock);
+    if (delivery == NotificationDelivery::WaitForBus)
+        bus.call(call, QDBus::Block, 2000);
+    else
+        bus.call(call, QDBus::NoBlock);
 }

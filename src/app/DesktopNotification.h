@@ -2,7 +2,15 @@
 
 #include <QString>
 
+enum class NotificationDelivery {
+    FireAndForget,
+    // For the last words of a program that ends right after: the call waits (briefly)
+    // until the bus has taken it.
+    WaitForBus,
+};
+
 // Shows a notification through the desktop's notification service (freedesktop
-// org.freedesktop.Notifications on the session bus). Fire and forget: without such a
-// service nothing is shown.
-void ShowDesktopNotification(const QString& title, const QString& body, int timeoutMs);
+// org.freedesktop.Notifications on the session bus). Without such a service nothing is
+// shown. A time-out of 0 keeps it until the user closes it.
+void ShowDesktopNotification(const QString& title, const QString& body, int timeoutMs,
+                             NotificationDelivery delivery = NotificationDelivery::FireAndForget);

@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <cstdio>
 #include <exception>
+
+#include "app/DesktopNotification.h"
 
 namespace {
 
@@ -12,9 +15,16 @@ MessageBoxHook& Hook() {
     return hook;
 }
 
-}  // namespace
+bool& ErrorBoxOpen() {
+    static bool open = false;
+    return open;
+}
 
-void ShowMessageBox(QWidget* parent, MessageBoxKind kind, const QString& text) {
+void WriteToStderr(const QString& text) {
+    std::fprintf(stderr, "motivkarussell: %s\n", text.toLocal8Bit().constData());
+}
+
+void Show(QWidget* parent, MessageBoxKind kind, const QString& text) {
     if (Hook()) {
         Hook()(kind, text);
         return;
@@ -26,22 +36,56 @@ void ShowMessageBox(QWidget* parent, MessageBoxKind kind, const QString& text) {
         QMessageBox::information(parent, title, text);
 }
 
+}  // namespace
+
+void ShowMessageBox(QWidget* parent, MessageBoxKind kind, const QString& text) {
+    if (kind != MessageBoxKind::Error) {
+        Show(parent, kind, text);
+        return;
+    }
+    // Timed changes go on while a box is open; a picture that fails at every tick would
+    // otherwise pile up one box on another.
+    if (ErrorBoxOpen()) {
+        WriteToStderr(text);
+        return;
+    }
+    ErrorBoxOpen() = true;
+    Show(parent, kind, text);
+    ErrorBoxOpen() = false;
+}
+
 void SetMessageBoxHookForTesting(MessageBoxHook hook) {
     Hook() = std::move(hook);
 }
 
-bool RunGuarded(QWidget* parent, const std::function<void()>& handler) {
-    QString failure;
+std::optional<QString> FailureOf(const std::function<void()>& work) {
     try {
-        handler();
-        return true;
+        work();
+        return std::nullopt;
     } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
+        return QString::fromUtf8(error.what());
     } catch (...) {
-        failure = QStringLiteral("Unbekannter Fehler");
+        return QStringLiteral("Unbekannter Fehler");
     }
+}
+
+void ReportWithoutBox(const QString& text) {
+    WriteToStderr(text);
+    ShowDesktopNotification(QApplication::applicationDisplayName(), text, 0,
+                            NotificationDelivery::WaitForBus);
+}
+
+void CloseModalWidgets() {
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (!modal->close()) break;
+    }
+}
+
+bool RunGuarded(QWidget* parent, const std::function<void()>& handler) {
     // The box runs its own event loop; it is shown outside the catch block so that a
     // nested handler failing meanwhile cannot meet a half-unwound exception.
-    ShowMessageBox(parent, MessageBoxKind::Error, failure);
+    const std::optional<QString> failure = FailureOf(handler);
+    if (!failure) return true;
+    ShowMessageBox(parent, MessageBoxKind::Error, *failure);
     return false;
 }

@@ -13,6 +13,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -34,6 +35,7 @@
 #include "app/Guard.h"
 #include "app/ImageButton.h"
 #include "instance/InstanceCheck.h"
+#include "platform/TrayHost.h"
 #include "scan/FileAccess.h"
 #include "scan/ImageList.h"
 #include "scan/ScanFolder.h"
@@ -50,6 +52,10 @@
 #include "widgets/HintText.h"
 #include "widgets/NumericEdit.h"
 #include "widgets/RadioGroup.h"
+
+// Diagnostics of the timed change, off unless QT_LOGGING_RULES switches them on
+// ("motivkarussell.change.debug=true"): bench/soak.sh times a tick against the root window.
+Q_LOGGING_CATEGORY(lcChange, "motivkarussell.change", QtWarningMsg)
 
 namespace {
 
@@ -135,7 +141,7 @@ WindowServices DefaultWindowServices() {
         ApplyWallpaper(file, colour, alignment, stretch);
     };
     services.CreateAutostartShortcut = CreateAutostartShortcut;
-    services.Arguments = QCoreApplication::arguments().mid(1);
+    services.Arguments = GivenArguments();
     services.ProgramPath = QCoreApplication::applicationFilePath();
     return services;
 }
@@ -173,6 +179,7 @@ Thintergrundbildeinstellungen::Thintergrundbildeinstellungen(WindowServices serv
     connect(Zeitakttimer, &QTimer::timeout, this,
             [this] { Guarded(&Thintergrundbildeinstellungen::ZeitakttimerTimer); });
 
+    QCoreApplication::instance()->installEventFilter(this);
     CreateControls();
     CreateMenu();
     CreateTray();
@@ -202,8 +209,7 @@ void Thintergrundbildeinstellungen::CompleteServices() {
 }
 
 Thintergrundbildeinstellungen::~Thintergrundbildeinstellungen() {
-    destroying_ = true;
-    Guarded(&Thintergrundbildeinstellungen::FormDestroy);
+    FormDestroy();
 }
 
 void Thintergrundbildeinstellungen::CreateControls() {
@@ -436,12 +442,18 @@ void Thintergrundbildeinstellungen::CreateTray() {
     TrayIcon->setToolTip(QStringLiteral("Motivkarussell"));
     TrayIcon->setContextMenu(PopupMenu2);
     connect(TrayIcon, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason why) {
-                if (why == QSystemTrayIcon::DoubleClick)
-                    Guarded(&Thintergrundbildeinstellungen::Zeigen1Click);
-            });
+            &Thintergrundbildeinstellungen::OnTrayActivated);
     // Shown also while no notification area exists: it appears when a panel starts later.
     TrayIcon->show();
+}
+
+void Thintergrundbildeinstellungen::OnTrayActivated(int reason) {
+    // StatusNotifierItem hosts report a click only as a single activation; on XEmbed trays
+    // a single click comes before every double-click and opens nothing.
+    const bool open =
+        reason == QSystemTrayIcon::DoubleClick ||
+        (reason == QSystemTrayIcon::Trigger && platform::TrayReportsOnlySingleClicks());
+    if (open) Guarded(&Thintergrundbildeinstellungen::Zeigen1Click);
 }
 
 void Thintergrundbildeinstellungen::SetTabOrder() {
@@ -533,24 +545,50 @@ void Thintergrundbildeinstellungen::DispatchRunMode() {
 // ---- the change cycle and the timers --------------------------------------------------
 
 void Thintergrundbildeinstellungen::Test_Changewallpaper() {
+    bool scanned = false;
     if (Dateiliste_.IsEmpty()) {
         SucheBilder();
-        if (Dateiliste_.IsEmpty()) return;
+        scanned = true;
     }
-    PickRules rules;
-    rules.sequential = Sequentiell->isChecked();
-    rules.lastname = Lastname_;
-    rules.randomBelow = services_.RandomBelow;
-    const std::optional<int> picked = PickNextImage(Dateiliste_, Num_, rules);
-    // No entry qualifies (the one picture is the current one, or all files are gone):
-    // no change, silently, as with an empty list.
-    if (!picked) return;
+    std::optional<int> picked = PickImage();
+    // A list whose pictures are all gone (a renamed folder, an unplugged disk) is scanned
+    // anew, as an empty one is.
+    if (!picked && !scanned && NoImageLeft()) {
+        SucheBilder();
+        picked = PickImage();
+    }
+    if (!picked) {
+        // Else the one picture left is the current one: nothing to change, nothing to say.
+        if (NoImageLeft()) ReportNoPictures();
+        return;
+    }
+    noPicturesReported_ = false;
     Lastname_ = Dateiliste_.At(*picked);
     lastchanged_ = services_.Now();
     services_.ApplyWallpaper(Lastname_, QColorToColour(Hintergrundbut->colour()),
                              Bildoptionen->itemIndex(), Strecken->itemIndex());
     if (Quietmode->isChecked()) return;
     ShowBalloon(QStringLiteral("Neues Wallpaper...") + FileNamePart(Lastname_));
+}
+
+std::optional<int> Thintergrundbildeinstellungen::PickImage() {
+    PickRules rules;
+    rules.sequential = Sequentiell->isChecked();
+    rules.lastname = Lastname_;
+    rules.randomBelow = services_.RandomBelow;
+    return PickNextImage(Dateiliste_, Num_, rules);
+}
+
+bool Thintergrundbildeinstellungen::NoImageLeft() const {
+    for (int i = 0; i < Dateiliste_.Count(); ++i) {
+        if (ImageFileExists(Dateiliste_.At(i))) return false;
+    }
+    return true;
+}
+
+void Thintergrundbildeinstellungen::ReportNoPictures() {
+    if (std::exchange(noPicturesReported_, true)) return;
+    ShowBalloon(QStringLiteral("Keine Bilder gefunden in ") + verzeichnis->path());
 }
 
 void Thintergrundbildeinstellungen::Optionenclick() {
@@ -588,6 +626,7 @@ void Thintergrundbildeinstellungen::SetTimerTask(TimerTask task) {
 }
 
 void Thintergrundbildeinstellungen::OnTimerTick() {
+    qCDebug(lcChange, "tick %lld", QDateTime::currentMSecsSinceEpoch());
     if (timerTask_ == TimerTask::EndProgram)
         Beenden2Click();
     else
@@ -685,9 +724,18 @@ void Thintergrundbildeinstellungen::Beenden2Click() {
     close();
 }
 
+void Thintergrundbildeinstellungen::Terminate() {
+    ending_ = true;
+    CloseModalWidgets();
+    close();
+}
+
 void Thintergrundbildeinstellungen::closeEvent(QCloseEvent* event) {
-    // Formclose: an error while saving keeps the program running.
-    if (!RunGuarded(this, [this] { SaveAllSettings(); })) {
+    // Formclose: an error while saving keeps the program running, unless the program is
+    // asked to end from outside.
+    if (ending_) {
+        SaveOnTheWayOut();
+    } else if (!RunGuarded(this, [this] { SaveAllSettings(); })) {
         event->ignore();
         return;
     }
@@ -696,7 +744,8 @@ void Thintergrundbildeinstellungen::closeEvent(QCloseEvent* event) {
 }
 
 void Thintergrundbildeinstellungen::FormDestroy() {
-    SaveAllSettings();
+    // The event loop has ended: a box would hold up the end, above all after a signal.
+    SaveOnTheWayOut();
 }
 
 void Thintergrundbildeinstellungen::changeEvent(QEvent* event) {
@@ -729,6 +778,12 @@ void Thintergrundbildeinstellungen::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 bool Thintergrundbildeinstellungen::eventFilter(QObject* watched, QEvent* event) {
+    // The end of the session asks the application to quit: the program ends as on a signal,
+    // also while a modal box is open.
+    if (event->type() == QEvent::Quit && watched == QCoreApplication::instance()) {
+        Terminate();
+        return true;
+    }
     if (watched == Minuten && event->type() == QEvent::FocusOut) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         minutesLeftForControl_ =
@@ -761,11 +816,25 @@ void Thintergrundbildeinstellungen::SaveColorAndIndex() {
     document.UpdateFile();
 }
 
+std::vector<std::function<void()>> Thintergrundbildeinstellungen::SaveSteps() {
+    return {[this] { SaveColorAndIndex(); },
+            [this] { SaveListFile(ListFilePath(), Dateiliste_, listEncoding_); },
+            [this] { SaveFormState(this, AppPaths().SettingsFile, kWindowName); },
+            [this] { SaveFormGeometry(this, AppPaths().SettingsFile, kWindowName); }};
+}
+
 void Thintergrundbildeinstellungen::SaveAllSettings() {
-    SaveColorAndIndex();
-    SaveListFile(ListFilePath(), Dateiliste_, listEncoding_);
-    SaveFormState(this, AppPaths().SettingsFile, kWindowName);
-    SaveFormGeometry(this, AppPaths().SettingsFile, kWindowName);
+    for (const auto& step : SaveSteps()) step();
+}
+
+void Thintergrundbildeinstellungen::SaveOnTheWayOut() {
+    QStringList failures;
+    for (const auto& step : SaveSteps()) {
+        if (const std::optional<QString> failure = FailureOf(step)) failures << *failure;
+    }
+    // The second save on the way out says nothing new when the same files failed again.
+    if (failures.isEmpty() || failures == std::exchange(reportedOnTheWayOut_, failures)) return;
+    ReportWithoutBox(failures.join(QLatin1Char('\n')));
 }
 
 // ---- the image list -------------------------------------------------------------------
@@ -781,6 +850,8 @@ void Thintergrundbildeinstellungen::SucheBilder() {
 }
 
 void Thintergrundbildeinstellungen::Searchfiles(const QString& Suchverzeichnis) {
+    // An empty text is no folder, not the root of the file system.
+    if (Suchverzeichnis.isEmpty()) return;
     QString folder = Suchverzeichnis;
     if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
     if (!FolderExists(folder)) return;

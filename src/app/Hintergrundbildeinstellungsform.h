@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "app/LongTimer.h"
 #include "app/ProgramCommand.h"
@@ -94,6 +95,10 @@ class Thintergrundbildeinstellungen : public QWidget {
     // Carries out Next, Show and Quit, in order, once the event loop runs: after a start
     // or after the answer to a second start's hand-over, which thus never waits for them.
     void RunCommands(const QList<ProgramCommand>& commands);
+    // Ends the program on a request from outside (a signal, the end of the session), also
+    // while a modal box or dialog is open: saves every part it can, reports what could
+    // not be saved without a box, and closes.
+    void Terminate();
 
     void LoadColorAndIndex();
     void SaveColorAndIndex();
@@ -142,6 +147,14 @@ class Thintergrundbildeinstellungen : public QWidget {
     // A change now, and the next timed change one full interval later.
     void NextWallpaper();
     void ShowInFront();
+    std::optional<int> PickImage();
+    bool NoImageLeft() const;
+    void ReportNoPictures();
+    void OnTrayActivated(int reason);
+    // The steps of SaveAllSettings, in their order.
+    std::vector<std::function<void()>> SaveSteps();
+    // Every step is tried, so one file that cannot be written does not cost the others.
+    void SaveOnTheWayOut();
     QString ListFilePath() const;
     // Runs a handler inside the one guard: errors show a message box, the program runs on.
     void Guarded(void (Thintergrundbildeinstellungen::*handler)());
@@ -189,5 +202,8 @@ class Thintergrundbildeinstellungen : public QWidget {
     // Set when the minutes edit loses the focus to another control of the window, not
     // merely because the window was deactivated or hidden.
     bool minutesLeftForControl_ = false;
-    bool destroying_ = false;
+    // Said once until a change succeeds again, not at every tick.
+    bool noPicturesReported_ = false;
+    bool ending_ = false;
+    QStringList reportedOnTheWayOut_;
 };

@@ -1,24 +1,18 @@
 #include <QApplication>
-#include <QFile>
 #include <QMessageBox>
 
 #include <cstdio>
 
+#include "app/Guard.h"
 #include "app/Hintergrundbildeinstellungsform.h"
 #include "app/ProgramCommand.h"
 #include "instance/InstanceCheck.h"
 #include "instance/OneInstance.h"
 #include "platform/TerminationSignals.h"
 #include "settings/AppPaths.h"
+#include "shortcut/Installer.h"
 
 namespace {
-
-// The arguments as the user gave them, before Qt takes its own out.
-QStringList UserArguments(int argc, char* argv[]) {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i) arguments.append(QFile::decodeName(argv[i]));
-    return arguments;
-}
 
 // Help and version need neither a display nor the settings, and touch no other copy.
 bool AnswerInformationRequest(const QList<ProgramCommand>& commands) {
@@ -36,7 +30,7 @@ bool AnswerInformationRequest(const QList<ProgramCommand>& commands) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    const QList<ProgramCommand> commands = ProgramCommands(UserArguments(argc, argv));
+    const QList<ProgramCommand> commands = ProgramCommands(GivenArguments());
     if (AnswerInformationRequest(commands)) return 0;
 
     InitAppPaths();
@@ -59,19 +53,31 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
+    // kill, Ctrl+C and the end of the session end the program the ordinary way, saving
+    // everything. They are watched before the window exists: one that comes while start-up
+    // shows an error box closes the box, and the program ends once the window is complete.
+    Thintergrundbildeinstellungen* complete = nullptr;
+    bool endRequested = false;
+    platform::WatchTerminationSignals([&] {
+        endRequested = true;
+        if (complete)
+            complete->Terminate();
+        else
+            CloseModalWidgets();
+    });
+
     // The random generator is seeded here, before the window exists.
     Thintergrundbildeinstellungen window(DefaultWindowServices());
+    complete = &window;
     bool closed = false;
     QObject::connect(&window, &Thintergrundbildeinstellungen::ProgramEnds, &application, [&] {
         closed = true;
-        QCoreApplication::quit();
+        // Every event loop ends, also those of boxes that would not close.
+        QCoreApplication::exit(0);
     });
-    // kill, Ctrl+C and the end of the session close the window the ordinary way.
-    platform::WatchTerminationSignals([&window] { window.close(); });
     window.RunCommands(commands);
 
-    application.exec();
-    // The loop may also end from outside (the session manager); the close still runs.
-    if (!closed) window.close();
+    if (!endRequested) application.exec();
+    if (!closed) window.Terminate();
     return 0;
 }

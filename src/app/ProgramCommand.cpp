@@ -2,6 +2,8 @@
 
 #include "shortcut/VersionInfo.h"
 
+#include <optional>
+
 namespace {
 
 struct CommandName {

@@ -25,6 +25,9 @@ class Desktop {
     virtual ~Desktop() = default;
     virtual void WriteWallpaperStyle(const std::string& value) = 0;
     virtual void WriteTileWallpaper(const std::string& value) = 0;
+    // The colour (0xRRGGBB) the desktop paints where the bitmap leaves the screen bare,
+    // so that the band around a centred picture does not stand out from the rest.
+    virtual void WriteBackgroundColour(std::uint32_t rgb) = 0;
     virtual void ShowWallpaper(const std::filesystem::path& bitmapFile) = 0;
     // The same, with the pixels just saved to bitmapFile: a back end that draws the
     // screen itself need not read the file again.

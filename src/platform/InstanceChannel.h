@@ -83,6 +83,10 @@ class InstanceChannel {
 
 inline constexpr std::size_t MaxWaitingConnections = 32;
 
+// This process's arguments as it was started, the program path first, before any
+// library took its own options out.
+std::vector<std::string> ProcessArguments();
+
 // This process's command line as one text: the arguments joined with blanks, an
 // argument that is empty or holds a blank or a double quote written in double quotes.
 std::u16string ProcessCommandLine();

@@ -1,5 +1,6 @@
 #include "shortcut/Installer.h"
 
+#include "platform/InstanceChannel.h"
 #include "platform/ShellFolders.h"
 #include "scan/FileAccess.h"
 #include "scan/FileName.h"
@@ -133,6 +134,13 @@ void CreateAutostartShortcut(const QString& Title, const QString& ProgramPath,
     QString linkPath;
     CreateShellShortcut(ProgramPath, KindAutostart, QString(), QString(), Arguments, Title,
                         linkPath);
+}
+
+QStringList GivenArguments() {
+    QStringList arguments;
+    for (const std::string& argument : platform::ProcessArguments())
+        arguments << QFile::decodeName(QByteArray::fromStdString(argument));
+    return arguments.mid(1);
 }
 
 bool IsRegSwitch(const QStringList& arguments) {

@@ -32,6 +32,10 @@ void CreateShellShortcut(const QString& Target, std::uint8_t Kind, const QString
 void CreateAutostartShortcut(const QString& Title, const QString& ProgramPath,
                              const QString& Arguments);
 
+// The arguments the user gave, program path excluded: also the ones Qt takes for itself
+// ("-reverse", "-style X"), which count for the "-reg" switch.
+QStringList GivenArguments();
+
 // True when the arguments (program path excluded) are exactly one "-reg" in any case.
 bool IsRegSwitch(const QStringList& arguments);
 

@@ -1,6 +1,9 @@
 #include "shortcut/VersionInfo.h"
 
 #include <QLocale>
+#include <QStringList>
+
+#include <iterator>
 
 namespace {
 
@@ -31,6 +34,15 @@ std::optional<VersionResource> CurrentResource() {
 
 FixedFileVersion FixedPartOrDefault(const VersionResource& resource) {
     return resource.FileVersion.value_or(FixedFileVersion{1, 0, 0, 0});
+}
+
+// Compares two runs of decimal digits by value, however long they are: negative, zero
+// or positive.
+int CompareDigitRuns(QStringView a, QStringView b) {
+    while (a.startsWith(u'0')) a = a.mid(1);
+    while (b.startsWith(u'0')) b = b.mid(1);
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+    return a.compare(b);
 }
 
 // The language part of a locale name such as "de_CH.UTF-8@euro".
@@ -85,4 +97,17 @@ bool GetVersionNumber(double& value) {
     // The minor part is read as decimal digits after the separator, so 2.10 gives 2.1.
     value = QLocale::c().toDouble(QStringLiteral("%1.%2").arg(v.Major).arg(v.Minor));
     return true;
+}
+
+bool IsNewerThanInstalled(const QString& versionText) {
+    const std::optional<VersionResource> resource = CurrentResource();
+    if (!resource) return false;
+    const FixedFileVersion v = FixedPartOrDefault(*resource);
+    const std::uint16_t installed[] = {v.Major, v.Minor, v.Release, v.Build};
+    const QStringList components = versionText.split(u',');
+    for (qsizetype i = 0; i < components.size() && i < qsizetype(std::size(installed)); ++i) {
+        const int order = CompareDigitRuns(components[i], QString::number(installed[i]));
+        if (order != 0) return order > 0;
+    }
+    return false;
 }

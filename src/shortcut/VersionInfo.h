@@ -42,3 +42,9 @@ bool GetVersionText(QString& text);
 
 // major.minor as a number (minor 10 reads like minor 1); false without a resource.
 bool GetVersionNumber(double& value);
+
+// Whether a version written as numbers separated by commas ("3,10": major 3, minor 10) is
+// newer than the installed file version, compared component by component as a person
+// reads it, over the components the text gives: "3,10" is newer than 3.3.0.11, "3,3" and
+// "3" are not. Numbers of any length compare by value. False without a resource.
+bool IsNewerThanInstalled(const QString& versionText);

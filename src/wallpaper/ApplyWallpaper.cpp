@@ -372,6 +372,7 @@ void ApplyWallpaper(const QString& fileName, quint32 backgroundColour, int align
 
     if (layout.tile) desktop.WriteTileWallpaper(layout.tile);
     if (layout.style) desktop.WriteWallpaperStyle(layout.style);
+    desktop.WriteBackgroundColour(ColourToQColor(backgroundColour).rgb() & 0xFFFFFF);
 
     const QString path = AppPaths().SettingsFolder + "Wallpaper.bmp";
     SaveBitmap(bitmap, path);

@@ -21,8 +21,11 @@ struct FakePrompts {
     };
     QList<Shown> messages;
     bool answerYes = false;
-    std::optional<SaveDialogRequest> saveRequest;
-    QString saveAs;  // empty: the user cancels
+    QList<bool> answers;                           // to the confirmations in turn, before answerYes
+    std::optional<SaveDialogRequest> saveRequest;  // the last one
+    int saveDialogs = 0;
+    QString saveAs;           // empty: the user cancels
+    QStringList saveAnswers;  // chosen in the save dialogs in turn, before saveAs
     QList<QUrl> opened;
     bool openSucceeds = true;
 
@@ -31,12 +34,14 @@ struct FakePrompts {
             .Message =
                 [this](MessageKind kind, const QString& text) {
                     messages << Shown{kind, text};
-                    return kind == MessageKind::Confirmation ? answerYes : true;
+                    if (kind != MessageKind::Confirmation) return true;
+                    return answers.isEmpty() ? answerYes : answers.takeFirst();
                 },
             .SaveFileName =
                 [this](const SaveDialogRequest& request) {
                     saveRequest = request;
-                    return saveAs;
+                    ++saveDialogs;
+                    return saveAnswers.isEmpty() ? saveAs : saveAnswers.takeFirst();
                 },
             .OpenUrl =
                 [this](const QUrl& url) {

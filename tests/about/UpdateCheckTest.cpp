@@ -1,6 +1,11 @@
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -207,6 +212,10 @@ TEST_F(UpdateCheckTest, ServerVersionIsTheLeadingRunOfDigitsAndCommas) {
          QStringLiteral("'2,8,1' is not a valid floating point value")},
         {"3,3", 3, 3, MessageKind::Information, upToDate},
         {"2,8", 3, 3, MessageKind::Information, upToDate},
+        {"3", 3, 3, MessageKind::Information, upToDate},
+        // A person reads minor 10 as newer than minor 3.
+        {"3,10", 3, 3, MessageKind::Confirmation,
+         QStringLiteral("Version 3,30, auf dem Server ist 3,10.\rAktualisieren?")},
     };
     prompts.answerYes = false;
     for (const Case& c : cases) {
@@ -354,11 +363,96 @@ TEST_F(UpdateCheckTest, FullDiskKeepsTheEarlierArchiveWhole) {
     prompts.answerYes = true;
     prompts.saveAs = folder + "/release.zip";
     RunUpdate();
-    EXPECT_EQ(Kinds(), QList<MessageKind>({MessageKind::Confirmation, MessageKind::Information}));
-    EXPECT_EQ(prompts.messages.value(1).text,
+    EXPECT_EQ(Kinds(), QList<MessageKind>({MessageKind::Confirmation, MessageKind::Confirmation,
+                                           MessageKind::Information}));
+    EXPECT_EQ(prompts.messages.value(2).text,
               QStringLiteral("Problem beim Verbinden mit dem Server"));
     EXPECT_EQ(FilesIn(folder), QStringList({"release.zip"}));
     EXPECT_EQ(ReadFile(folder + "/release.zip"), "earlier archive");
+}
+
+// ".zip" is forced on the chosen name; the question before replacing a file is about the
+// file really written, and No brings the dialog back.
+TEST_F(UpdateCheckTest, ReplacingIsAskedAboutTheFileReallyWritten) {
+    const QString typed = outFolder + "/Neu.txt";
+    const QString written = outFolder + "/Neu.zip";
+    const QString other = outFolder + "/Other";
+    const QString question = "Neu.zip already exists.\nDo you want to replace it?";
+    const struct {
+        const char* what;
+        bool zipExists;
+        QStringList chosen;
+        QList<bool> answers;  // the update question's first
+        int dialogs;
+        bool asked;
+        QString archiveIn;  // the file that gets the archive, empty: none
+    } cases[] = {
+        {"replace", true, {typed}, {true, true}, 1, true, written},
+        {"no, then cancel", true, {typed, ""}, {true, false}, 2, true, ""},
+        {"no, then another name", true, {typed, other}, {true, false}, 2, true, other + ".zip"},
+        {"only the typed name exists", false, {typed}, {true}, 1, false, written},
+    };
+    ServeRelease(server, "2,8\n", archive);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(written);
+        QFile::remove(other + ".zip");
+        WriteFile(typed, "typed name");
+        if (c.zipExists) WriteFile(written, "earlier archive");
+        AnswerPrompts(QString());
+        prompts.saveAnswers = c.chosen;
+        prompts.answers = c.answers;
+        SetInfoPromptsForTesting(prompts.Hooks());
+        RunUpdate();
+        EXPECT_EQ(prompts.saveDialogs, c.dialogs);
+        if (c.dialogs > 1) {
+            EXPECT_EQ(prompts.saveRequest->FileName, written);
+        }
+        QStringList texts;
+        for (const FakePrompts::Shown& shown : prompts.messages) texts << shown.text;
+        EXPECT_EQ(texts.contains(question), c.asked) << texts.join(" | ").toStdString();
+        const QByteArray earlier = c.zipExists ? "earlier archive" : "";
+        EXPECT_EQ(ReadFile(written), c.archiveIn == written ? archive : earlier);
+        EXPECT_EQ(ReadFile(other + ".zip"), c.archiveIn == other + ".zip" ? archive : "");
+        EXPECT_EQ(ReadFile(typed), "typed name");
+    }
+}
+
+// The real save dialog does not ask about the name typed, which is not the one written.
+TEST_F(UpdateCheckTest, RealSaveDialogLeavesTheQuestionToTheFileWritten) {
+    const QString typed = outFolder + "/Neu.txt";
+    WriteFile(typed, "typed name");
+    WriteFile(outFolder + "/Neu.zip", "earlier archive");
+    ServeRelease(server, "2,8\n", archive);
+    AnswerPrompts(QString());
+    InfoPrompts hooks = prompts.Hooks();
+    hooks.SaveFileName = nullptr;
+    SetInfoPromptsForTesting(hooks);
+    QStringList seen;
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            seen << "box: " + box->text();
+            static_cast<QDialog*>(box)->done(QMessageBox::No);
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            seen << "dialog";
+            if (seen.size() > 1) return dialog->reject();
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            name->setText(typed);
+            // Queued: a box the dialog opens must not block this driver.
+            QMetaObject::invokeMethod(
+                name, [name] { QTest::keyClick(name, Qt::Key_Return); }, Qt::QueuedConnection);
+        }
+    });
+    driver.start();
+    RunUpdate();
+    EXPECT_EQ(seen, QStringList({"dialog"}));
+    EXPECT_EQ(ReadFile(outFolder + "/Neu.zip"), archive);
+    EXPECT_EQ(ReadFile(typed), "typed name");
+    ASSERT_EQ(prompts.messages.size(), 3);
+    EXPECT_EQ(prompts.messages[1].text, "Neu.zip already exists.\nDo you want to replace it?");
 }
 
 }  // namespace

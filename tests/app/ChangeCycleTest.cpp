@@ -134,16 +134,41 @@ TEST_F(ChangeCycle, ChangeHandsTheWindowsOptionsToTheRenderer) {
     EXPECT_EQ(Window().lastchanged(), now_);
 }
 
-TEST_F(ChangeCycle, OneCurrentPictureOrOnlyMissingFilesEndTheCycleWithoutChange) {
+TEST_F(ChangeCycle, OneCurrentPictureEndsTheCycleWithoutChangeOrWord) {
     const QString only = Picture("only.jpg");
     Start();
     Click("testbut");
     Click("testbut");
     EXPECT_EQ(AppliedFiles(), QStringList({only}));
-    QFile::remove(only);
-    Click("testbut");
-    EXPECT_EQ(AppliedFiles(), QStringList({only}));
+    EXPECT_TRUE(balloons_.empty());
     EXPECT_TRUE(messages_.empty());
+}
+
+// The folder was renamed or the disk unplugged: the stored list names only pictures that
+// are gone. The list is scanned anew and the change goes on; when the scan finds nothing
+// either, the user is told once, not at every tick.
+TEST_F(ChangeCycle, ListWhosePicturesAreAllGoneIsScannedAnewAndNothingFoundIsSaidOnce) {
+    const QString here = Picture("here.jpg");
+    WriteSettings({{"Optionen", "1"}, {"usedateiliste", "1"}, {"verzeichnis", pictures_}});
+    WriteListFile({root_.path() + "/unplugged/a.jpg", root_.path() + "/unplugged/b.jpg"});
+    Start();
+    EXPECT_EQ(AppliedFiles(), QStringList({here}));
+    EXPECT_EQ(Window().Dateiliste().Items(), QStringList({here}));
+
+    QFile::remove(here);
+    for (int tick = 0; tick < 3; ++tick) Click("testbut");
+    EXPECT_EQ(AppliedFiles(), QStringList({here}));
+    ASSERT_EQ(balloons_.size(), 1u);
+    EXPECT_EQ(balloons_[0].text, "Keine Bilder gefunden in " + pictures_);
+    EXPECT_TRUE(messages_.empty());
+
+    const QString back = Picture("back.jpg");  // the disk is plugged in again
+    Click("testbut");
+    EXPECT_EQ(AppliedFiles(), QStringList({here, back}));
+    QFile::remove(back);
+    Click("testbut");
+    Click("testbut");
+    EXPECT_EQ(balloons_.size(), 2u);  // said again once after a change in between
 }
 
 TEST_F(ChangeCycle, EmptyListIsRescannedBeforeTheChange) {

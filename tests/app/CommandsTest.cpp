@@ -8,9 +8,14 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include <QColorDialog>
+#include <QElapsedTimer>
+#include <QTimer>
+
 #include "WindowFixture.h"
 #include "app/ChangeCycle.h"
 #include "widgets/ColourButton.h"
+#include "widgets/FolderPathEdit.h"
 #include "widgets/RadioGroup.h"
 
 namespace {
@@ -185,6 +190,44 @@ TEST_F(Commands, FailedSaveOnCloseKeepsTheProgramRunning) {
     QDir().rmdir(ListFile());
     Click("Button4");
     EXPECT_EQ(programEnds_, 1);
+}
+
+TEST_F(Commands, RescanWithAnEmptyFolderTextKeepsTheList) {
+    const QString a = Picture("a.jpg");
+    Start();
+    Find<FolderPathEdit>("verzeichnis")->setPath("");
+    Click("rescanbut");  // not a scan of the whole file system from "/"
+    EXPECT_EQ(Window().Dateiliste().Items(), QStringList({a}));
+    EXPECT_TRUE(messages_.empty());
+}
+
+// The session's end reaches the program as a request to quit, also while a modal dialog
+// runs its own event loop: the dialog closes, everything is saved, the program ends.
+TEST_F(Commands, EndOfTheSessionEndsTheProgramWhileTheColourDialogIsOpen) {
+    WindowServices services = Services();
+    services.ChooseColour = {};  // the real colour dialog
+    Start(std::move(services));
+    QFile::remove(SettingsFile());
+    bool dialogSeen = false;
+    QTimer watch;
+    QElapsedTimer limit;
+    limit.start();
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (qobject_cast<QColorDialog*>(QApplication::activeModalWidget())) {
+            dialogSeen = true;
+            QEvent quit(QEvent::Quit);  // what Qt sends when the session manager says "die"
+            QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+        } else if (limit.elapsed() > 10000) {
+            CloseModalWidgets();  // no hanging test
+        }
+    });
+    watch.start(20);
+    Click("hintergrundbut");  // returns once the dialog's loop has ended
+    watch.stop();
+    EXPECT_TRUE(dialogSeen);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(programEnds_, 1);
+    EXPECT_EQ(ReadSetting("hintergrundbildeinstellungen", "SektionVorhanden"), "1");
 }
 
 TEST_F(Commands, RightClickAnywhereOpensTheTrayMenu) {

@@ -155,12 +155,14 @@ TEST_F(RunMode, ChangeAtStartThenEndClosesOnTheRealClockSavingEverything) {
     services.EndAfterMs = 400;
     QElapsedTimer sinceStart;
     sinceStart.start();
-    window_ = std::make_unique<Thintergrundbildeinstellungen>(std::move(services));
-    QObject::connect(window_.get(), &Thintergrundbildeinstellungen::ProgramEnds,
-                     [&] { programEnds_ += sinceStart.elapsed() >= 400 ? 1 : 100; });
+    Start(std::move(services));
+    qint64 endedAfter = -1;
+    QObject::connect(&Window(), &Thintergrundbildeinstellungen::ProgramEnds,
+                     [&] { endedAfter = sinceStart.elapsed(); });
     QFile::remove(SettingsFile());
     ASSERT_TRUE(testsupport::RunEventsUntil([this] { return programEnds_ > 0; }, 10000));
-    EXPECT_EQ(programEnds_, 1) << "ended before its time";
+    EXPECT_EQ(programEnds_, 1);
+    EXPECT_GE(endedAfter, 400);
     EXPECT_EQ(wallpapers_.size(), 1u);  // at start only, whatever the minutes say
     EXPECT_EQ(ReadSetting("hintergrundbildeinstellungen", "Optionen"), "2");
     EXPECT_EQ(ReadSetting("LastNum", "Index"), QString::number(Window().Num()));

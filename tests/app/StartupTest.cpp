@@ -50,6 +50,8 @@ TEST_F(Startup, WithoutNotificationAreaTheWindowIsShownAndMinimisingKeepsIt) {
 TEST_F(Startup, ListFileIsUsedInRunModes1To3AndScanOtherwise) {
     const QString onDisk = Picture("disk.jpg");
     const QString fromList = root_.path() + "/elsewhere/listed.jpg";
+    QDir().mkpath(root_.path() + "/elsewhere");
+    QFile(fromList).open(QIODevice::WriteOnly);
     struct Case {
         QString runMode;
         QString useList;

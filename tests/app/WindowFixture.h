@@ -101,9 +101,11 @@ class WindowFixture : public ::testing::Test {
         return services;
     }
 
-    Thintergrundbildeinstellungen& Start() {
+    Thintergrundbildeinstellungen& Start() { return Start(Services()); }
+
+    Thintergrundbildeinstellungen& Start(WindowServices services) {
         window_.reset();
-        window_ = std::make_unique<Thintergrundbildeinstellungen>(Services());
+        window_ = std::make_unique<Thintergrundbildeinstellungen>(std::move(services));
         QObject::connect(window_.get(), &Thintergrundbildeinstellungen::ProgramEnds,
                          [this] { ++programEnds_; });
         return *window_;

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "support/XDisplay.h"
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -25,39 +27,9 @@
 // folder: a writable program folder keeps the settings beside the program, so they are found there.
 namespace {
 
-using namespace std::chrono_literals;
+using namespace testsupport;
 
 const QString kWindowTitle = QStringLiteral("^Einstellungen Motivkarussell$");
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 15s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QThread::msleep(100);
-    }
-    return true;
-}
-
-QString Output(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(20000);
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-// The colour of one pixel of the root window as "#RRGGBB".
-QString RootPixel(int x, int y) {
-    const QString line = Output("bash", {"-c", QString("xwd -root -silent | convert xwd:- -crop "
-                                                       "1x1+%1+%2 -depth 8 txt:- | tail -n1")
-                                                   .arg(x)
-                                                   .arg(y)});
-    const qsizetype hash = line.indexOf('#');
-    return hash < 0 ? QString() : line.mid(hash, 7).toUpper();
-}
-
-bool WindowVisible(const QString& titlePattern, const QString& field = "--name") {
-    return !Output("xdotool", {"search", "--onlyvisible", field, titlePattern}).isEmpty();
-}
 
 // The tray icon: a window of the program's class embedded below the tray host's window
 // and shown there; its id, or an empty text.
@@ -180,36 +152,13 @@ class Program : public ::testing::Test {
         QDir().mkpath(bin_);
         QDir().mkpath(pictures_);
         ASSERT_TRUE(QFile::copy(MK_PROGRAM, bin_ + "motivkarussell"));
-        environment_ = QProcessEnvironment::systemEnvironment();
-        environment_.insert("HOME", home_);
-        for (const char* name :
-             {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-            const QString folder = root_.path() + "/" + name;
-            QDir().mkpath(folder);
-            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            environment_.insert(name, folder);
-        }
-        environment_.remove("XDG_CURRENT_DESKTOP");
-        environment_.remove("WAYLAND_DISPLAY");
-        environment_.insert("MOTIVKARUSSELL_DESKTOP", "x11");
-        environment_.insert("QT_QPA_PLATFORM", "xcb");
-        environment_.insert("LC_ALL", "C.UTF-8");
-        environment_.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+        environment_ = ProgramEnvironment(root_.path());
     }
 
-    // -noreset: the root window keeps its picture when the last client leaves.
-    void StartDisplay() {
-        display_.start(
-            "Xvfb", {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", screen_});
-        ASSERT_TRUE(display_.waitForStarted(10000));
-        for (int i = 0; i < 100 && !display_.canReadLine(); ++i) display_.waitForReadyRead(100);
-        const QByteArray number = display_.readLine().trimmed();
-        ASSERT_FALSE(number.isEmpty());
-        qputenv("DISPLAY", ":" + number);
-    }
+    void StartDisplay() { ASSERT_TRUE(StartXvfb(display_, screen_)); }
 
     void TearDown() override {
-        for (QProcess* process : {&program_, &trayHost_, &monitor_, &bus_, &display_}) {
+        for (QProcess* process : {&program_, &trayHost_, &watcher_, &monitor_, &bus_, &display_}) {
             if (process->state() != QProcess::NotRunning) {
                 process->kill();
                 process->waitForFinished(5000);
@@ -219,7 +168,7 @@ class Program : public ::testing::Test {
 
     void StartProgram(const QStringList& arguments = {}) {
         program_.setProcessEnvironment(environment_);
-        program_.setProcessChannelMode(QProcess::ForwardedChannels);
+        program_.setProcessChannelMode(channels_);
         program_.start(bin_ + "motivkarussell", arguments);
         ASSERT_TRUE(program_.waitForStarted(10000));
     }
@@ -318,8 +267,11 @@ class Program : public ::testing::Test {
     QProcess bus_;
     QProcess monitor_;
     QString monitored_;
+    // Tests that read what the program writes to stderr set SeparateChannels.
+    QProcess::ProcessChannelMode channels_ = QProcess::ForwardedChannels;
     QProcess program_;
     QProcess trayHost_;
+    QProcess watcher_;
 };
 
 TEST_F(Program, FirstStartShowsTheWindowWithoutTrayAndKillSavesTheFirstCompleteSave) {
@@ -549,6 +501,9 @@ TEST_F(Program, EveryMinutesChangesAgainAndAgainWhateverTheUserDoesMeanwhile) {
     ASSERT_TRUE(WaitFor(TrayIconShown));
     EXPECT_FALSE(WindowVisible(kWindowTitle));
 
+    ClickAt(TrayIconWindow(), 4, 4);  // on an XEmbed tray a single click opens nothing
+    QThread::msleep(800);
+    EXPECT_FALSE(WindowVisible(kWindowTitle));
     ClickAt(TrayIconWindow(), 4, 4, 2);
     ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
     const QString window = WindowId(kWindowTitle);
@@ -712,6 +667,80 @@ TEST_F(Program, TwentyNextStartsInARowAllChangeAndLeaveOneCopy) {
     QThread::msleep(500);
     EXPECT_EQ(changes(), 20);
     EXPECT_EQ(program_.state(), QProcess::Running);
+    EXPECT_EQ(EndProgram(), 0);
+}
+
+// A request to end (kill, Ctrl+C, a hang-up) ends the program also while a modal box or
+// dialog is open, saving everything it can; what cannot be saved is reported where the
+// user still sees it, without a box.
+TEST_F(Program, SignalsEndTheProgramWhileAModalBoxIsOpen) {
+    StartSessionBusWithMonitor();
+    channels_ = QProcess::SeparateChannels;
+    const QString box = "^Motivkarussell$";
+    const struct {
+        int signal;
+        QPoint button;  // in the settings window; none: the box comes at start
+        QString title;
+    } cases[] = {{SIGTERM, {}, box},
+                 {SIGINT, {128, 383}, "^Info about Motivkarussell$"},
+                 {SIGHUP, {316, 383}, "^Select Color$"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title.toStdString() + " " + std::to_string(c.signal));
+        QFile::remove(SettingsFile());
+        const bool brokenList = c.button.isNull();
+        // A folder where the list file belongs: saving the list fails, at start and on
+        // the way out.
+        if (brokenList) QDir().mkpath(ListFile());
+        StartProgram();
+        if (!brokenList) {
+            ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
+            ClickAt(WindowId(kWindowTitle), c.button.x(), c.button.y());
+        }
+        ASSERT_TRUE(WaitFor([&] { return WindowVisible(c.title); }));
+        QFile::remove(SettingsFile());
+        EXPECT_EQ(EndProgram(c.signal), 0);
+        EXPECT_TRUE(ReadAll(SettingsFile()).endsWith("[Check]\r\nWroteSuccesful=1\r\n\r\n"));
+        const QString errors = QString::fromLocal8Bit(program_.readAllStandardError());
+        if (brokenList) {
+            const QString listError = errors.section('\n', -2, -2).section(": ", 1);
+            ASSERT_FALSE(listError.isEmpty()) << errors.toStdString();
+            EXPECT_TRUE(WaitFor([&] {
+                return Monitored().contains("string \"" + listError.left(40));
+            })) << listError.toStdString();
+            QDir(ListFile()).removeRecursively();
+        } else {
+            EXPECT_FALSE(errors.contains("motivkarussell:")) << errors.toStdString();
+        }
+    }
+}
+
+// On trays that speak StatusNotifierItem a click reaches the program only as one
+// activation; it opens the window there.
+TEST_F(Program, ClickOnAStatusNotifierItemIconOpensTheWindow) {
+    StartSessionBusWithMonitor();
+    watcher_.setProcessEnvironment(environment_);
+    watcher_.start(MK_SNI_WATCHER, {});
+    ASSERT_TRUE(WaitFor([this] {
+        watcher_.waitForReadyRead(100);
+        return watcher_.canReadLine() && watcher_.readLine().startsWith("ready");
+    }));
+    StartProgram();
+    QString item;
+    ASSERT_TRUE(WaitFor([&] {
+        watcher_.waitForReadyRead(100);
+        item = QString::fromUtf8(watcher_.readLine()).trimmed().section(' ', 1);
+        return !item.isEmpty();
+    }));
+    QThread::msleep(500);
+    EXPECT_FALSE(WindowVisible(kWindowTitle));  // it lives in the tray
+    QProcess activate;
+    activate.setProcessEnvironment(environment_);
+    activate.start("gdbus",
+                   {"call", "--session", "--dest", item, "--object-path", "/StatusNotifierItem",
+                    "--method", "org.kde.StatusNotifierItem.Activate", "0", "0"});
+    ASSERT_TRUE(activate.waitForFinished(10000));
+    EXPECT_EQ(activate.exitCode(), 0) << activate.readAllStandardError().toStdString();
+    EXPECT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
     EXPECT_EQ(EndProgram(), 0);
 }
 

@@ -82,6 +82,7 @@ TEST_F(KdeDesktopTest, ScriptSetsImagePluginPictureAndFillMode) {
     StartFakeShell();
     const int fillModes[] = {6, 0, 3, 3};
     auto desktop = platform::CreateDesktop("kde");
+    desktop->WriteBackgroundColour(0x336699);
     for (size_t i = 0; i < std::size(kPlacementValues); ++i) {
         SCOPED_TRACE(kPlacementValues[i].name);
         Change(*desktop, kPlacementValues[i], 30 + int(i));
@@ -90,6 +91,7 @@ TEST_F(KdeDesktopTest, ScriptSetsImagePluginPictureAndFillMode) {
         EXPECT_TRUE(script.contains("desktops()"));
         EXPECT_TRUE(script.contains("wallpaperPlugin = \"org.kde.image\""));
         EXPECT_EQ(ConfigValue(script, "FillMode").toInt(-1), fillModes[i]);
+        EXPECT_EQ(ConfigValue(script, "Color").toString(), "#336699");
         ExpectFreshCopy(QUrl(ConfigValue(script, "Image").toString()).toLocalFile());
         EXPECT_EQ(FolderFiles().size(), 2);
     }
@@ -156,13 +158,18 @@ TEST_F(XfceDesktopTest, EveryBackdropGetsThePictureAndStyle) {
     }
 }
 
-TEST_F(XfceDesktopTest, EmptyChannelGetsTheFirstMonitor) {
+// xfdesktop names its monitors itself; with no backdrop in the channel and no screen to
+// name (no display here) there is nothing it would read.
+TEST_F(XfceDesktopTest, EmptyChannelWithoutScreensIsAnErrorAndKeepsNoCopy) {
     ResetChannel();
     auto desktop = platform::CreateDesktop("xfce");
-    Change(*desktop, kPlacementValues[1]);
-    const QString backdrop = "/backdrop/screen0/monitor0/workspace0";
-    EXPECT_EQ(Property(backdrop + "/image-style").toInt(), 3);
-    ExpectFreshCopy(Property(backdrop + "/last-image").toString());
+    try {
+        Change(*desktop, kPlacementValues[1]);
+        FAIL() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains("/backdrop")) << error.what();
+    }
+    EXPECT_EQ(FolderFiles(), QStringList{"Wallpaper.bmp"});
 }
 
 }  // namespace

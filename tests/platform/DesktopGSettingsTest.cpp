@@ -73,6 +73,16 @@ TEST_P(GSettingsDesktopTest, SecondChangeHandsANewNameAndRemovesTheOld) {
     EXPECT_EQ(FolderFiles(), QStringList({QFileInfo(second).fileName(), "Wallpaper.bmp"}));
 }
 
+// The area a centred picture leaves bare takes the program's colour, not a gradient.
+TEST_P(GSettingsDesktopTest, ColourBecomesTheDesktopsSolidColour) {
+    const Flavour& f = GetParam();
+    auto desktop = platform::CreateDesktop(f.desktop);
+    desktop->WriteBackgroundColour(0x008080);
+    Change(*desktop, kPlacementValues[0]);
+    EXPECT_EQ(Get(f.schema, "primary-color"), "#008080");
+    EXPECT_EQ(Get(f.schema, "color-shading-type"), "solid");
+}
+
 INSTANTIATE_TEST_SUITE_P(Schemas, GSettingsDesktopTest, ::testing::ValuesIn(kFlavours),
                          [](const auto& info) { return std::string(info.param.desktop); });
 

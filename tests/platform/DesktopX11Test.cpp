@@ -168,6 +168,18 @@ TEST_F(X11DesktopTest, RootWindowShowsTheBitmapByTheValues) {
     }
 }
 
+// Around a centred bitmap the monitor shows the desktop's colour, as the band beside the
+// picture does; without a colour written it stays black.
+TEST_F(X11DesktopTest, CentredBitmapStandsOnTheColour) {
+    const QRgb teal = qRgb(0, 0x80, 0x80);
+    desktop->WriteBackgroundColour(0x008080);
+    Show("0", "0");
+    for (const Probe& probe : {Probe{0, 0, teal}, Probe{127, 100, teal}, Probe{129, 97, kRed},
+                               Probe{190, 142, kWhite}, Probe{319, 239, teal}}) {
+        EXPECT_EQ(observer->RootPixel(probe.x, probe.y), probe.colour) << probe.x << "," << probe.y;
+    }
+}
+
 // The pixels handed over with the file are drawn without reading the file again.
 TEST_F(X11DesktopTest, DrawsThePixelsHandedOver) {
     QImage black(64, 48, QImage::Format_RGB32);
@@ -184,18 +196,19 @@ TEST_F(X11DesktopTest, DrawsThePixelsHandedOver) {
 }
 
 // Where a monitor shows which part of the 64 × 48 quadrant bitmap.
-using MonitorProbes = std::vector<Probe> (*)(const QRect& monitor);
+// `bare` is the colour around a centred bitmap.
+using MonitorProbes = std::vector<Probe> (*)(const QRect& monitor, QRgb bare);
 
-std::vector<Probe> CentredProbes(const QRect& m) {
+std::vector<Probe> CentredProbes(const QRect& m, QRgb bare) {
     const QPoint c = m.topLeft() + QPoint((m.width() - 64) / 2, (m.height() - 48) / 2);
-    return {{c.x() + 1, c.y() + 1, kRed},        {c.x() + 62, c.y() + 1, kGreen},
-            {c.x() + 1, c.y() + 46, kBlue},      {c.x() + 62, c.y() + 46, kWhite},
-            {c.x() - 1, c.y() + 20, kBlack},     {c.x() + 64, c.y() + 20, kBlack},
-            {c.x() + 20, c.y() - 1, kBlack},     {c.x() + 20, c.y() + 48, kBlack},
-            {m.left() + 1, m.top() + 1, kBlack}, {m.right() - 1, m.bottom() - 1, kBlack}};
+    return {{c.x() + 1, c.y() + 1, kRed},      {c.x() + 62, c.y() + 1, kGreen},
+            {c.x() + 1, c.y() + 46, kBlue},    {c.x() + 62, c.y() + 46, kWhite},
+            {c.x() - 1, c.y() + 20, bare},     {c.x() + 64, c.y() + 20, bare},
+            {c.x() + 20, c.y() - 1, bare},     {c.x() + 20, c.y() + 48, bare},
+            {m.left() + 1, m.top() + 1, bare}, {m.right() - 1, m.bottom() - 1, bare}};
 }
 
-std::vector<Probe> StretchedProbes(const QRect& m) {
+std::vector<Probe> StretchedProbes(const QRect& m, QRgb) {
     const int quarterX = m.width() / 4, quarterY = m.height() / 4;
     return {{m.left() + 2, m.top() + 2, kRed},
             {m.right() - 2, m.top() + 2, kGreen},
@@ -207,7 +220,7 @@ std::vector<Probe> StretchedProbes(const QRect& m) {
             {m.right() - quarterX, m.bottom() - quarterY, kWhite}};
 }
 
-std::vector<Probe> TiledProbes(const QRect& m) {
+std::vector<Probe> TiledProbes(const QRect& m, QRgb) {
     const QPoint t = m.topLeft();
     return {{t.x(), t.y(), kRed},
             {t.x() + 62, t.y() + 46, kWhite},
@@ -241,13 +254,13 @@ class X11MonitorsTest : public X11DesktopTest {
     void TearDown() override { observer.reset(); }
 
     void ExpectShownOnEachMonitor(const std::vector<Monitor>& monitors,
-                                  const std::vector<QPoint>& outside) {
+                                  const std::vector<QPoint>& outside, QRgb bare = kBlack) {
         for (const auto& placement : kMonitorPlacements) {
             SCOPED_TRACE(placement.name);
             Show(placement.style, placement.tile);
             for (const Monitor& monitor : monitors) {
                 SCOPED_TRACE(monitor.name);
-                for (const Probe& probe : placement.probes(monitor.area)) {
+                for (const Probe& probe : placement.probes(monitor.area, bare)) {
                     EXPECT_EQ(observer->RootPixel(probe.x, probe.y), probe.colour)
                         << probe.x << "," << probe.y;
                 }
@@ -271,6 +284,15 @@ TEST_F(X11MonitorsTest, EachMonitorShowsTheBitmapByItself) {
         Split(layout.monitors);
         ExpectShownOnEachMonitor(layout.monitors, layout.outside);
     }
+}
+
+// Like the other desktops, the bare root window paints the program's background colour
+// around a centred bitmap once it is written; outside every monitor it stays black.
+TEST_F(X11MonitorsTest, BareAreaTakesTheBackgroundColourOnceWritten) {
+    const MonitorLayout& three = kMonitorLayouts[1];
+    Split(three.monitors);
+    desktop->WriteBackgroundColour(0x336699);
+    ExpectShownOnEachMonitor(three.monitors, three.outside, qRgb(0x33, 0x66, 0x99));
 }
 
 // Monitors added, removed or moved since the last change count at the next one.

@@ -149,4 +149,28 @@ TEST_F(VersionResourceTest, WithoutResourceBothFailAndLeaveTheirArgumentsAlone) 
     EXPECT_EQ(text, QStringLiteral(MK_VERSION_TEXT));
 }
 
+TEST_F(VersionResourceTest, ServerVersionIsComparedComponentByComponent) {
+    const struct {
+        const char* text;
+        bool newer;
+    } cases[] = {
+        {"3,10", true},  // minor 10, not 3.1
+        {"3,4", true},      {"4", true},
+        {"3,3,0,12", true}, {"3,3,1", true},
+        {"3,0010", true},   {"99999999999999999999999,0", true},  // beyond any integer type
+        {"3,3", false},  // the components it gives are equal
+        {"3", false},       {"3,3,0,11", false},
+        {"03,03", false},   {"3,2", false},
+        {"2,99", false},    {",5", false},
+    };
+    SetVersionResourceForTesting(WithFileVersion(FixedFileVersion{3, 3, 0, 11}));
+    for (const auto& c : cases) EXPECT_EQ(IsNewerThanInstalled(c.text), c.newer) << c.text;
+    // Without a readable fixed part the installed version is 1.0.0.0.
+    SetVersionResourceForTesting(WithFileVersion(std::nullopt));
+    EXPECT_TRUE(IsNewerThanInstalled(QStringLiteral("1,1")));
+    EXPECT_FALSE(IsNewerThanInstalled(QStringLiteral("1,0")));
+    SetVersionResourceForTesting(std::nullopt);
+    EXPECT_FALSE(IsNewerThanInstalled(QStringLiteral("9,9")));
+}
+
 }  // namespace

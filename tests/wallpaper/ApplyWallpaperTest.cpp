@@ -392,8 +392,10 @@ TEST_F(WallpaperTest, SecondCallWithAnotherColourChangesOnlyTheUncoveredArea) {
     const QString picture = Picture("p.png", CoordinatePicture(15, 10));
     ApplyWallpaper(picture, kBackground, AlignCentre, KeepAspect);
     const QImage first = desktop.shown;
+    EXPECT_EQ(desktop.colour, 0x996633u);  // the desktop's colour, as 0xRRGGBB
     ApplyWallpaper(picture, 0x000000FF, AlignCentre, KeepAspect);
     const QImage& second = desktop.shown;
+    EXPECT_EQ(desktop.colour, 0xFF0000u);
     ASSERT_EQ(first.size(), second.size());
     for (int y = 0; y < first.height(); ++y) {
         const bool band = y >= 2 && y < 28;

@@ -26,6 +26,7 @@ class RecordingDesktop : public platform::Desktop {
     void WriteTileWallpaper(const std::string& value) override {
         calls.push_back("TileWallpaper=" + value);
     }
+    void WriteBackgroundColour(std::uint32_t rgb) override { colour = rgb; }
     void ShowWallpaper(const std::filesystem::path& bitmapFile) override {
         calls.push_back("show " + bitmapFile.string());
         shown = QImage(QString::fromStdString(bitmapFile.string()), "bmp");
@@ -40,8 +41,9 @@ class RecordingDesktop : public platform::Desktop {
     }
 
     std::vector<std::string> calls;
-    QImage shown;         // the bitmap file as it was when shown
-    QImage handedPixels;  // the pixels handed over with it
+    std::optional<std::uint32_t> colour;  // the desktop's colour, kept apart from `calls`
+    QImage shown;                         // the bitmap file as it was when shown
+    QImage handedPixels;                  // the pixels handed over with it
 };
 
 // A picture whose every pixel tells its own coordinates (up to 4095): x in red plus the

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QString>
 #include <QStringList>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/Desktop.h"
@@ -34,15 +36,19 @@ class BufferedDesktop : public Desktop {
   public:
     void WriteWallpaperStyle(const std::string& value) override { style_ = value; }
     void WriteTileWallpaper(const std::string& value) override { tile_ = value; }
+    void WriteBackgroundColour(std::uint32_t rgb) override { colour_ = QColor(QRgb(rgb)); }
     void ShowWallpaper(const std::filesystem::path& bitmapFile) override;
 
   protected:
     virtual void Show(const std::filesystem::path& bitmapFile, Placement placement) = 0;
     Placement CurrentPlacement() const;
+    // Empty until written: the desktop then keeps its own colour.
+    const std::optional<QColor>& BackgroundColour() const { return colour_; }
 
   private:
     std::string style_ = "2";
     std::string tile_ = "0";
+    std::optional<QColor> colour_;
 };
 
 std::unique_ptr<Desktop> CreateX11Desktop();

@@ -3,9 +3,12 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QRegularExpression>
+#include <QScreen>
 #include <stdexcept>
 
 #include "platform/linux/DesktopBackends.h"
@@ -45,6 +48,10 @@ QString ScriptString(const QString& text) {
 class KdeDesktop : public BufferedDesktop {
   protected:
     void Show(const std::filesystem::path& bitmapFile, Placement placement) override {
+        const QString colourLine = BackgroundColour()
+                                       ? "    d.writeConfig(\"Color\", " +
+                                             ScriptString(BackgroundColour()->name()) + ");\n"
+                                       : QString();
         ShowUnderFreshName(bitmapFile, [&](const std::filesystem::path& copy) {
             const QString script =
                 QString(
@@ -55,9 +62,11 @@ class KdeDesktop : public BufferedDesktop {
                     "    d.currentConfigGroup = [\"Wallpaper\", \"org.kde.image\", \"General\"];\n"
                     "    d.writeConfig(\"Image\", %1);\n"
                     "    d.writeConfig(\"FillMode\", %2);\n"
+                    "%3"
                     "}\n")
-                    .arg(ScriptString(FileUrl(copy)))
-                    .arg(ByPlacement(placement, 6, 0, 3));
+                    // One pass, so that a "%" in the path is never taken for a placeholder.
+                    .arg(ScriptString(FileUrl(copy)),
+                         QString::number(ByPlacement(placement, 6, 0, 3)), colourLine);
             Call("org.kde.plasmashell", "/PlasmaShell", "org.kde.PlasmaShell", "evaluateScript",
                  {script});
         });
@@ -69,8 +78,9 @@ const QString kXfconfPath = "/org/xfce/Xfconf";
 const QString kXfconfInterface = "org.xfce.Xfconf";
 const QString kXfceChannel = "xfce4-desktop";
 
-// The backdrop folders ("/backdrop/screen0/monitorX/workspaceN") that xfdesktop has
-// pictures in; a channel without any gets the first monitor's first workspace.
+// The backdrop folders ("/backdrop/screen0/monitor<name>/workspaceN") that xfdesktop
+// keeps, and the first workspace of each screen by the name xfdesktop gives it (the
+// output's): xfdesktop reads those once it starts, should it not run yet.
 QStringList XfceBackdrops() {
     QStringList backdrops;
     try {
@@ -78,14 +88,31 @@ QStringList XfceBackdrops() {
                                         "GetAllProperties", {kXfceChannel, QString("/backdrop")});
         QVariantMap properties;
         reply.arguments().value(0).value<QDBusArgument>() >> properties;
+        static const QRegularExpression backdrop(
+            "^(/backdrop/screen0/monitor[^/]+/workspace[0-9]+)/");
         for (const QString& property : properties.keys()) {
-            if (property.endsWith("/last-image")) backdrops << property.chopped(11);
+            const QRegularExpressionMatch match = backdrop.match(property);
+            if (match.hasMatch()) backdrops << match.captured(1);
         }
     } catch (const std::runtime_error&) {
         // xfconfd reports a channel that was never written as an error.
     }
-    if (backdrops.isEmpty()) backdrops << "/backdrop/screen0/monitor0/workspace0";
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        backdrops << "/backdrop/screen0/monitor" + screen->name() + "/workspace0";
+    }
+    backdrops.removeDuplicates();
+    if (backdrops.isEmpty()) {
+        throw std::runtime_error(
+            "Das Hintergrundbild konnte nicht gesetzt werden: XFCE kennt noch keinen Bildschirm "
+            "(xfce4-desktop hat keine Einträge unter /backdrop).");
+    }
     return backdrops;
+}
+
+// xfdesktop's colour: an array of four doubles (red, green, blue, alpha).
+QVariant XfceColour(const QColor& colour) {
+    return QVariant::fromValue(
+        QVariantList{double(colour.redF()), double(colour.greenF()), double(colour.blueF()), 1.0});
 }
 
 class XfceDesktop : public BufferedDesktop {
@@ -94,6 +121,10 @@ class XfceDesktop : public BufferedDesktop {
         ShowUnderFreshName(bitmapFile, [&](const std::filesystem::path& copy) {
             for (const QString& backdrop : XfceBackdrops()) {
                 Set(backdrop + "/image-style", ByPlacement(placement, 1, 3, 2));
+                if (BackgroundColour()) {
+                    Set(backdrop + "/color-style", 0);  // solid, not a gradient
+                    Set(backdrop + "/rgba1", XfceColour(*BackgroundColour()));
+                }
                 Set(backdrop + "/last-image", PathText(copy));
             }
         });

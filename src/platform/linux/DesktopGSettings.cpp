@@ -1,3 +1,4 @@
+#include <QColor>
 #include <QFile>
 
 #include "platform/linux/DesktopBackends.h"
@@ -31,6 +32,10 @@ class GSettingsDesktop : public BufferedDesktop {
             const QString picture = flavour_.pictureAsUri ? FileUrl(copy) : PathText(copy);
             Set("picture-options", VariantString(ByPlacement<QString>(placement, "centered",
                                                                       "stretched", "wallpaper")));
+            if (BackgroundColour()) {
+                Set("color-shading-type", VariantString("solid"));
+                Set("primary-color", VariantString(BackgroundColour()->name()));
+            }
             for (const QString& key : flavour_.pictureKeys) {
                 if (keys.contains(key)) Set(key, VariantString(picture));
             }

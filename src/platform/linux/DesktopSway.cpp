@@ -16,9 +16,13 @@ QString SwayQuoted(const QString& text) {
 class SwayDesktop : public BufferedDesktop {
   protected:
     void Show(const std::filesystem::path& bitmapFile, Placement placement) override {
+        QStringList command = {"output", "*", "bg", "",
+                               ByPlacement<QString>(placement, "center", "stretch", "tile")};
+        // Without a colour sway paints the bare rows in its own grey.
+        if (BackgroundColour()) command << BackgroundColour()->name();
         ShowUnderFreshName(bitmapFile, [&](const std::filesystem::path& copy) {
-            RunTool("swaymsg", {"output", "*", "bg", SwayQuoted(PathText(copy)),
-                                ByPlacement<QString>(placement, "center", "stretch", "tile")});
+            command[3] = SwayQuoted(PathText(copy));
+            RunTool("swaymsg", command);
         });
     }
 };

@@ -2,7 +2,6 @@
 #include <QPainter>
 #include <QString>
 #include <stdexcept>
-
 #include <vector>
 
 #include "platform/linux/DesktopBackends.h"
@@ -20,13 +19,14 @@ namespace {
         QString("Das Hintergrundbild konnte nicht gesetzt werden: %1").arg(reason).toStdString());
 }
 
-// The bitmap on one monitor: centred at its own size on black, stretched to the monitor,
-// or repeated from the monitor's top-left corner.
+// The bitmap on one monitor: centred at its own size on the bare colour, stretched to the
+// monitor, or repeated from the monitor's top-left corner.
 void DrawOnMonitor(QPainter& painter, const QImage& bitmap, const QRect& monitor,
-                   Placement placement) {
+                   Placement placement, const QColor& bare) {
     painter.setClipRect(monitor);
     switch (placement) {
         case Placement::Centred:
+            painter.fillRect(monitor, bare);
             painter.drawImage(monitor.topLeft() + QPoint((monitor.width() - bitmap.width()) / 2,
                                                          (monitor.height() - bitmap.height()) / 2),
                               bitmap);
@@ -44,7 +44,8 @@ void DrawOnMonitor(QPainter& painter, const QImage& bitmap, const QRect& monitor
 // The whole root window: each monitor shows the bitmap by itself; the area outside every
 // monitor stays black.
 QImage ComposeScreen(const QImage& bitmap, const QSize& screen,
-                     const std::vector<X11Monitor>& monitors, Placement placement) {
+                     const std::vector<X11Monitor>& monitors, Placement placement,
+                     const QColor& bare) {
     // A bitmap the size of the only monitor looks the same whichever way it is placed.
     if (monitors.size() == 1 && monitors.front().area == QRect(QPoint(0, 0), screen) &&
         bitmap.size() == screen && !bitmap.hasAlphaChannel()) {
@@ -55,7 +56,7 @@ QImage ComposeScreen(const QImage& bitmap, const QSize& screen,
     QPainter painter(&composed);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     for (const X11Monitor& monitor : monitors) {
-        DrawOnMonitor(painter, bitmap, monitor.area, placement);
+        DrawOnMonitor(painter, bitmap, monitor.area, placement, bare);
     }
     return composed;
 }
@@ -110,7 +111,7 @@ Pixmap UploadPixmap(Display* display, Window root, const QImage& screenImage) {
     return pixmap;
 }
 
-void ShowOnRootWindow(const QImage& bitmap, Placement placement) {
+void ShowOnRootWindow(const QImage& bitmap, Placement placement, const QColor& bare) {
     // Like the classic root-window setters, this connection's resources outlive it,
     // so the picture stays after the program ends; the setter of the next change
     // frees them (the pixmap named by both properties, as they agree on it).
@@ -124,8 +125,8 @@ void ShowOnRootWindow(const QImage& bitmap, Placement placement) {
     const QSize size(DisplayWidth(display, screen), DisplayHeight(display, screen));
 
     XSetCloseDownMode(display, RetainPermanent);
-    const Pixmap pixmap =
-        UploadPixmap(display, root, ComposeScreen(bitmap, size, X11Monitors(display), placement));
+    const Pixmap pixmap = UploadPixmap(
+        display, root, ComposeScreen(bitmap, size, X11Monitors(display), placement, bare));
 
     const Atom rootPixmapAtom = XInternAtom(display, "_XROOTPMAP_ID", False);
     const Atom setrootAtom = XInternAtom(display, "ESETROOT_PMAP_ID", False);
@@ -148,7 +149,7 @@ class X11Desktop : public BufferedDesktop {
     void ShowRenderedWallpaper(const std::filesystem::path&, const BitmapPixels& pixels) override {
         const QImage bitmap(reinterpret_cast<const uchar*>(pixels.rows), pixels.width,
                             pixels.height, qsizetype(pixels.bytesPerLine), QImage::Format_RGB32);
-        ShowOnRootWindow(bitmap, CurrentPlacement());
+        ShowOnRootWindow(bitmap, CurrentPlacement(), BareColour());
     }
 
   protected:
@@ -156,8 +157,12 @@ class X11Desktop : public BufferedDesktop {
         const QImage bitmap = ReadBitmapFile(bitmapFile);
         if (bitmap.isNull())
             Fail(QString("\"%1\" lässt sich nicht lesen.").arg(PathText(bitmapFile)));
-        ShowOnRootWindow(bitmap, placement);
+        ShowOnRootWindow(bitmap, placement, BareColour());
     }
+
+  private:
+    // Around a centred bitmap: the program's background colour once written, else black.
+    QColor BareColour() const { return BackgroundColour().value_or(QColor(Qt::black)); }
 };
 
 }  // namespace

@@ -177,14 +177,18 @@ std::u16string JoinCommandLine(const std::vector<std::string>& arguments) {
     return line.toStdU16String();
 }
 
-std::u16string ProcessCommandLine() {
+std::vector<std::string> ProcessArguments() {
     QFile file(QStringLiteral("/proc/self/cmdline"));
     if (!file.open(QIODevice::ReadOnly)) return {};
     QByteArray all = file.readAll();
     if (all.endsWith('\0')) all.chop(1);
     std::vector<std::string> arguments;
     for (const QByteArray& argument : all.split('\0')) arguments.push_back(argument.toStdString());
-    return JoinCommandLine(arguments);
+    return arguments;
+}
+
+std::u16string ProcessCommandLine() {
+    return JoinCommandLine(ProcessArguments());
 }
 
 std::uint32_t CurrentProcessId() {

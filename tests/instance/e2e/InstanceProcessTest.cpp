@@ -501,7 +501,12 @@ TEST_F(ProgramProcessTest, RegSwitchCreatesTheAutostartEntryAndStartUpGoesOn) {
     const struct {
         QStringList arguments;
         bool creates;
-    } cases[] = {{{"-REG"}, true}, {{"-Reg"}, true}, {{"-reg", "x"}, false}};
+    } cases[] = {{{"-REG"}, true},
+                 {{"-Reg"}, true},
+                 {{"-reg", "x"}, false},
+                 // Options Qt takes for itself are arguments the user gave all the same.
+                 {{"-reg", "-reverse"}, false},
+                 {{"-style", "fusion", "-reg"}, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
         QFile::remove(AutostartEntry());

@@ -1,0 +1,28 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+#include "app/Guard.h"
+
+namespace {
+
+// Timed changes go on while an error box is open; a picture that fails at every tick
+// must not stack a new box on the open one.
+TEST(Guard, WhileAnErrorBoxIsOpenLaterErrorsDoNotOpenAnother) {
+    std::vector<QString> boxes;
+    SetMessageBoxHookForTesting([&boxes](MessageBoxKind, const QString& text) {
+        boxes.push_back(text);
+        if (boxes.size() == 1) {  // a tick comes while the first box is open
+            EXPECT_FALSE(RunGuarded(nullptr, [] { throw std::runtime_error("second"); }));
+            ShowMessageBox(nullptr, MessageBoxKind::Information, "information");
+        }
+    });
+    EXPECT_FALSE(RunGuarded(nullptr, [] { throw std::runtime_error("first"); }));
+    EXPECT_FALSE(RunGuarded(nullptr, [] { throw 42; }));  // the first box was closed
+    EXPECT_TRUE(RunGuarded(nullptr, [] {}));
+    SetMessageBoxHookForTesting({});
+    EXPECT_EQ(boxes, (std::vector<QString>{"first", "information", "Unbekannter Fehler"}));
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "desktops/sessions/RealDesktop.h"
+#include "support/QtPrinting.h"
+
+namespace {
+
+TEST_F(RealDesktop, Xfce) {
+    Begin(MakeXfceSession());
+    ASSERT_EQ(session->Start(), "");
+    ShowEveryChange();
+}
+
+// At login the program may change the picture before xfdesktop has written anything:
+// the names it then writes must be the ones xfdesktop reads once it runs.
+TEST_F(RealDesktop, XfceStartedAfterTheChange) {
+    Begin(MakeXfceSession());
+    ASSERT_EQ(session->StartDisplay(), "");
+    const Change change{"before xfdesktop", &first, Shown::Centred, kTeal};
+    Apply(change);
+    ASSERT_EQ(session->StartDrawing(), "");
+    ExpectShown(change);
+}
+
+TEST_F(RealDesktop, Cinnamon) {
+    Begin(MakeCinnamonSession());
+    ASSERT_EQ(session->Start(), "");
+    ShowEveryChange();
+}
+
+TEST_F(RealDesktop, Mate) {
+    Begin(MakeMateSession());
+    ASSERT_EQ(session->Start(), "");
+    ShowEveryChange();
+}
+
+TEST_F(RealDesktop, Sway) {
+    Begin(MakeSwaySession());
+    ASSERT_EQ(session->Start(), "");
+    ShowEveryChange();
+}
+
+// On a scaled output the bitmap is made for the output's physical pixels: at scale 2 sway
+// shows it pixel for pixel. At 1.5 it shows it at three quarters (sway 1.7 draws
+// backgrounds at scale 2 and shrinks them), so there only the bitmap's size is checked.
+TEST_F(RealDesktop, SwayScaledOutputs) {
+    Begin(MakeSwaySession());
+    ASSERT_EQ(session->Start(), "");
+    ASSERT_EQ(session->Run("swaymsg", {"output", "*", "scale", "2"}), 0);
+    ApplyAndExpect({"centred at scale 2", &first, Shown::Centred, kTeal});
+
+    ASSERT_EQ(session->Run("swaymsg", {"output", "*", "mode", "1366x768", "scale", "1.5"}), 0);
+    Apply({"centred at scale 1.5", &first, Shown::Centred, kTeal});
+    EXPECT_EQ(QImage(bin + "/Wallpaper.bmp").size(), QSize(1366, 48));
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// A real desktop started for one test: its display (Xvfb, or sway's headless output), a
+// private session bus where it needs one, its home and XDG folders in a temporary
+// folder, and the programs that draw the background. All of it ends with the session.
+class DesktopSession {
+  public:
+    virtual ~DesktopSession();
+    DesktopSession(const DesktopSession&) = delete;
+    DesktopSession& operator=(const DesktopSession&) = delete;
+
+    // Each returns an empty text on success, else what went wrong.
+    QString Start();
+    // The display (and bus) the desktop runs on, without anything drawing yet.
+    virtual QString StartDisplay() = 0;
+    // The component that draws the background.
+    virtual QString StartDrawing() = 0;
+
+    // The whole screen as the user sees it, in physical pixels; null when it cannot be
+    // taken.
+    virtual QImage Screenshot() = 0;
+
+    // Where the desktop starts its tiles: the top-left corner, as Windows does.
+    virtual QPoint TileOrigin(QSize screen, QSize tile) const {
+        (void)screen;
+        (void)tile;
+        return {};
+    }
+
+    // Runs a program as the session's user, inside the session, to its end; returns its
+    // exit code (-1 when it did not end), with its error output in `errors`.
+    int Run(const QString& program, const QStringList& arguments, QString* errors = nullptr);
+
+    // Which parts of the session have ended, with the end of their output; empty while
+    // all run.
+    QString EndedParts() const;
+
+    // A folder of the session's user, made on first use.
+    QString Folder(const QString& name) const;
+    // A file the test made becomes the session's user's.
+    void GiveToUser(const QString& path) const;
+
+  protected:
+    // Sway refuses root: a root test runs it, and everything in it, as nobody.
+    explicit DesktopSession(bool refusesRoot);
+
+    QStringList AsUser(const QStringList& command) const;
+    // Starts a long-running part of the session, its output kept in a log beside it.
+    void Launch(const QString& program, const QStringList& arguments);
+    // The end of a launched program's log, for error texts.
+    QString LogTail(const QString& program) const;
+    // The first capture of the first line in a launched program's log that matches,
+    // once it is there; empty after 20 s.
+    QString AwaitLogLine(const QString& program, const QString& pattern) const;
+    QByteArray Capture(const QString& program, const QStringList& arguments);
+
+    QTemporaryDir root_;
+    QProcessEnvironment environment_;
+
+  private:
+    struct Part {
+        QString program;
+        std::unique_ptr<QProcess> process;
+    };
+    bool asNobody_;
+    std::vector<Part> parts_;
+};
+
+// An X desktop on Xvfb (1024 × 768, -noreset) with a private session bus.
+class XDesktopSession : public DesktopSession {
+  public:
+    QImage Screenshot() override;
+
+  protected:
+    // currentDesktop: what XDG_CURRENT_DESKTOP says in the session.
+    explicit XDesktopSession(const QString& currentDesktop);
+    QString StartDisplay() override;
+};
+
+// Polls until the condition holds or the time is up.
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit);
+
+std::unique_ptr<DesktopSession> MakeXfceSession();
+std::unique_ptr<DesktopSession> MakeCinnamonSession();
+std::unique_ptr<DesktopSession> MakeKdeSession();
+std::unique_ptr<DesktopSession> MakeMateSession();
+std::unique_ptr<DesktopSession> MakeSwaySession();

@@ -1,0 +1,193 @@
+#include "desktops/sessions/RealDesktop.h"
+
+#include <QDir>
+#include <QFile>
+#include <vector>
+
+#include "support/QtPrinting.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The settings window's values.
+enum Stretch { NotStretched = 0, FillDesktop = 2 };
+enum Alignment { AlignCentre = 2, AlignTile = 3 };
+
+// A picture of four quadrants, 64 × 48, small enough to sit inside every screen.
+QImage Quadrants(QRgb topLeft, QRgb topRight, QRgb bottomLeft, QRgb bottomRight) {
+    QImage picture(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const bool right = x >= 32;
+            picture.setPixel(
+                x, y, y < 24 ? (right ? topRight : topLeft) : (right ? bottomRight : bottomLeft));
+        }
+    }
+    return picture;
+}
+
+struct Sample {
+    QPoint at;
+    QRgb colour;
+};
+
+// The quadrants' middles of the picture placed with its top-left corner at `origin`.
+void AddQuadrants(std::vector<Sample>& samples, const QImage& picture, QPoint origin) {
+    for (const QPoint inside : {QPoint(16, 12), QPoint(48, 12), QPoint(16, 36), QPoint(48, 36)}) {
+        samples.push_back({origin + inside, picture.pixel(inside)});
+    }
+}
+
+// The tile whose top-left corner is nearest before `at`, of tiles from `origin`.
+QPoint TileBefore(QPoint at, QPoint origin, QSize tile) {
+    const auto before = [](int at, int origin, int size) {
+        return at - ((at - origin) % size + size) % size;
+    };
+    return {before(at.x(), origin.x(), tile.width()), before(at.y(), origin.y(), tile.height())};
+}
+
+// Pixels that tell the placement apart, away from desktop icons at the top left, panels
+// at the bottom and the borders between quadrants.
+std::vector<Sample> ExpectedSamples(const QImage& picture, Shown shown, QRgb colour, QSize screen,
+                                    QPoint tileOrigin) {
+    const int sw = screen.width();
+    const int sh = screen.height();
+    const int w = picture.width();
+    const int h = picture.height();
+    std::vector<Sample> samples;
+    switch (shown) {
+        case Shown::Centred: {
+            // The bitmap is one screen wide and one picture high: the colour fills the
+            // band beside the picture, and the desktop's colour the rows above and below.
+            const QPoint origin((sw - w) / 2, (sh - h) / 2);
+            AddQuadrants(samples, picture, origin);
+            samples.push_back({QPoint(sw * 7 / 8, origin.y() + h / 2), colour});
+            samples.push_back({QPoint(sw * 7 / 8, sh / 8), colour});
+            samples.push_back({QPoint(sw / 2, sh * 7 / 8), colour});
+            break;
+        }
+        case Shown::Stretched:
+            for (const QPoint at : {QPoint(sw / 4, sh / 4), QPoint(sw * 3 / 4, sh / 4),
+                                    QPoint(sw / 4, sh * 3 / 4), QPoint(sw * 3 / 4, sh * 3 / 4)}) {
+                samples.push_back({at, picture.pixel(at.x() * w / sw, at.y() * h / sh)});
+            }
+            break;
+        case Shown::Tiled:
+            // One tile in the middle, one towards the bottom right.
+            for (const QPoint at : {QPoint(sw / 2, sh / 2), QPoint(sw * 3 / 4, sh * 3 / 4)}) {
+                AddQuadrants(samples, picture, TileBefore(at, tileOrigin, picture.size()));
+            }
+            break;
+    }
+    return samples;
+}
+
+bool Near(QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) <= 3 && std::abs(qGreen(a) - qGreen(b)) <= 3 &&
+           std::abs(qBlue(a) - qBlue(b)) <= 3;
+}
+
+QString Hex(QRgb colour) {
+    return QColor(colour).name();
+}
+
+// What differs between the screen and the samples; empty when they agree.
+QString Mismatches(const QImage& screen, const std::vector<Sample>& samples) {
+    if (screen.isNull()) return "no screenshot";
+    QString text;
+    for (const Sample& sample : samples) {
+        const QRgb seen = screen.pixel(sample.at);
+        if (!Near(seen, sample.colour)) {
+            text += QString(" (%1,%2) is %3, not %4;")
+                        .arg(sample.at.x())
+                        .arg(sample.at.y())
+                        .arg(Hex(seen), Hex(sample.colour));
+        }
+    }
+    return text;
+}
+
+// The settings file's colour: 0x00BBGGRR.
+QString StoredColour(QRgb colour) {
+    return QString::number(qRed(colour) | qGreen(colour) << 8 | qBlue(colour) << 16);
+}
+
+}  // namespace
+
+RealDesktop::RealDesktop()
+    : first{Quadrants(qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255)), {}},
+      second{Quadrants(qRgb(255, 255, 0), qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 128, 0)),
+             {}} {}
+
+void RealDesktop::Begin(std::unique_ptr<DesktopSession> started) {
+    session = std::move(started);
+    bin = session->Folder("bin");
+    ASSERT_TRUE(QFile::copy(MK_APPLY_ONCE, bin + "/apply-once"));
+    session->GiveToUser(bin + "/apply-once");
+    const QString folder = session->Folder("pictures");
+    first.file = folder + "/first.png";
+    second.file = folder + "/second.png";
+    for (const Picture* picture : {&first, &second}) {
+        ASSERT_TRUE(picture->image.save(picture->file, "PNG"));
+        session->GiveToUser(picture->file);
+    }
+}
+
+void RealDesktop::Apply(const Change& change) {
+    const int stretch = change.shown == Shown::Stretched ? FillDesktop : NotStretched;
+    const int alignment = change.shown == Shown::Tiled ? AlignTile : AlignCentre;
+    QString errors;
+    ASSERT_EQ(session->Run(bin + "/apply-once",
+                           {change.picture->file, QString::number(stretch),
+                            QString::number(alignment), StoredColour(change.colour)},
+                           &errors),
+              0)
+        << errors.toStdString();
+}
+
+void RealDesktop::ExpectShown(const Change& change) {
+    QImage screen;
+    QString mismatches;
+    const bool shown = WaitUntil(
+        [&] {
+            screen = session->Screenshot();
+            mismatches =
+                screen.isNull()
+                    ? "no screenshot"
+                    : Mismatches(
+                          screen,
+                          ExpectedSamples(
+                              change.picture->image, change.shown, change.colour, screen.size(),
+                              session->TileOrigin(screen.size(), change.picture->image.size())));
+            return mismatches.isEmpty();
+        },
+        20s);
+    if (shown) return;
+    const QString kept = QDir::temp().filePath(
+        QString("motivkarussell-%1-%2.png")
+            .arg(::testing::UnitTest::GetInstance()->current_test_info()->name(),
+                 QString(change.what).replace(' ', '-')));
+    screen.save(kept);
+    ADD_FAILURE() << change.what << ":" << mismatches.toStdString() << " (screen in "
+                  << kept.toStdString() << ")\n"
+                  << session->EndedParts().toStdString();
+}
+
+void RealDesktop::ApplyAndExpect(const Change& change) {
+    SCOPED_TRACE(change.what);
+    Apply(change);
+    if (!HasFatalFailure()) ExpectShown(change);
+}
+
+void RealDesktop::ShowEveryChange() {
+    const Change changes[] = {
+        {"centred", &first, Shown::Centred, kTeal},
+        {"stretched", &first, Shown::Stretched, kTeal},
+        {"tiled", &first, Shown::Tiled, kTeal},
+        {"second picture", &second, Shown::Tiled, kTeal},
+        {"second picture centred", &second, Shown::Centred, kTeal},
+        {"colour alone", &second, Shown::Centred, kPurple},
+    };
+    for (const Change& change : changes) ApplyAndExpect(change);
+}

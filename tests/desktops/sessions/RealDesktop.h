@@ -1,0 +1,49 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QString>
+#include <memory>
+
+#include "desktops/sessions/DesktopSession.h"
+
+// Each desktop back end against the real desktop: one wallpaper change after another
+// through bench/apply-once (the program's own ApplyWallpaper and desktop choice), each
+// checked on a screenshot of what the desktop then shows.
+
+enum class Shown { Centred, Stretched, Tiled };
+
+struct Picture {
+    QImage image;
+    QString file;
+};
+
+// One change as the settings window makes it: picture, placement and colour.
+struct Change {
+    const char* what;
+    const Picture* picture;
+    Shown shown;
+    QRgb colour;
+};
+
+class RealDesktop : public ::testing::Test {
+  protected:
+    RealDesktop();
+
+    // Takes the session, with the program and two pictures in its user's folders.
+    void Begin(std::unique_ptr<DesktopSession> started);
+    void Apply(const Change& change);
+    // Waits for the desktop to show the change; on failure the screenshot is kept.
+    void ExpectShown(const Change& change);
+    void ApplyAndExpect(const Change& change);
+    // Every placement, a second picture under the same bitmap name, then the colour alone.
+    void ShowEveryChange();
+
+    static constexpr QRgb kTeal = 0xff008080;
+    static constexpr QRgb kPurple = 0xff800080;
+    Picture first;
+    Picture second;
+    std::unique_ptr<DesktopSession> session;
+    QString bin;
+};

@@ -1,0 +1,277 @@
+#include <QDBusConnection>
+#include <QDBusObjectPath>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QThread>
+#include <QTimer>
+
+#include "desktops/sessions/DesktopSession.h"
+
+using namespace std::chrono_literals;
+
+XDesktopSession::XDesktopSession(const QString& currentDesktop) : DesktopSession(false) {
+    environment_.insert("XDG_CURRENT_DESKTOP", currentDesktop);
+    environment_.insert("QT_QPA_PLATFORM", "xcb");
+}
+
+QString XDesktopSession::StartDisplay() {
+    // -noreset: the root window keeps its picture when a client leaves, as in a session.
+    Launch("Xvfb",
+           {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+    const QString number = AwaitLogLine("Xvfb", "^([0-9]+)$");
+    if (number.isEmpty()) return "Xvfb did not start: " + LogTail("Xvfb");
+    environment_.insert("DISPLAY", ":" + number);
+    // Started after DISPLAY and the folders are set: services it starts on demand
+    // (xfconfd, dconf) inherit them.
+    Launch("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+    const QString address = AwaitLogLine("dbus-daemon", "^(unix:[^\\n]+)$");
+    if (address.isEmpty()) return "dbus-daemon did not start: " + LogTail("dbus-daemon");
+    environment_.insert("DBUS_SESSION_BUS_ADDRESS", address);
+    return {};
+}
+
+QImage XDesktopSession::Screenshot() {
+    return QImage::fromData(Capture("sh", {"-c", "xwd -root -silent | convert xwd:- png:-"}),
+                            "PNG");
+}
+
+namespace {
+
+// xfdesktop draws the backdrop on a desktop window of its own. Without a window manager
+// it waits for a first change before it draws, so the session has one, as at a login.
+class XfceSession : public XDesktopSession {
+  public:
+    XfceSession() : XDesktopSession("XFCE") {}
+
+    // Ready once xfdesktop has its window and its settings (its own, or those the
+    // program wrote before it started).
+    QString StartDrawing() override {
+        Launch("openbox", {});
+        if (!WaitUntil(
+                [this] {
+                    return Capture("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"})
+                        .contains("window id");
+                },
+                30s)) {
+            return "openbox did not start: " + LogTail("openbox");
+        }
+        Launch("xfdesktop", {});
+        const bool ready = WaitUntil(
+            [this] {
+                return !Capture("xdotool", {"search", "--classname", "xfdesktop"}).isEmpty() &&
+                       Capture("xfconf-query", {"-c", "xfce4-desktop", "-l"})
+                           .contains("/backdrop/screen0/monitor");
+            },
+            30s);
+        return ready ? QString() : "xfdesktop did not start: " + LogTail("xfdesktop");
+    }
+};
+
+// caja draws MATE's desktop window, icons and background from GSettings.
+class MateSession : public XDesktopSession {
+  public:
+    MateSession() : XDesktopSession("MATE") {}
+
+    QString StartDrawing() override {
+        // Without the fade a change shows in a fraction of a second.
+        Run("gsettings", {"set", "org.mate.background", "background-fade", "false"});
+        Launch("caja", {"--no-default-window", "--force-desktop", "--sm-client-disable"});
+        const bool shown = WaitUntil(
+            [this] {
+                return !Capture("xdotool",
+                                {"search", "--onlyvisible", "--classname", "desktop_window"})
+                            .isEmpty();
+            },
+            30s);
+        return shown ? QString() : "caja shows no desktop: " + LogTail("caja");
+    }
+};
+
+// The part of GNOME's session manager that cinnamon-settings-daemon waits for: the
+// session runs, and a client that registers gets a path.
+class SessionManagerStandIn : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.gnome.SessionManager")
+
+  public:
+    bool Connect(const QString& busAddress) {
+        QDBusConnection bus = QDBusConnection::connectToBus(busAddress, ConnectionName());
+        return bus.registerObject(
+                   kPath, this,
+                   QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) &&
+               bus.registerService(kService);
+    }
+    void Disconnect() {
+        QDBusConnection bus(ConnectionName());
+        bus.unregisterService(kService);
+        bus.unregisterObject(kPath);
+        QDBusConnection::disconnectFromBus(ConnectionName());
+    }
+
+  public slots:
+    bool IsSessionRunning() { return true; }
+    QDBusObjectPath RegisterClient(const QString&, const QString&) {
+        // A client that registers before the session runs is told when it does.
+        QTimer::singleShot(200, this, [this] { emit SessionRunning(); });
+        return QDBusObjectPath(kPath + "/Client" + QString::number(++clients_));
+    }
+
+  signals:
+    void SessionRunning();
+
+  private:
+    QString ConnectionName() const {
+        return "session-manager-" + QString::number(quintptr(this), 16);
+    }
+
+    static inline const QString kService = "org.gnome.SessionManager";
+    static inline const QString kPath = "/org/gnome/SessionManager";
+    int clients_ = 0;
+};
+
+// Serves the stand-in on a thread and a bus connection of its own, so that the test
+// may block while the desktop talks to it.
+class SessionManagerService {
+  public:
+    SessionManagerService() { standIn_->moveToThread(&thread_); }
+    ~SessionManagerService() {
+        if (!thread_.isRunning()) {
+            delete standIn_;
+            return;
+        }
+        QMetaObject::invokeMethod(
+            standIn_,
+            [this] {
+                standIn_->Disconnect();
+                delete standIn_;
+            },
+            Qt::BlockingQueuedConnection);
+        thread_.quit();
+        thread_.wait();
+    }
+    SessionManagerService(const SessionManagerService&) = delete;
+    SessionManagerService& operator=(const SessionManagerService&) = delete;
+
+    bool Serve(const QString& busAddress) {
+        thread_.start();
+        bool served = false;
+        QMetaObject::invokeMethod(
+            standIn_, [&] { served = standIn_->Connect(busAddress); },
+            Qt::BlockingQueuedConnection);
+        return served;
+    }
+
+  private:
+    QThread thread_;
+    SessionManagerStandIn* standIn_ = new SessionManagerStandIn;
+};
+
+// csd-background draws Cinnamon's background on the root window. (nemo-desktop is left
+// out: without a compositor its see-through desktop window shows black.)
+class CinnamonSession : public XDesktopSession {
+  public:
+    CinnamonSession() : XDesktopSession("X-Cinnamon") {}
+
+    QString StartDrawing() override {
+        if (!sessionManager_.Serve(environment_.value("DBUS_SESSION_BUS_ADDRESS"))) {
+            return "the session manager stand-in cannot serve";
+        }
+        Run("gsettings", {"set", "org.cinnamon.desktop.background", "background-fade", "false"});
+        Launch("csd-background", {});
+        const bool drawn = WaitUntil(
+            [this] {
+                return Capture("xprop", {"-root", "_XROOTPMAP_ID"}).contains("pixmap id");
+            },
+            30s);
+        return drawn ? QString() : "csd-background draws nothing: " + LogTail("csd-background");
+    }
+
+  private:
+    SessionManagerService sessionManager_;
+};
+
+// plasmashell draws Plasma's desktop window and its panel; it needs no window manager.
+class KdeSession : public XDesktopSession {
+  public:
+    KdeSession() : XDesktopSession("KDE") {}
+
+    // Ready once its scripting interface sees a desktop (10 to 15 s after the start).
+    QString StartDrawing() override {
+        Launch("plasmashell", {});
+        const bool ready = WaitUntil(
+            [this] {
+                return Run("dbus-send", {"--session", "--print-reply", "--dest=org.kde.plasmashell",
+                                         "/PlasmaShell", "org.kde.PlasmaShell.evaluateScript",
+                                         "string:if (desktops().length == 0) throw 'none';"}) == 0;
+            },
+            90s);
+        return ready ? QString() : "plasmashell shows no desktop: " + LogTail("plasmashell");
+    }
+
+    // Qt Quick lays tiles out from the middle of the screen.
+    QPoint TileOrigin(QSize screen, QSize tile) const override {
+        return {(screen.width() - tile.width()) / 2, (screen.height() - tile.height()) / 2};
+    }
+};
+
+// sway on a headless output, drawn by pixman: no GPU, no input devices.
+class SwaySession : public DesktopSession {
+  public:
+    SwaySession() : DesktopSession(true) {
+        environment_.insert("WLR_BACKENDS", "headless");
+        environment_.insert("WLR_LIBINPUT_NO_DEVICES", "1");
+        environment_.insert("WLR_RENDERER", "pixman");
+        environment_.insert("QT_QPA_PLATFORM", "wayland");
+    }
+
+    QString StartDisplay() override {
+        Launch("sway", {"--config", "/dev/null"});
+        const QDir runtime(environment_.value("XDG_RUNTIME_DIR"));
+        QString socket, display;
+        const bool listening = WaitUntil(
+            [&] {
+                socket = runtime.entryList({"sway-ipc.*.sock"}, QDir::System).value(0);
+                display = runtime.entryList({"wayland-[0-9]"}, QDir::System).value(0);
+                return !socket.isEmpty() && !display.isEmpty();
+            },
+            30s);
+        if (!listening) return "sway did not start: " + LogTail("sway");
+        environment_.insert("SWAYSOCK", runtime.filePath(socket));
+        environment_.insert("WAYLAND_DISPLAY", display);
+        const bool answers = WaitUntil(
+            [this] {
+                return Run("swaymsg", {"-t", "get_outputs"}) == 0;
+            },
+            30s);
+        return answers ? QString() : "sway does not answer: " + LogTail("sway");
+    }
+    // sway draws its backgrounds itself (through swaybg).
+    QString StartDrawing() override { return {}; }
+
+    QImage Screenshot() override { return QImage::fromData(Capture("grim", {"-"}), "PNG"); }
+};
+
+}  // namespace
+
+std::unique_ptr<DesktopSession> MakeXfceSession() {
+    return std::make_unique<XfceSession>();
+}
+
+std::unique_ptr<DesktopSession> MakeCinnamonSession() {
+    return std::make_unique<CinnamonSession>();
+}
+
+std::unique_ptr<DesktopSession> MakeKdeSession() {
+    return std::make_unique<KdeSession>();
+}
+
+std::unique_ptr<DesktopSession> MakeMateSession() {
+    return std::make_unique<MateSession>();
+}
+
+std::unique_ptr<DesktopSession> MakeSwaySession() {
+    return std::make_unique<SwaySession>();
+}
+
+#include "Sessions.moc"
