@@ -209,10 +209,14 @@ TEST_F(InstallerTest, DesktopLauncherStartsAnAwkwardPathWithTheSameArguments) {
     launch.setProcessEnvironment(environment);
     launch.start(gio, {"launch", linkPath});
     ASSERT_TRUE(launch.waitForFinished(20000));
-    for (int i = 0; i < 200 && !QFile::exists(record); ++i) QThread::msleep(50);
-    QFile result(record);
-    ASSERT_TRUE(result.open(QIODevice::ReadOnly)) << launch.readAllStandardError().toStdString();
-    EXPECT_EQ(QString::fromUtf8(result.readAll()), folder + "\n" + target + "\n-auto\n50%\n");
+    // The script creates the record before it writes it: wait for its last line.
+    const auto recorded = [&record] {
+        QFile result(record);
+        return result.open(QIODevice::ReadOnly) ? QString::fromUtf8(result.readAll()) : QString();
+    };
+    for (int i = 0; i < 200 && !recorded().endsWith("50%\n"); ++i) QThread::msleep(50);
+    EXPECT_EQ(recorded(), folder + "\n" + target + "\n-auto\n50%\n")
+        << launch.readAllStandardError().toStdString();
 }
 
 TEST_F(InstallerTest, UnwritableAutostartFolderIsNoError) {
