@@ -82,6 +82,8 @@ for entry in "${pictures[@]}"; do
     mapfile -t medians < <(tail -n +2 "$scratch/times.csv" | cut -d, -f4)
     mapfile -t cpu < <(tail -n +2 "$scratch/times.csv" | awk -F, '{ print $5 + $6 }')
     fastest=$(printf '%s\n' "${medians[@]:1}" | sort -g | head -n1)
+    # Processor time is what a busy machine disturbs least.
+    least_cpu=$(printf '%s\n' "${cpu[@]:1}" | sort -g | head -n1)
     peaks=()
     lowest=""
     for i in "${!commands[@]}"; do
@@ -91,21 +93,22 @@ for entry in "${pictures[@]}"; do
             lowest=${peaks[$i]}
         fi
     done
-    printf '| %-22s | %12s | %14s | %14s | %14s |\n' command "median (ms)" "÷ fastest peer" \
-        "user+sys (ms)" "peak memory"
-    printf '|%s|%s|%s|%s|%s|\n' "------------------------" "--------------" "----------------" \
-        "----------------" "----------------"
+    printf '| %-22s | %12s | %14s | %14s | %14s | %14s |\n' command "median (ms)" \
+        "÷ fastest peer" "user+sys (ms)" "÷ least peer" "peak memory"
+    printf '|%s|%s|%s|%s|%s|%s|\n' "------------------------" "--------------" \
+        "----------------" "----------------" "----------------" "----------------"
     for i in "${!commands[@]}"; do
         awk -v name="${names[$i]}" -v median="${medians[$i]}" -v fastest="$fastest" \
-            -v cpu="${cpu[$i]}" -v peak="${peaks[$i]}" \
-            'BEGIN { printf "| %-22s | %12.1f | %14.2f | %14.1f | %11d KB |\n",
-                     name, median * 1000, median / fastest, cpu * 1000, peak }'
+            -v cpu="${cpu[$i]}" -v least="$least_cpu" -v peak="${peaks[$i]}" \
+            'BEGIN { printf "| %-22s | %12.1f | %14.2f | %14.1f | %14.2f | %11d KB |\n",
+                     name, median * 1000, median / fastest, cpu * 1000, cpu / least, peak }'
     done
-    summary+=("$(awk -v p="${entry%%|*}" -v a="${medians[0]}" -v f="$fastest" -v m="${peaks[0]}" \
-        -v l="$lowest" 'BEGIN { printf "%-22s time ÷ fastest peer %.2f, peak ÷ lowest peer %.2f",
-                                p, a / f, m / l }')")
+    summary+=("$(awk -v p="${entry%%|*}" -v a="${medians[0]}" -v f="$fastest" -v c="${cpu[0]}" \
+        -v lc="$least_cpu" -v m="${peaks[0]}" -v l="$lowest" \
+        'BEGIN { printf "%-22s time ÷ fastest peer %.2f (processor time %.2f), peak ÷ lowest peer %.2f",
+                 p, a / f, c / lc, m / l }')")
 done
 echo
 echo "Goals: time ÷ fastest peer ≤ 0.90 and peak ÷ lowest peer ≤ 1.00 on the three large"
-echo "pictures; ≤ 2.00 against xwallpaper on the 64 × 48 one."
+echo "pictures; ≤ 2.00 against xwallpaper on the 64 × 48 one. Machine load: $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%s\n' "${summary[@]}"

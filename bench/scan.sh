@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 TREE=${SCAN_TREE:-${XDG_CACHE_HOME:-$HOME/.cache}/motivkarussell-bench/tree}
 RUNS=${RUNS:-20}
+PAIRS=${PAIRS:-10}
 # The sorted list compares by the user's locale; a German one by default.
 SCAN_LOCALE=${SCAN_LOCALE:-de_DE.UTF-8}
 
@@ -51,4 +52,30 @@ import json, sys
 means = {r["command"]: r["mean"] for r in json.load(open(sys.argv[1]))["results"]}
 print(f"scan / find     = {means['scan'] / means['find']:.2f}  (goal <= 1.0)")
 print(f"sorted / scan   = {means['sorted'] / means['scan']:.2f}  (goal <= 1.5)")
+PY
+
+# The sorted scan against the unsorted one run by run, the two in turn, so that a
+# machine that slows down meanwhile weighs on both alike: elapsed time, and processor
+# time (user + system), which other programs on a busy machine disturb less.
+LC_ALL=$SCAN_LOCALE python3 - "$PAIRS" "$TOOL" "$TREE" "$FILTER" <<'PY'
+import resource, subprocess, sys, time
+pairs, command = int(sys.argv[1]), sys.argv[2:]
+
+def run(extra):
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    start = time.monotonic()
+    subprocess.run(command + extra, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    elapsed = time.monotonic() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return elapsed, (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+
+wall, cpu = [], []
+for _ in range(pairs):
+    unsorted, sorted_ = run([]), run(["--sorted"])
+    wall.append(sorted_[0] / unsorted[0])
+    cpu.append(sorted_[1] / unsorted[1])
+for name, ratios in (("elapsed", wall), ("processor", cpu)):
+    print(f"sorted / scan run by run, {name:9}: " + " ".join(f"{r:.2f}" for r in ratios)
+          + f"  (largest {max(ratios):.2f})")
+print("goal: <= 1.5 in every run")
 PY

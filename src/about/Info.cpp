@@ -21,6 +21,7 @@
 
 #include "about/HttpFetch.h"
 #include "about/InfoPictures.h"
+#include "settings/TextFile.h"
 #include "shortcut/VersionInfo.h"
 #include "widgets/HintText.h"
 
@@ -469,7 +470,8 @@ void Tinfodialog::DownloadArchive(double installedVersion, double serverVersion)
     // Written atomically: a failed write leaves neither a partial archive nor a damaged
     // earlier file of that name.
     QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly) || file.write(archive) != archive.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(archive) != archive.size() ||
+        !CommitWhole(file))
         throw std::runtime_error(file.errorString().toStdString());
 
     if (!OpenUrl(QUrl::fromLocalFile(target)))

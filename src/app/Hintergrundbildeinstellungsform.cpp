@@ -803,12 +803,16 @@ void Thintergrundbildeinstellungen::LoadColorAndIndex() {
     Num_ = document.ReadInteger(QStringLiteral("LastNum"), QStringLiteral("Index"), Num_);
 }
 
+void Thintergrundbildeinstellungen::StoreColorAndIndex(IniDocument& document) const {
+    document.WriteInteger(QStringLiteral("Hintergrund"), QStringLiteral("Farbe"),
+                          static_cast<int>(QColorToColour(Hintergrundbut->colour())));
+    document.WriteInteger(QStringLiteral("LastNum"), QStringLiteral("Index"), Num_);
+}
+
 void Thintergrundbildeinstellungen::SaveColorAndIndex() {
     IniDocument document(AppPaths().SettingsFile);
     try {
-        document.WriteInteger(QStringLiteral("Hintergrund"), QStringLiteral("Farbe"),
-                              static_cast<int>(QColorToColour(Hintergrundbut->colour())));
-        document.WriteInteger(QStringLiteral("LastNum"), QStringLiteral("Index"), Num_);
+        StoreColorAndIndex(document);
     } catch (...) {
         document.UpdateFile();
         throw;
@@ -816,11 +820,19 @@ void Thintergrundbildeinstellungen::SaveColorAndIndex() {
     document.UpdateFile();
 }
 
+// The list file first, then the settings file in one write: a crash or a full disk
+// leaves the settings all old or all new, and an OK that fails changes none of them.
 std::vector<std::function<void()>> Thintergrundbildeinstellungen::SaveSteps() {
-    return {[this] { SaveColorAndIndex(); },
-            [this] { SaveListFile(ListFilePath(), Dateiliste_, listEncoding_); },
-            [this] { SaveFormState(this, AppPaths().SettingsFile, kWindowName); },
-            [this] { SaveFormGeometry(this, AppPaths().SettingsFile, kWindowName); }};
+    return {[this] { SaveListFile(ListFilePath(), Dateiliste_, listEncoding_); },
+            [this] { SaveSettingsFile(); }};
+}
+
+void Thintergrundbildeinstellungen::SaveSettingsFile() {
+    IniDocument document(AppPaths().SettingsFile);
+    StoreColorAndIndex(document);
+    StoreFormState(this, document, kWindowName);
+    StoreFormGeometry(this, document, kWindowName);
+    document.UpdateFile();
 }
 
 void Thintergrundbildeinstellungen::SaveAllSettings() {

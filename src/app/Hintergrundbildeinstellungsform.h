@@ -16,6 +16,7 @@
 #include "settings/TextFile.h"
 
 class ColourButton;
+class IniDocument;
 class TInstanceCheck;
 class FolderPathEdit;
 class NumericEdit;
@@ -101,6 +102,8 @@ class Thintergrundbildeinstellungen : public QWidget {
     void Terminate();
 
     void LoadColorAndIndex();
+    void StoreColorAndIndex(IniDocument& document) const;
+    void SaveSettingsFile();
     void SaveColorAndIndex();
     void SaveAllSettings();
     void SucheBilder();

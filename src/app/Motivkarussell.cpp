@@ -8,6 +8,7 @@
 #include "app/ProgramCommand.h"
 #include "instance/InstanceCheck.h"
 #include "instance/OneInstance.h"
+#include "platform/Memory.h"
 #include "platform/TerminationSignals.h"
 #include "settings/AppPaths.h"
 #include "shortcut/Installer.h"
@@ -33,6 +34,7 @@ int main(int argc, char* argv[]) {
     const QList<ProgramCommand> commands = ProgramCommands(GivenArguments());
     if (AnswerInformationRequest(commands)) return 0;
 
+    platform::ReturnLargeBuffersToTheSystem();
     InitAppPaths();
     // Single instance: a second start of this program file hands over its command line
     // and ends here; the first one installs the component layer's hook.

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,11 +30,15 @@ class Desktop {
     // so that the band around a centred picture does not stand out from the rest.
     virtual void WriteBackgroundColour(std::uint32_t rgb) = 0;
     virtual void ShowWallpaper(const std::filesystem::path& bitmapFile) = 0;
-    // The same, with the pixels just saved to bitmapFile: a back end that draws the
-    // screen itself need not read the file again.
+    // The same, with the pixels being saved to bitmapFile meanwhile: waitForFile
+    // returns once the file is saved, or throws when it cannot be. A back end that draws
+    // the screen itself prepares the picture in the meantime without reading the file,
+    // and shows nothing before waitForFile has returned.
     virtual void ShowRenderedWallpaper(const std::filesystem::path& bitmapFile,
-                                       const BitmapPixels& pixels) {
+                                       const BitmapPixels& pixels,
+                                       const std::function<void()>& waitForFile) {
         (void)pixels;
+        waitForFile();
         ShowWallpaper(bitmapFile);
     }
 };

@@ -10,54 +10,101 @@ namespace {
 
 // Entries find their texts by 32-bit offsets.
 constexpr uint32_t kMaxBytes = std::numeric_limits<uint32_t>::max();
+// Below this, a shared start costs about as much as it saves.
+constexpr size_t kLeastShared = 6;
+
+void PutCount(std::vector<char>& out, size_t value) {
+    while (value >= 0x80) {
+        out.push_back(static_cast<char>((value & 0x7F) | 0x80));
+        value >>= 7;
+    }
+    out.push_back(static_cast<char>(value));
+}
+
+size_t TakeCount(const char*& in) {
+    size_t value = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = static_cast<uchar>(*in++);
+        value |= size_t{byte & 0x7Fu} << shift;
+        if (byte < 0x80) return value;
+    }
+}
+
+// Where the folder part of a path ends (after its last "/"); 0 for other texts.
+size_t FolderLength(QStringView text) {
+    return static_cast<size_t>(text.lastIndexOf(u'/') + 1);
+}
 
 }  // namespace
 
 StringList::StringList(bool sorted) : sorted_(sorted) {}
 
-size_t StringList::ByteCount(const Entry& entry) {
-    return size_t{entry.length} * (entry.wide ? sizeof(char16_t) : 1);
-}
-
-// Most texts fit one byte a character, so they are written so at once and only
-// rewritten as UTF-16 when a character beyond U+00FF turns up.
+// A wide entry's text is its UTF-16 code units. A narrow one is a record: the number of
+// characters it shares with the start of an earlier full record, the distance back to
+// that record when it shares any, then its own remaining characters.
 StringList::Entry StringList::Store(QStringView text) {
     const size_t start = chars_.size();
     const size_t length = static_cast<size_t>(text.size());
-    if (length * sizeof(char16_t) > kMaxBytes - start)
+    if (length * sizeof(char16_t) + 16 > kMaxBytes - start)
         throw std::runtime_error("The list is too long to be held in memory.");
-    chars_.resize(start + length);
-    char* out = chars_.data() + start;
     for (const QChar ch : text) {
         if (ch.unicode() > 0xFF) {
             chars_.resize(start + length * sizeof(char16_t));
             std::memcpy(chars_.data() + start, text.utf16(), length * sizeof(char16_t));
             return {static_cast<uint32_t>(start), static_cast<uint32_t>(length), 1u};
         }
-        *out++ = static_cast<char>(ch.unicode());
     }
+    const size_t shared = SharedWithReference(text);
+    if (shared > 0) {
+        PutCount(chars_, shared);
+        PutCount(chars_, start - reference_);
+    } else {
+        PutCount(chars_, 0);
+        reference_ = start;
+        referenceLength_ = length;
+    }
+    for (const QChar ch : text.mid(static_cast<qsizetype>(shared)))
+        chars_.push_back(static_cast<char>(ch.unicode()));
     return {static_cast<uint32_t>(start), static_cast<uint32_t>(length), 0u};
 }
 
-QStringView StringList::Read(qsizetype index, QString& scratch) const {
-    const Entry& entry = entries_[static_cast<size_t>(index)];
-    const char* in = chars_.data() + entry.start;
+// Paths share their whole folder or nothing, so that the texts of one folder lean on
+// the folder's first full record rather than on some folder before it.
+size_t StringList::SharedWithReference(QStringView text) const {
+    if (referenceLength_ == 0) return 0;
+    const char* reference = chars_.data() + reference_ + 1;
+    const size_t most = std::min(referenceLength_, static_cast<size_t>(text.size()));
+    size_t shared = 0;
+    while (shared < most && static_cast<uchar>(reference[shared]) == text[shared].unicode())
+        ++shared;
+    return shared >= kLeastShared && shared >= FolderLength(text) ? shared : 0;
+}
+
+QStringView StringList::Decode(const std::vector<char>& chars, const Entry& entry,
+                               QString& scratch) {
     scratch.resize(entry.length);
+    const char* in = chars.data() + entry.start;
     if (entry.wide) {
-        std::memcpy(scratch.data(), in, ByteCount(entry));
-    } else {
-        std::transform(in, in + entry.length, scratch.data(),
-                       [](char byte) { return QChar(static_cast<uchar>(byte)); });
+        std::memcpy(scratch.data(), in, size_t{entry.length} * sizeof(char16_t));
+        return scratch;
     }
+    const auto widen = [](char byte) { return QChar(static_cast<uchar>(byte)); };
+    const size_t shared = TakeCount(in);
+    if (shared > 0) {
+        const char* reference = chars.data() + entry.start - TakeCount(in) + 1;
+        std::transform(reference, reference + shared, scratch.data(), widen);
+    }
+    std::transform(in, in + (entry.length - shared), scratch.data() + shared, widen);
     return scratch;
 }
 
+QStringView StringList::Read(qsizetype index, QString& scratch) const {
+    return Decode(chars_, entries_[static_cast<size_t>(index)], scratch);
+}
+
 QString StringList::At(int index) const {
-    const Entry& entry = entries_.at(static_cast<size_t>(index));
-    if (!entry.wide)
-        return QString::fromLatin1(chars_.data() + entry.start, qsizetype{entry.length});
     QString text;
-    Read(index, text);
+    Decode(chars_, entries_.at(static_cast<size_t>(index)), text);
     return text;
 }
 
@@ -104,6 +151,7 @@ void StringList::InsertInOrder(const QString& text) {
 void StringList::Clear() {
     chars_.clear();
     entries_.clear();
+    referenceLength_ = 0;
     orderPending_ = false;
     if (updateDepth_ == 0) ReleaseSpare();
 }
@@ -142,25 +190,23 @@ void StringList::ReleaseSpare() {
 }
 
 // The entries stand in the order of their addition, so keeping the lowest index of
-// equal entries keeps the first added. The texts are copied in their new order, so
-// that those of dropped entries leave no gaps.
+// equal entries keeps the first added. The texts are stored again in their new order,
+// so that those of dropped entries leave no gaps and neighbours share their starts.
 void StringList::SortAndDropDuplicates() {
     orderPending_ = false;
     const std::vector<qsizetype> kept = collation_.SortedDistinct(
         Count(), [this](qsizetype index, QString& scratch) { return Read(index, scratch); });
-    size_t bytes = 0;
-    for (const qsizetype index : kept) bytes += ByteCount(entries_[static_cast<size_t>(index)]);
-    std::vector<char> sortedChars;
-    sortedChars.reserve(bytes);
-    std::vector<Entry> sortedEntries;
-    sortedEntries.reserve(kept.size());
+    const std::vector<char> unsortedChars = std::move(chars_);
+    const std::vector<Entry> unsortedEntries = std::move(entries_);
+    chars_ = {};
+    chars_.reserve(unsortedChars.size());
+    entries_ = {};
+    entries_.reserve(kept.size());
+    referenceLength_ = 0;
+    QString scratch;
     for (const qsizetype index : kept) {
-        Entry entry = entries_[static_cast<size_t>(index)];
-        const char* text = chars_.data() + entry.start;
-        entry.start = static_cast<uint32_t>(sortedChars.size());
-        sortedChars.insert(sortedChars.end(), text, text + ByteCount(entry));
-        sortedEntries.push_back(entry);
+        entries_.push_back(
+            Store(Decode(unsortedChars, unsortedEntries[static_cast<size_t>(index)], scratch)));
     }
-    chars_ = std::move(sortedChars);
-    entries_ = std::move(sortedEntries);
+    ReleaseSpare();
 }

@@ -40,16 +40,18 @@ class StringList {
 
   private:
     // Where an entry's text lies in chars_: one byte a character where every character
-    // is below U+0100, else its UTF-16 code units. A list of 100,000 paths takes a
-    // third of the memory it would as separate strings.
+    // is below U+0100, the start it shares with an earlier text left out; else its
+    // UTF-16 code units. A list of 100,000 paths takes a tenth of the memory it would as
+    // separate strings.
     struct Entry {
         uint32_t start;
         uint32_t length : 31;
         uint32_t wide : 1;
     };
 
-    static size_t ByteCount(const Entry& entry);
     Entry Store(QStringView text);
+    size_t SharedWithReference(QStringView text) const;
+    static QStringView Decode(const std::vector<char>& chars, const Entry& entry, QString& scratch);
     // The entry's text, decoded into scratch, which keeps its capacity between calls.
     QStringView Read(qsizetype index, QString& scratch) const;
     void InsertInOrder(const QString& text);
@@ -58,6 +60,9 @@ class StringList {
 
     std::vector<char> chars_;
     std::vector<Entry> entries_;
+    // The last narrow text stored whole: later texts may share its start.
+    size_t reference_ = 0;
+    size_t referenceLength_ = 0;
     bool sorted_;
     Collation collation_;
     int updateDepth_ = 0;

@@ -5,9 +5,9 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QRect>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <numeric>
 #include <stdexcept>
@@ -17,6 +17,7 @@
 #include "platform/Screen.h"
 #include "scan/FileAccess.h"
 #include "settings/AppPaths.h"
+#include "wallpaper/BitmapFile.h"
 #include "wallpaper/Colour.h"
 #include "wallpaper/JpegRows.h"
 #include "wallpaper/PngRows.h"
@@ -338,10 +339,8 @@ QImage RenderBitmap(Picture& picture, const Layout& layout, quint32 backgroundCo
 // after a crash the next change writes it again.
 void SaveBitmap(const QImage& bitmap, const QString& path) {
     SaveFile file(path, SaveFile::Sync::Skip);
-    QImageWriter writer(&file.device(), "bmp");
-    if (file.open() && writer.write(bitmap) && file.commit()) return;
-    const QString reason =
-        !file.errorString().isEmpty() ? file.errorString() : writer.errorString();
+    if (file.open() && WriteBitmapFile(bitmap, file.device()) && file.commit()) return;
+    const QString reason = file.errorString();
     Fail(QString("Die Datei \"%1\" konnte nicht geschrieben werden: %2").arg(path, reason));
 }
 
@@ -374,11 +373,14 @@ void ApplyWallpaper(const QString& fileName, quint32 backgroundColour, int align
     if (layout.style) desktop.WriteWallpaperStyle(layout.style);
     desktop.WriteBackgroundColour(ColourToQColor(backgroundColour).rgb() & 0xFFFFFF);
 
+    // The file is written on a second core while the desktop takes the pixels; the
+    // desktop shows them only once the file is saved.
     const QString path = AppPaths().SettingsFolder + "Wallpaper.bmp";
-    SaveBitmap(bitmap, path);
-    const platform::BitmapPixels pixels{bitmap.width(), bitmap.height(), bitmap.bytesPerLine(),
-                                        reinterpret_cast<const std::uint32_t*>(bitmap.constBits())};
-    desktop.ShowRenderedWallpaper(NativePath(path), pixels);
+    const QImage& saved = bitmap;
+    std::future<void> fileSaved = std::async(std::launch::async, [&] { SaveBitmap(saved, path); });
+    const platform::BitmapPixels pixels{saved.width(), saved.height(), saved.bytesPerLine(),
+                                        reinterpret_cast<const std::uint32_t*>(saved.constBits())};
+    desktop.ShowRenderedWallpaper(NativePath(path), pixels, [&] { fileSaved.get(); });
 }
 
 void ApplyWallpaper(const QString& fileName, quint32 backgroundColour, int alignment, int stretch) {

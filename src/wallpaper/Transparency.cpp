@@ -44,7 +44,10 @@ std::optional<QRgb> GifBackgroundColour(QIODevice* device) {
 }
 
 QImage OverBackdrop(QImage picture, QRgb backdrop) {
-    if (!picture.hasAlphaChannel()) return picture.convertToFormat(QImage::Format_RGB32);
+    if (!picture.hasAlphaChannel()) {
+        picture.convertTo(QImage::Format_RGB32);
+        return picture;
+    }
     picture.convertTo(QImage::Format_ARGB32);
     for (int y = 0; y < picture.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));

@@ -49,6 +49,13 @@ void SetTop(QWidget* w, int top) {
 
 }  // namespace
 
+void StoreFormGeometry(const QWidget* window, IniDocument& doc, const QString& name) {
+    doc.WriteInteger(name, kWidth, window->width());
+    doc.WriteInteger(name, kHeight, window->height());
+    doc.WriteInteger(name, kLeft, window->x());
+    doc.WriteInteger(name, kTop, window->y());
+}
+
 void SaveFormGeometry(const QWidget* window, const QString& settingsFile, const QString& name) {
     if (window == nullptr) return;
     // A failure here shows up when the file is written.
@@ -56,10 +63,7 @@ void SaveFormGeometry(const QWidget* window, const QString& settingsFile, const 
     IniDocument doc(settingsFile);
     std::exception_ptr writeError;
     try {
-        doc.WriteInteger(name, kWidth, window->width());
-        doc.WriteInteger(name, kHeight, window->height());
-        doc.WriteInteger(name, kLeft, window->x());
-        doc.WriteInteger(name, kTop, window->y());
+        StoreFormGeometry(window, doc, name);
     } catch (...) {
         writeError = std::current_exception();
     }

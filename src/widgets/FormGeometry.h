@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class IniDocument;
 class QWidget;
 
 // Stores a window's size and position as "Width", "Height", "Left", "Top" in the
@@ -11,6 +12,9 @@ class QWidget;
 // written back even when a value could not be set; that error, and a failure to write
 // the file, go to the caller. Nothing happens without a window.
 void SaveFormGeometry(const QWidget* window, const QString& settingsFile, const QString& name);
+// The four values written into doc only, for a caller that writes more into the same file
+// at once; errors go to the caller.
+void StoreFormGeometry(const QWidget* window, IniDocument& doc, const QString& name);
 // The settings file of AppPaths and the window's objectName(); nothing without a window.
 void SaveFormGeometry(const QWidget* window);
 

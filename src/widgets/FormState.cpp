@@ -222,14 +222,18 @@ QString BackupFilePath(const QString& settingsFile) {
     return stem + QStringLiteral(".bak");
 }
 
-void SaveFormState(const QWidget* window, const QString& settingsFile, const QString& name) {
+void StoreFormState(const QWidget* window, IniDocument& doc, const QString& name) {
     const QString section = FormStateSection(name);
+    doc.WriteBool(section, kMarkerKey, true);
+    doc.WriteInteger(kCheckSection, kCheckKey, 1);
+    for (const QObject* component : FormComponents(window))
+        ClassOf(component)->save(component, doc, section);
+}
+
+void SaveFormState(const QWidget* window, const QString& settingsFile, const QString& name) {
     IniDocument doc(settingsFile);
     try {
-        doc.WriteBool(section, kMarkerKey, true);
-        doc.WriteInteger(kCheckSection, kCheckKey, 1);
-        for (const QObject* component : FormComponents(window))
-            ClassOf(component)->save(component, doc, section);
+        StoreFormState(window, doc, name);
         doc.UpdateFile();
     } catch (...) {
         // By design a failed form-state save is silent; the file keeps its content.

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QObject;
+class IniDocument;
 class QWidget;
 
 // Stores and restores the values of a window's controls in the settings file,
@@ -48,6 +49,9 @@ QString FormStateSection(const QString& name);
 // cannot be read throws; any error after reading it is swallowed and the file keeps
 // its previous content.
 void SaveFormState(const QWidget* window, const QString& settingsFile, const QString& name);
+// The same keys written into doc only, for a caller that writes more into the same file at
+// once; errors go to the caller.
+void StoreFormState(const QWidget* window, IniDocument& doc, const QString& name);
 // The settings file of AppPaths and the window's objectName(); nothing without a window.
 void SaveFormState(const QWidget* window);
 

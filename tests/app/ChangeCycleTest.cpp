@@ -192,6 +192,19 @@ TEST_F(ChangeCycle, RandomOrderUsesTheDrawAsIndex) {
     EXPECT_EQ(Window().Num(), 1);
 }
 
+TEST_F(ChangeCycle, RealRandomOrderReachesEveryPictureAndNeverRepeatsOne) {
+    const QStringList pictures = {Picture("0.jpg"), Picture("1.jpg"), Picture("2.jpg")};
+    WindowServices services = Services();
+    services.RandomBelow = {};  // the real generator
+    Start(std::move(services));
+    for (int change = 0; change < 40; ++change) Click("testbut");
+    const QStringList applied = AppliedFiles();
+    ASSERT_EQ(applied.size(), 40);
+    for (const QString& picture : pictures)
+        EXPECT_TRUE(applied.contains(picture)) << picture.toStdString();
+    for (int i = 1; i < applied.size(); ++i) EXPECT_NE(applied[i], applied[i - 1]) << i;
+}
+
 TEST_F(ChangeCycle, RendererFailureIsShownAndTheProgramRunsOn) {
     Picture("a.jpg");
     Picture("b.jpg");

@@ -192,6 +192,26 @@ TEST_F(Commands, FailedSaveOnCloseKeepsTheProgramRunning) {
     EXPECT_EQ(programEnds_, 1);
 }
 
+// The settings file is written once, after the list file: a save that fails keeps every
+// setting as it was, the colour and list index included.
+TEST_F(Commands, FailedOkChangesNoSetting) {
+    Start();
+    Click("okbut");
+    QFile settings(SettingsFile());
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    const QByteArray before = settings.readAll();
+    settings.close();
+    Find<ColourButton>("hintergrundbut")->setColour(QColor(Qt::red));
+    Find<QLineEdit>("filter")->setText("*.gif");
+    QFile::remove(ListFile());
+    QDir().mkpath(ListFile());  // the list file cannot be written
+    Click("okbut");
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].kind, MessageBoxKind::Error);
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_EQ(settings.readAll(), before);
+}
+
 TEST_F(Commands, RescanWithAnEmptyFolderTextKeepsTheList) {
     const QString a = Picture("a.jpg");
     Start();

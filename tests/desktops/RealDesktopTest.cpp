@@ -8,7 +8,7 @@
 namespace {
 
 TEST_F(RealDesktop, Xfce) {
-    Begin(MakeXfceSession());
+    ASSERT_NO_FATAL_FAILURE(Begin(MakeXfceSession()));
     ASSERT_EQ(session->Start(), "");
     ShowEveryChange();
 }
@@ -16,7 +16,7 @@ TEST_F(RealDesktop, Xfce) {
 // At login the program may change the picture before xfdesktop has written anything:
 // the names it then writes must be the ones xfdesktop reads once it runs.
 TEST_F(RealDesktop, XfceStartedAfterTheChange) {
-    Begin(MakeXfceSession());
+    ASSERT_NO_FATAL_FAILURE(Begin(MakeXfceSession()));
     ASSERT_EQ(session->StartDisplay(), "");
     const Change change{"before xfdesktop", &first, Shown::Centred, kTeal};
     Apply(change);
@@ -25,19 +25,19 @@ TEST_F(RealDesktop, XfceStartedAfterTheChange) {
 }
 
 TEST_F(RealDesktop, Cinnamon) {
-    Begin(MakeCinnamonSession());
+    ASSERT_NO_FATAL_FAILURE(Begin(MakeCinnamonSession()));
     ASSERT_EQ(session->Start(), "");
     ShowEveryChange();
 }
 
 TEST_F(RealDesktop, Mate) {
-    Begin(MakeMateSession());
+    ASSERT_NO_FATAL_FAILURE(Begin(MakeMateSession()));
     ASSERT_EQ(session->Start(), "");
     ShowEveryChange();
 }
 
 TEST_F(RealDesktop, Sway) {
-    Begin(MakeSwaySession());
+    ASSERT_NO_FATAL_FAILURE(Begin(MakeSwaySession()));
     ASSERT_EQ(session->Start(), "");
     ShowEveryChange();
 }
@@ -46,7 +46,7 @@ TEST_F(RealDesktop, Sway) {
 // shows it pixel for pixel. At 1.5 it shows it at three quarters (sway 1.7 draws
 // backgrounds at scale 2 and shrinks them), so there only the bitmap's size is checked.
 TEST_F(RealDesktop, SwayScaledOutputs) {
-    Begin(MakeSwaySession());
+    ASSERT_NO_FATAL_FAILURE(Begin(MakeSwaySession()));
     ASSERT_EQ(session->Start(), "");
     ASSERT_EQ(session->Run("swaymsg", {"output", "*", "scale", "2"}), 0);
     ApplyAndExpect({"centred at scale 2", &first, Shown::Centred, kTeal});

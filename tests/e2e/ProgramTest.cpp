@@ -487,6 +487,24 @@ TEST_F(ProgramOnTwoMonitors, WindowAndPictureFollowTheMonitors) {
     EXPECT_TRUE(ReadAll(SettingsFile()).contains("Left=1280\r\nTop=50\r\n"));
 }
 
+// At a fractional scale Qt's logical size of the primary (1097 × 686 at 1.75) rounds back
+// to 1920 × 1201; the bitmap is laid out for the monitor's physical pixels all the same,
+// and the window is still kept on the primary.
+TEST_F(ProgramOnTwoMonitors, FractionalScaleChangesNoPhysicalSize) {
+    environment_.insert("QT_SCALE_FACTOR", "1.75");
+    PngPicture(pictures_ + "red.png", QColor(255, 0, 0));
+    WriteSettings("Optionen=1\r\nstrecken=1\r\nbildoptionen=2\r\nverzeichnis=" +
+                  pictures_.toUtf8() + "\r\nLeft=100\r\nTop=50");
+    StartProgram();
+    ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
+    ASSERT_TRUE(WaitFor([this] { return QFile::exists(bin_ + "Wallpaper.bmp"); }));
+    EXPECT_EQ(QImage(bin_ + "Wallpaper.bmp").size(), QSize(1920, 1200));
+    const QString geometry =
+        Output("xdotool", {"search", "--name", kWindowTitle, "getwindowgeometry"});
+    EXPECT_TRUE(geometry.contains("Position: 1280,")) << geometry.toStdString();
+    EXPECT_EQ(EndProgram(), 0);
+}
+
 const QStringList kRedGreenBlue = {"#FF0000", "#00FF00", "#0000FF"};
 
 // The job the program is started for, on the real clock: a change at start, then one

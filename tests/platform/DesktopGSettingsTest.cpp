@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include "DesktopBackendTestSupport.h"
+#include "platform/Screen.h"
 
 namespace {
 
@@ -81,6 +82,27 @@ TEST_P(GSettingsDesktopTest, ColourBecomesTheDesktopsSolidColour) {
     Change(*desktop, kPlacementValues[0]);
     EXPECT_EQ(Get(f.schema, "primary-color"), "#008080");
     EXPECT_EQ(Get(f.schema, "color-shading-type"), "solid");
+}
+
+// GNOME gets the primary screen as composed here, at its own size: the bare rows of a
+// centred picture in the colour, which GNOME itself would paint black.
+TEST_F(BackendTest, GnomeGetsTheComposedScreen) {
+    platform::OverridePrimaryScreenSize(platform::ScreenSize{100, 80});
+    auto desktop = platform::CreateDesktop("gnome");
+    desktop->WriteBackgroundColour(0x008080);
+    Change(*desktop, kPlacementValues[0]);  // 32 × 16, centred at (34, 32)
+    platform::OverridePrimaryScreenSize(std::nullopt);
+
+    const QString schema = "org.gnome.desktop.background";
+    EXPECT_EQ(Get(schema, "picture-options"), "zoom");
+    const QImage handed(QUrl(Get(schema, "picture-uri")).toLocalFile(), "bmp");
+    ASSERT_EQ(handed.size(), QSize(100, 80));
+    for (const QPoint bare : {QPoint(0, 0), QPoint(50, 20), QPoint(99, 79)}) {
+        EXPECT_EQ(handed.pixel(bare), qRgb(0, 0x80, 0x80)) << bare.x() << "," << bare.y();
+    }
+    EXPECT_EQ(handed.pixel(35, 33), qRgb(255, 0, 0));
+    EXPECT_EQ(handed.pixel(64, 46), qRgb(255, 255, 255));
+    EXPECT_EQ(FolderFiles().size(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemas, GSettingsDesktopTest, ::testing::ValuesIn(kFlavours),

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "PlatformTestSupport.h"
@@ -180,19 +181,42 @@ TEST_F(X11DesktopTest, CentredBitmapStandsOnTheColour) {
     }
 }
 
-// The pixels handed over with the file are drawn without reading the file again.
-TEST_F(X11DesktopTest, DrawsThePixelsHandedOver) {
+// The pixels handed over with the file are drawn without reading the file again, and
+// only once the file is saved; a file that fails leaves the root window, its properties
+// and its pixmap as they were.
+TEST_F(X11DesktopTest, DrawsThePixelsHandedOverOnceTheFileIsSaved) {
     QImage black(64, 48, QImage::Format_RGB32);
     black.fill(Qt::black);
     ASSERT_TRUE(black.save(bitmap, "bmp"));
     const QImage quadrants = QuadrantBitmap(320, 240);
+    const platform::BitmapPixels pixels{
+        quadrants.width(), quadrants.height(), quadrants.bytesPerLine(),
+        reinterpret_cast<const std::uint32_t*>(quadrants.constBits())};
     desktop->WriteWallpaperStyle("0");
     desktop->WriteTileWallpaper("0");
-    desktop->ShowRenderedWallpaper(FsPath(bitmap),
-                                   {quadrants.width(), quadrants.height(), quadrants.bytesPerLine(),
-                                    reinterpret_cast<const std::uint32_t*>(quadrants.constBits())});
+
+    bool waited = false;
+    desktop->ShowRenderedWallpaper(FsPath(bitmap), pixels, [&] {
+        EXPECT_NE(observer->RootPixel(2, 2), kRed);  // nothing shown before the file
+        waited = true;
+    });
+    EXPECT_TRUE(waited);
     EXPECT_EQ(observer->RootPixel(2, 2), kRed);
     EXPECT_EQ(observer->RootPixel(317, 237), kWhite);
+
+    const Pixmap shown = observer->PixmapProperty("_XROOTPMAP_ID");
+    QImage white(320, 240, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    EXPECT_THROW(
+        desktop->ShowRenderedWallpaper(FsPath(bitmap),
+                                       {white.width(), white.height(), white.bytesPerLine(),
+                                        reinterpret_cast<const std::uint32_t*>(white.constBits())},
+                                       [] { throw std::runtime_error("disk full"); }),
+        std::runtime_error);
+    EXPECT_EQ(observer->RootPixel(2, 2), kRed);
+    EXPECT_EQ(observer->PixmapProperty("_XROOTPMAP_ID"), shown);
+    EXPECT_EQ(observer->PixmapProperty("ESETROOT_PMAP_ID"), shown);
+    EXPECT_TRUE(observer->PixmapAlive(shown));
 }
 
 // Where a monitor shows which part of the 64 × 48 quadrant bitmap.

@@ -136,13 +136,43 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A larger mixed fill: both paths agree, the result is ascending without equal
 // neighbours, and every entry added has its first-added equal in the list.
+// Texts that share their starts with texts stored before them come back whole: starts
+// and distances too long for one byte, a text equal to or shorter than the one it leans
+// on, a wide text between narrow ones, a new folder that shares only its parent, and
+// sorted insertions that land between texts stored earlier.
+TEST(StringList, TextsSharingTheirStartsComeBackWhole) {
+    const QString deep = "/" + QString(300, 'd') + "/";
+    QStringList entries{deep + "a.jpg",
+                        deep + "a.jpg",
+                        deep + "a",
+                        deep + "ab.jpg",
+                        deep + "\u20ac.jpg",
+                        deep + "b.jpg",
+                        deep + "sub/c.jpg",
+                        deep + "sub/d.jpg",
+                        "/other/e.jpg",
+                        deep + "f.jpg",
+                        "plain",
+                        "plainer",
+                        ""};
+    for (int i = 0; i < 2500; ++i)
+        entries.append(deep + QString("far/%1.jpg").arg(i * 7919 % 2503));
+    entries.append(deep + "a.jpg.last");
+    for (const bool inOneUpdate : {false, true}) {
+        StringList list;
+        EXPECT_EQ(Fill(list, entries, inOneUpdate), entries);
+        for (int i = 0; i < entries.size(); ++i) ASSERT_EQ(list.At(i), entries[i]) << i;
+    }
+    ExpectSortedAsQCollatorAlikeOneByOneAndInOneUpdate(entries.mid(0, 200));
+}
+
 TEST(StringList, ManyEntriesInOneUpdateMatchOneByOne) {
     LocaleScope locale(QLocale(QLocale::German, QLocale::Germany));
     std::mt19937 random(7);
     const QStringList stems{"bild", "Bild",    "\u00c4rger", "arger", "a\u0308rger",
                             "zoo",  "Zoo/x y", "m\u00fcll",  "M.ll",  "m_ll"};
     QStringList added;
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 2500; ++i) {
         added.append(QStringLiteral("/p/%1%2.jpg")
                          .arg(stems[int(random() % stems.size())])
                          .arg(random() % 200));

@@ -478,22 +478,42 @@ TEST_F(IniDocumentTest, UnreadableOrUnwritableFilesRaiseTheUsersError) {
     }
 }
 
-// Writing the file in place would lose every setting when the disk fills up half-way.
+// Writing the file in place would lose every setting when the disk fills up half-way;
+// a small file that fits the write buffer must not be replaced by an empty one either.
 TEST_F(IniDocumentTest, FullDiskKeepsThePreviousFile) {
-    SmallDisk disk(Path("small"), 16);
-    if (!disk.Mounted()) GTEST_SKIP() << "no right to mount a tmpfs here";
-    const QString path = Path("small/motivkarussell.ini");
-    {
+    const struct {
+        const char* what;
+        int keptSize;
+        int addedSize;
+        bool fillTheRest;
+    } cases[] = {
+        {"a change larger than the room left", 6000, 40000, false},
+        {"a small change on a full disk", 100, 10, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SmallDisk disk(Path("small"), 16);
+        if (!disk.Mounted()) GTEST_SKIP() << "no right to mount a tmpfs here";
+        const QString path = Path("small/motivkarussell.ini");
+        {
+            IniDocument ini(path);
+            ini.WriteString("S", "kept", QString(c.keptSize, u'a'));
+            ini.UpdateFile();
+        }
+        if (c.fillTheRest) {
+            QFile filler(Path("small/filler"));
+            ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            while (filler.write(QByteArray(1024, 'f')) > 0) {
+            }
+        }
+        const QByteArray before = ReadBytes(path);
         IniDocument ini(path);
-        ini.WriteString("S", "kept", QString(6000, u'a'));
-        ini.UpdateFile();
+        ini.WriteString("S", "added", QString(c.addedSize, u'b'));
+        EXPECT_THROW(ini.UpdateFile(), std::runtime_error);
+        EXPECT_EQ(ReadBytes(path), before);
+        QFile::remove(Path("small/filler"));
+        EXPECT_EQ(QDir(Path("small")).entryList(QDir::Files), QStringList{"motivkarussell.ini"});
     }
-    const QByteArray before = ReadBytes(path);
-    IniDocument ini(path);
-    ini.WriteString("S", "huge", QString(40000, u'b'));
-    EXPECT_THROW(ini.UpdateFile(), std::runtime_error);
-    EXPECT_EQ(ReadBytes(path), before);
-    EXPECT_EQ(QDir(Path("small")).entryList(QDir::Files), QStringList{"motivkarussell.ini"});
 }
 
 }  // namespace

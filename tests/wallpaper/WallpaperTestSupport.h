@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,7 +34,9 @@ class RecordingDesktop : public platform::Desktop {
     }
 
     void ShowRenderedWallpaper(const std::filesystem::path& bitmapFile,
-                               const platform::BitmapPixels& pixels) override {
+                               const platform::BitmapPixels& pixels,
+                               const std::function<void()>& waitForFile) override {
+        waitForFile();
         handedPixels = QImage(reinterpret_cast<const uchar*>(pixels.rows), pixels.width,
                               pixels.height, qsizetype(pixels.bytesPerLine), QImage::Format_RGB32)
                            .copy();

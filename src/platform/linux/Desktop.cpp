@@ -1,6 +1,9 @@
+#include <fcntl.h>
+#include <unistd.h>
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <algorithm>
 #include <cstdlib>
@@ -37,13 +40,33 @@ fs::path CopyName(const fs::path& bitmap, qint64 stamp) {
     return copy;
 }
 
-fs::path FreshCopy(const fs::path& bitmapFile) {
+// Saves the picture as a bitmap file of that name; false when it cannot be written whole.
+bool SaveBitmapAt(const QImage& picture, const fs::path& file) {
+    const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (descriptor < 0) return false;
+    QFile out;
+    if (!out.open(descriptor, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return false;
+    }
+    return picture.save(&out, "bmp") && out.flush();
+}
+
+// Under the new name: `content` saved, else the bitmap linked or copied.
+bool PlaceCopy(const fs::path& bitmapFile, const fs::path& copy, const QImage* content) {
+    if (content) return SaveBitmapAt(*content, copy);
+    std::error_code error;
+    fs::create_hard_link(bitmapFile, copy, error);
+    return !error || fs::copy_file(bitmapFile, copy, error);
+}
+
+fs::path FreshCopy(const fs::path& bitmapFile, const QImage* content) {
     qint64 stamp = QDateTime::currentMSecsSinceEpoch();
     fs::path copy = CopyName(bitmapFile, stamp);
     std::error_code error;
     while (fs::exists(fs::symlink_status(copy, error))) copy = CopyName(bitmapFile, ++stamp);
-    fs::create_hard_link(bitmapFile, copy, error);
-    if (error && !fs::copy_file(bitmapFile, copy, error)) {
+    if (!PlaceCopy(bitmapFile, copy, content)) {
+        fs::remove(copy, error);  // a half-written picture
         throw std::runtime_error("Die Datei \"" + PathText(copy).toStdString() +
                                  "\" konnte nicht angelegt werden.");
     }
@@ -79,8 +102,8 @@ void RemoveOlderCopies(const fs::path& bitmapFile, const fs::path& keep) {
 }  // namespace
 
 void ShowUnderFreshName(const fs::path& bitmapFile,
-                        const std::function<void(const fs::path&)>& tell) {
-    const fs::path copy = FreshCopy(bitmapFile);
+                        const std::function<void(const fs::path&)>& tell, const QImage* content) {
+    const fs::path copy = FreshCopy(bitmapFile, content);
     try {
         tell(copy);
     } catch (...) {

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Desktop.h"
 
@@ -44,6 +46,8 @@ class BufferedDesktop : public Desktop {
     Placement CurrentPlacement() const;
     // Empty until written: the desktop then keeps its own colour.
     const std::optional<QColor>& BackgroundColour() const { return colour_; }
+    // The colour of the area a centred bitmap leaves bare where the back end paints it.
+    QColor BareColour() const { return colour_.value_or(QColor(Qt::black)); }
 
   private:
     std::string style_ = "2";
@@ -59,12 +63,20 @@ std::unique_ptr<Desktop> CreateKdeDesktop();
 std::unique_ptr<Desktop> CreateXfceDesktop();
 std::unique_ptr<Desktop> CreateSwayDesktop();
 
+// The whole screen as the desktop values say: each monitor shows the bitmap by itself,
+// centred on the bare colour, stretched to it, or tiled from its top-left corner; the
+// area outside every monitor stays black.
+QImage ComposeScreen(const QImage& bitmap, const QSize& screen, const std::vector<QRect>& monitors,
+                     Placement placement, const QColor& bare);
+
 // Desktops cache pictures by path, so each change hands `tell` a new name for the bitmap
-// (a hard link, or a copy where links fail) beside it. The names of earlier changes are
-// removed once `tell` succeeds; the new one is removed when it throws. Names are handled
-// as bytes, so a settings folder whose name is not UTF-8 works too.
+// (a hard link, or a copy where links fail) beside it; with `content`, that picture is
+// saved under the new name instead. The names of earlier changes are removed once `tell`
+// succeeds; the new one is removed when it throws. Names are handled as bytes, so a
+// settings folder whose name is not UTF-8 works too.
 void ShowUnderFreshName(const std::filesystem::path& bitmapFile,
-                        const std::function<void(const std::filesystem::path&)>& tell);
+                        const std::function<void(const std::filesystem::path&)>& tell,
+                        const QImage* content = nullptr);
 
 // A path as a "file://" URL: every byte outside the unreserved set is percent-encoded, so
 // the URL names the file whatever its bytes.

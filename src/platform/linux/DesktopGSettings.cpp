@@ -1,6 +1,9 @@
 #include <QColor>
 #include <QFile>
+#include <optional>
+#include <stdexcept>
 
+#include "platform/Screen.h"
 #include "platform/linux/DesktopBackends.h"
 
 namespace platform::detail {
@@ -11,6 +14,9 @@ struct GSettingsFlavour {
     QString schema;
     QStringList pictureKeys;  // written in order; a key the installed schema lacks is skipped
     bool pictureAsUri;
+    // GNOME 43 paints the rows a centred picture leaves bare black, whatever its colour
+    // says: it gets the primary screen as composed here, shown at its own size.
+    bool composesScreen = false;
 };
 
 // A GVariant string literal, as the gsettings tool parses its value argument.
@@ -28,21 +34,42 @@ class GSettingsDesktop : public BufferedDesktop {
     void Show(const std::filesystem::path& bitmapFile, Placement placement) override {
         const QStringList keys =
             RunTool("gsettings", {"list-keys", flavour_.schema}).split('\n', Qt::SkipEmptyParts);
-        ShowUnderFreshName(bitmapFile, [&](const std::filesystem::path& copy) {
-            const QString picture = flavour_.pictureAsUri ? FileUrl(copy) : PathText(copy);
-            Set("picture-options", VariantString(ByPlacement<QString>(placement, "centered",
-                                                                      "stretched", "wallpaper")));
-            if (BackgroundColour()) {
-                Set("color-shading-type", VariantString("solid"));
-                Set("primary-color", VariantString(BackgroundColour()->name()));
-            }
-            for (const QString& key : flavour_.pictureKeys) {
-                if (keys.contains(key)) Set(key, VariantString(picture));
-            }
-        });
+        const std::optional<QImage> screen =
+            flavour_.composesScreen ? ComposedScreen(bitmapFile, placement) : std::nullopt;
+        const QString options =
+            screen ? "zoom" : ByPlacement<QString>(placement, "centered", "stretched", "wallpaper");
+        ShowUnderFreshName(
+            bitmapFile,
+            [&](const std::filesystem::path& copy) {
+                const QString picture = flavour_.pictureAsUri ? FileUrl(copy) : PathText(copy);
+                Set("picture-options", VariantString(options));
+                if (BackgroundColour()) {
+                    Set("color-shading-type", VariantString("solid"));
+                    Set("primary-color", VariantString(BackgroundColour()->name()));
+                }
+                for (const QString& key : flavour_.pictureKeys) {
+                    if (keys.contains(key)) Set(key, VariantString(picture));
+                }
+            },
+            screen ? &*screen : nullptr);
     }
 
   private:
+    // Empty while the screen's size is unknown: the bitmap then goes as it is.
+    std::optional<QImage> ComposedScreen(const std::filesystem::path& bitmapFile,
+                                         Placement placement) const {
+        const ScreenSize size = PrimaryScreenSize();
+        if (size.width <= 0 || size.height <= 0) return std::nullopt;
+        const QImage bitmap = ReadBitmapFile(bitmapFile);
+        if (bitmap.isNull()) {
+            throw std::runtime_error(QString("Das Hintergrundbild \"%1\" lässt sich nicht lesen.")
+                                         .arg(PathText(bitmapFile))
+                                         .toStdString());
+        }
+        const QRect screen(0, 0, size.width, size.height);
+        return ComposeScreen(bitmap, screen.size(), {screen}, placement, BareColour());
+    }
+
     void Set(const QString& key, const QString& value) {
         RunTool("gsettings", {"set", flavour_.schema, key, value});
     }
@@ -54,7 +81,7 @@ class GSettingsDesktop : public BufferedDesktop {
 
 std::unique_ptr<Desktop> CreateGnomeDesktop() {
     return std::make_unique<GSettingsDesktop>(GSettingsFlavour{
-        "org.gnome.desktop.background", {"picture-uri", "picture-uri-dark"}, true});
+        "org.gnome.desktop.background", {"picture-uri", "picture-uri-dark"}, true, true});
 }
 
 std::unique_ptr<Desktop> CreateCinnamonDesktop() {

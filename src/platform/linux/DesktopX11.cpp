@@ -1,6 +1,6 @@
 #include <QImage>
-#include <QPainter>
 #include <QString>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -17,48 +17,6 @@ namespace {
 [[noreturn]] void Fail(const QString& reason) {
     throw std::runtime_error(
         QString("Das Hintergrundbild konnte nicht gesetzt werden: %1").arg(reason).toStdString());
-}
-
-// The bitmap on one monitor: centred at its own size on the bare colour, stretched to the
-// monitor, or repeated from the monitor's top-left corner.
-void DrawOnMonitor(QPainter& painter, const QImage& bitmap, const QRect& monitor,
-                   Placement placement, const QColor& bare) {
-    painter.setClipRect(monitor);
-    switch (placement) {
-        case Placement::Centred:
-            painter.fillRect(monitor, bare);
-            painter.drawImage(monitor.topLeft() + QPoint((monitor.width() - bitmap.width()) / 2,
-                                                         (monitor.height() - bitmap.height()) / 2),
-                              bitmap);
-            break;
-        case Placement::Stretched:
-            painter.drawImage(monitor, bitmap);
-            break;
-        case Placement::Tiled:
-            painter.setBrushOrigin(monitor.topLeft());
-            painter.fillRect(monitor, QBrush(bitmap));
-            break;
-    }
-}
-
-// The whole root window: each monitor shows the bitmap by itself; the area outside every
-// monitor stays black.
-QImage ComposeScreen(const QImage& bitmap, const QSize& screen,
-                     const std::vector<X11Monitor>& monitors, Placement placement,
-                     const QColor& bare) {
-    // A bitmap the size of the only monitor looks the same whichever way it is placed.
-    if (monitors.size() == 1 && monitors.front().area == QRect(QPoint(0, 0), screen) &&
-        bitmap.size() == screen && !bitmap.hasAlphaChannel()) {
-        return bitmap.convertToFormat(QImage::Format_RGB32);
-    }
-    QImage composed(screen, QImage::Format_RGB32);
-    composed.fill(Qt::black);
-    QPainter painter(&composed);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (const X11Monitor& monitor : monitors) {
-        DrawOnMonitor(painter, bitmap, monitor.area, placement, bare);
-    }
-    return composed;
 }
 
 Pixmap PixmapProperty(Display* display, Window root, Atom property) {
@@ -111,7 +69,14 @@ Pixmap UploadPixmap(Display* display, Window root, const QImage& screenImage) {
     return pixmap;
 }
 
-void ShowOnRootWindow(const QImage& bitmap, Placement placement, const QColor& bare) {
+std::vector<QRect> MonitorAreas(Display* display) {
+    std::vector<QRect> areas;
+    for (const X11Monitor& monitor : X11Monitors(display)) areas.push_back(monitor.area);
+    return areas;
+}
+
+void ShowOnRootWindow(const QImage& bitmap, Placement placement, const QColor& bare,
+                      const std::function<void()>& waitForFile) {
     // Like the classic root-window setters, this connection's resources outlive it,
     // so the picture stays after the program ends; the setter of the next change
     // frees them (the pixmap named by both properties, as they agree on it).
@@ -124,9 +89,11 @@ void ShowOnRootWindow(const QImage& bitmap, Placement placement, const QColor& b
     const Window root = RootWindow(display, screen);
     const QSize size(DisplayWidth(display, screen), DisplayHeight(display, screen));
 
-    XSetCloseDownMode(display, RetainPermanent);
     const Pixmap pixmap = UploadPixmap(
-        display, root, ComposeScreen(bitmap, size, X11Monitors(display), placement, bare));
+        display, root, ComposeScreen(bitmap, size, MonitorAreas(display), placement, bare));
+    // Should the file fail, the connection closes as usual and takes the pixmap with it.
+    waitForFile();
+    XSetCloseDownMode(display, RetainPermanent);
 
     const Atom rootPixmapAtom = XInternAtom(display, "_XROOTPMAP_ID", False);
     const Atom setrootAtom = XInternAtom(display, "ESETROOT_PMAP_ID", False);
@@ -146,10 +113,11 @@ void ShowOnRootWindow(const QImage& bitmap, Placement placement, const QColor& b
 
 class X11Desktop : public BufferedDesktop {
   public:
-    void ShowRenderedWallpaper(const std::filesystem::path&, const BitmapPixels& pixels) override {
+    void ShowRenderedWallpaper(const std::filesystem::path&, const BitmapPixels& pixels,
+                               const std::function<void()>& waitForFile) override {
         const QImage bitmap(reinterpret_cast<const uchar*>(pixels.rows), pixels.width,
                             pixels.height, qsizetype(pixels.bytesPerLine), QImage::Format_RGB32);
-        ShowOnRootWindow(bitmap, CurrentPlacement(), BareColour());
+        ShowOnRootWindow(bitmap, CurrentPlacement(), BareColour(), waitForFile);
     }
 
   protected:
@@ -157,12 +125,8 @@ class X11Desktop : public BufferedDesktop {
         const QImage bitmap = ReadBitmapFile(bitmapFile);
         if (bitmap.isNull())
             Fail(QString("\"%1\" lässt sich nicht lesen.").arg(PathText(bitmapFile)));
-        ShowOnRootWindow(bitmap, placement, BareColour());
+        ShowOnRootWindow(bitmap, placement, BareColour(), [] {});
     }
-
-  private:
-    // Around a centred bitmap: the program's background colour once written, else black.
-    QColor BareColour() const { return BackgroundColour().value_or(QColor(Qt::black)); }
 };
 
 }  // namespace

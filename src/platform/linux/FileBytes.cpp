@@ -1,4 +1,5 @@
 #include "platform/FileBytes.h"
+#include "platform/FileReplacement.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,7 +19,7 @@ std::string Reason(int error) {
 
 // Random, so that two processes saving the same file at once never pick one name.
 std::string ReplacementSuffix() {
-    static std::mt19937 generator{std::random_device{}()};
+    thread_local std::mt19937 generator{std::random_device{}()};
     static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     std::uniform_int_distribution<int> digit(0, sizeof(kDigits) - 2);
     std::string suffix = ".new-";
@@ -70,7 +71,7 @@ ReplacementFile CreateReplacementFile(const std::filesystem::path& target, std::
 }
 
 bool CommitReplacementFile(ReplacementFile& file, bool durable, std::string& error) {
-    // The data, and the size that reaches it; the rename makes the name durable.
+    // As QSaveFile: the content and its size reach the disk before the name changes.
     bool done = !durable || fdatasync(file.descriptor) == 0;
     int failure = done ? 0 : errno;
     if (close(file.descriptor) != 0 && done) {
@@ -78,9 +79,11 @@ bool CommitReplacementFile(ReplacementFile& file, bool durable, std::string& err
         failure = errno;
     }
     file.descriptor = -1;
-    if (done && std::rename(file.path.c_str(), file.target.c_str()) != 0) {
-        done = false;
-        failure = errno;
+    if (done) {
+        std::error_code renamed;
+        ReplaceFile(file.path, file.target, renamed);
+        done = !renamed;
+        failure = renamed.value();
     }
     if (!done) {
         unlink(file.path.c_str());

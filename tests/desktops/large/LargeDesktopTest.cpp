@@ -6,7 +6,13 @@
 namespace {
 
 TEST_F(RealDesktop, Kde) {
-    Begin(MakeKdeSession());
+    ASSERT_NO_FATAL_FAILURE(Begin(MakeKdeSession()));
+    ASSERT_EQ(session->Start(), "");
+    ShowEveryChange();
+}
+
+TEST_F(RealDesktop, Gnome) {
+    ASSERT_NO_FATAL_FAILURE(Begin(MakeGnomeSession()));
     ASSERT_EQ(session->Start(), "");
     ShowEveryChange();
 }

@@ -63,9 +63,9 @@ QString DesktopSession::EndedParts() const {
     for (const Part& part : parts_) {
         if (part.process->state() == QProcess::NotRunning) {
             ended += QString("%1 ended (exit code %2): %3\n")
-                         .arg(part.program)
+                         .arg(part.name)
                          .arg(part.process->exitCode())
-                         .arg(LogTail(part.program));
+                         .arg(LogTail(part.name));
         }
     }
     return ended;
@@ -98,30 +98,31 @@ QStringList DesktopSession::AsUser(const QStringList& command) const {
            command;
 }
 
-void DesktopSession::Launch(const QString& program, const QStringList& arguments) {
+void DesktopSession::Launch(const QString& program, const QStringList& arguments, QString part) {
+    if (part.isEmpty()) part = program;
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(environment_);
-    process->setStandardOutputFile(root_.path() + "/" + program + ".log");
+    process->setStandardOutputFile(root_.path() + "/" + part + ".log");
     process->setProcessChannelMode(QProcess::MergedChannels);
     const QStringList command = AsUser(QStringList{program} + arguments);
     process->start(command.first(), command.mid(1));
     process->waitForStarted(10000);
-    parts_.push_back({program, std::move(process)});
+    parts_.push_back({part, std::move(process)});
 }
 
-QString DesktopSession::LogTail(const QString& program) const {
-    QFile log(root_.path() + "/" + program + ".log");
+QString DesktopSession::LogTail(const QString& part) const {
+    QFile log(root_.path() + "/" + part + ".log");
     if (!log.open(QIODevice::ReadOnly)) return {};
     const QByteArray text = log.readAll();
     return QString::fromUtf8(text.right(1500));
 }
 
-QString DesktopSession::AwaitLogLine(const QString& program, const QString& pattern) const {
+QString DesktopSession::AwaitLogLine(const QString& part, const QString& pattern) const {
     const QRegularExpression line(pattern, QRegularExpression::MultilineOption);
     QString found;
     WaitUntil(
         [&] {
-            found = line.match(LogTail(program)).captured(1);
+            found = line.match(LogTail(part)).captured(1);
             return !found.isEmpty();
         },
         std::chrono::seconds(20));

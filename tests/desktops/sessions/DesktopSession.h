@@ -54,12 +54,13 @@ class DesktopSession {
 
     QStringList AsUser(const QStringList& command) const;
     // Starts a long-running part of the session, its output kept in a log beside it.
-    void Launch(const QString& program, const QStringList& arguments);
+    // `part` names it (and its log) where one program runs twice.
+    void Launch(const QString& program, const QStringList& arguments, QString part = {});
     // The end of a launched program's log, for error texts.
-    QString LogTail(const QString& program) const;
+    QString LogTail(const QString& part) const;
     // The first capture of the first line in a launched program's log that matches,
     // once it is there; empty after 20 s.
-    QString AwaitLogLine(const QString& program, const QString& pattern) const;
+    QString AwaitLogLine(const QString& part, const QString& pattern) const;
     QByteArray Capture(const QString& program, const QStringList& arguments);
 
     QTemporaryDir root_;
@@ -67,7 +68,7 @@ class DesktopSession {
 
   private:
     struct Part {
-        QString program;
+        QString name;
         std::unique_ptr<QProcess> process;
     };
     bool asNobody_;
@@ -90,6 +91,7 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 
 std::unique_ptr<DesktopSession> MakeXfceSession();
 std::unique_ptr<DesktopSession> MakeCinnamonSession();
+std::unique_ptr<DesktopSession> MakeGnomeSession();
 std::unique_ptr<DesktopSession> MakeKdeSession();
 std::unique_ptr<DesktopSession> MakeMateSession();
 std::unique_ptr<DesktopSession> MakeSwaySession();

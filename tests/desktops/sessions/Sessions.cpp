@@ -215,6 +215,41 @@ class KdeSession : public XDesktopSession {
     }
 };
 
+// gnome-shell as the X11 compositor on Xvfb. It needs a system bus (an empty one does)
+// and starts in the overview, which the test closes as a user would.
+class GnomeSession : public XDesktopSession {
+  public:
+    GnomeSession() : XDesktopSession("GNOME") {}
+
+    QString StartDrawing() override {
+        Launch("dbus-daemon", {"--session", "--nofork", "--print-address=1"}, "system-bus");
+        const QString systemBus = AwaitLogLine("system-bus", "^(unix:[^\\n]+)$");
+        if (systemBus.isEmpty()) return "no system bus: " + LogTail("system-bus");
+        environment_.insert("DBUS_SYSTEM_BUS_ADDRESS", systemBus);
+        Launch("gnome-shell", {"--x11", "--replace"});
+        if (!WaitUntil([this] { return Overview().contains("true"); }, 90s)) {
+            return "gnome-shell shows no overview: " + LogTail("gnome-shell");
+        }
+        const bool closed = WaitUntil(
+            [this] {
+                Run("gdbus", {"call", "--session", "--dest", "org.gnome.Shell", "--object-path",
+                              "/org/gnome/Shell", "--method", "org.freedesktop.DBus.Properties.Set",
+                              "org.gnome.Shell", "OverviewActive", "<false>"});
+                return Overview().contains("false");
+            },
+            30s);
+        return closed ? QString() : "the overview stays open: " + LogTail("gnome-shell");
+    }
+
+  private:
+    QString Overview() {
+        return QString::fromUtf8(
+            Capture("gdbus", {"call", "--session", "--dest", "org.gnome.Shell", "--object-path",
+                              "/org/gnome/Shell", "--method", "org.freedesktop.DBus.Properties.Get",
+                              "org.gnome.Shell", "OverviewActive"}));
+    }
+};
+
 // sway on a headless output, drawn by pixman: no GPU, no input devices.
 class SwaySession : public DesktopSession {
   public:
@@ -260,6 +295,10 @@ std::unique_ptr<DesktopSession> MakeXfceSession() {
 
 std::unique_ptr<DesktopSession> MakeCinnamonSession() {
     return std::make_unique<CinnamonSession>();
+}
+
+std::unique_ptr<DesktopSession> MakeGnomeSession() {
+    return std::make_unique<GnomeSession>();
 }
 
 std::unique_ptr<DesktopSession> MakeKdeSession() {

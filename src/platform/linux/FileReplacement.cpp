@@ -1,0 +1,28 @@
+#include "platform/FileReplacement.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace platform {
+
+void ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                 std::error_code& error) {
+    error.clear();
+    // Swapping the two names leaves ext4's replace-by-rename heuristic out; the old
+    // file, now under the temporary name, is then removed.
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
+        ::unlink(from.c_str());
+        return;
+    }
+    // No file to swap with yet, or a file system that cannot swap.
+    if (errno == ENOENT || errno == EINVAL || errno == ENOSYS) {
+        std::filesystem::rename(from, to, error);
+        return;
+    }
+    error.assign(errno, std::generic_category());
+}
+
+}  // namespace platform

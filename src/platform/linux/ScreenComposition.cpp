@@ -1,0 +1,47 @@
+#include <QPainter>
+
+#include "platform/linux/DesktopBackends.h"
+
+namespace platform::detail {
+namespace {
+
+// The bitmap on one monitor: centred at its own size on the bare colour, stretched to the
+// monitor, or repeated from the monitor's top-left corner.
+void DrawOnMonitor(QPainter& painter, const QImage& bitmap, const QRect& monitor,
+                   Placement placement, const QColor& bare) {
+    painter.setClipRect(monitor);
+    switch (placement) {
+        case Placement::Centred:
+            painter.fillRect(monitor, bare);
+            painter.drawImage(monitor.topLeft() + QPoint((monitor.width() - bitmap.width()) / 2,
+                                                         (monitor.height() - bitmap.height()) / 2),
+                              bitmap);
+            break;
+        case Placement::Stretched:
+            painter.drawImage(monitor, bitmap);
+            break;
+        case Placement::Tiled:
+            painter.setBrushOrigin(monitor.topLeft());
+            painter.fillRect(monitor, QBrush(bitmap));
+            break;
+    }
+}
+
+}  // namespace
+
+QImage ComposeScreen(const QImage& bitmap, const QSize& screen, const std::vector<QRect>& monitors,
+                     Placement placement, const QColor& bare) {
+    // A bitmap the size of the only monitor looks the same whichever way it is placed.
+    if (monitors.size() == 1 && monitors.front() == QRect(QPoint(0, 0), screen) &&
+        bitmap.size() == screen && !bitmap.hasAlphaChannel()) {
+        return bitmap.convertToFormat(QImage::Format_RGB32);
+    }
+    QImage composed(screen, QImage::Format_RGB32);
+    composed.fill(Qt::black);
+    QPainter painter(&composed);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const QRect& monitor : monitors) DrawOnMonitor(painter, bitmap, monitor, placement, bare);
+    return composed;
+}
+
+}  // namespace platform::detail
