@@ -76,6 +76,16 @@ TEST_F(FileAccessTest, ASaveNotCommittedLeavesTheOldFileAndNoTrace) {
     SaveFile missingFolder(Name("gone/keep.ini"));
     EXPECT_FALSE(missingFolder.open());
     EXPECT_FALSE(missingFolder.errorString().isEmpty());
+
+    // A folder in the file's place stays, as a plain rename would leave it.
+    fs::create_directory(folder_ + "Wallpaper.list");
+    SaveFile overFolder(Name("Wallpaper.list"));
+    ASSERT_TRUE(overFolder.open());
+    overFolder.write("x", 1);
+    EXPECT_FALSE(overFolder.commit());
+    EXPECT_FALSE(overFolder.errorString().isEmpty());
+    EXPECT_TRUE(fs::is_directory(folder_ + "Wallpaper.list"));
+    EXPECT_EQ(EntriesInFolder(), 2u);
 }
 
 // A settings file kept elsewhere through a link stays a link, and its mode is kept.
