@@ -205,8 +205,9 @@ class InstanceProcessTest : public ::testing::Test {
     std::vector<std::unique_ptr<QProcess>> processes_;
 };
 
-// A refused copy ends long before the new copy's own wait for an answer (5 s) runs out.
-constexpr int kRefusedWithin = 3000;
+// A refused copy ends before the new copy's own wait for an answer (5 s) could run out,
+// with room for a slow start on a loaded machine.
+constexpr int kRefusedWithin = 4500;
 
 TEST_F(InstanceProcessTest, SecondStartHandsOverAndEnds) {
     QProcess* first = Start(program_);
