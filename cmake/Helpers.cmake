@@ -6,6 +6,10 @@ function(mk_apply_flags target)
   if(MK_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
+  if(MK_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined
+                                             -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  endif()
   if(MK_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
                                              -fno-sanitize-recover=undefined)

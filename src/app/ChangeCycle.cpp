@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "scan/FileName.h"
+#include "scan/FileAccess.h"
 
 QString FileNamePart(const QString& path) {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
@@ -38,7 +38,7 @@ bool SameImageName(const QString& path, const QString& otherPath) {
 
 bool ImageFileExists(const QString& path) {
     std::error_code error;
-    const std::filesystem::path file(EncodeFileName(path).toStdString());
+    const std::filesystem::path file = NativePath(path);
     return std::filesystem::exists(file, error) && !std::filesystem::is_directory(file, error);
 }
 

@@ -7,8 +7,6 @@
 #include <QColorDialog>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
-#include <QDir>
-#include <QFileInfo>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -38,6 +36,7 @@
 #include "app/ImageButton.h"
 #include "instance/InstanceCheck.h"
 #include "platform/TrayHost.h"
+#include "scan/FileAccess.h"
 #include "scan/ImageList.h"
 #include "scan/ScanFolder.h"
 #include "settings/AppPaths.h"
@@ -505,7 +504,7 @@ void Thintergrundbildeinstellungen::FormCreate() {
     Optionenclick();
     Dateiliste_.SetSorted(Sortieren->isChecked());
     const QString folder = verzeichnis->path();
-    if (folder.isEmpty() || !QDir(folder).exists()) verzeichnis->setPath(AppPaths().PicturesFolder);
+    if (folder.isEmpty() || !FolderExists(folder)) verzeichnis->setPath(AppPaths().PicturesFolder);
     ObtainImageList();
     DispatchRunMode();
     TrayIcon->setIcon(ApplicationIcon());
@@ -514,7 +513,7 @@ void Thintergrundbildeinstellungen::FormCreate() {
 
 void Thintergrundbildeinstellungen::ObtainImageList() {
     const int mode = Optionen->itemIndex();
-    if (mode > kRunModeManual && Usedateiliste->isChecked() && QFileInfo::exists(ListFilePath())) {
+    if (mode > kRunModeManual && Usedateiliste->isChecked() && PathExists(ListFilePath())) {
         LoadListFile(ListFilePath(), Dateiliste_, listEncoding_);
     } else {
         SucheBilder();
@@ -867,7 +866,7 @@ void Thintergrundbildeinstellungen::Searchfiles(const QString& Suchverzeichnis) 
     if (Suchverzeichnis.isEmpty()) return;
     QString folder = Suchverzeichnis;
     if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-    if (!QFileInfo(folder).isDir()) return;
+    if (!FolderExists(folder)) return;
     Dateiliste_.Clear();
     {
         ListUpdate update(Dateiliste_);

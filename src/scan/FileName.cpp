@@ -7,7 +7,7 @@ namespace {
 constexpr char16_t kEscapeBase = 0xDC00;
 
 // A low surrogate right after a high one is half of a real character, never an escape.
-bool IsEscapedByte(const QString& text, qsizetype i) {
+bool IsEscapedByte(QStringView text, qsizetype i) {
     const char16_t unit = text[i].unicode();
     return unit >= 0xDC80 && unit <= 0xDCFF && (i == 0 || !text[i - 1].isHighSurrogate());
 }
@@ -60,7 +60,8 @@ QString DecodeWithEscapes(std::string_view bytes) {
             text.append(QChar(static_cast<char16_t>(kEscapeBase + byte)));
             ++at;
         } else {
-            text.append(QString::fromUcs4(&codePoint, 1));
+            // Not QString::fromUcs4, which drops a U+FEFF as a byte-order mark.
+            text.append(QChar::fromUcs4(codePoint));
             at += length;
         }
     }
@@ -71,7 +72,9 @@ QString DecodeWithEscapes(std::string_view bytes) {
 
 QString DecodeFileName(std::string_view bytes) {
     const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    if (view.isValidUtf8()) return QString::fromUtf8(view);
+    // QString::fromUtf8 drops a leading U+FEFF as a byte-order mark; in a name it is a
+    // character of its own.
+    if (view.isValidUtf8() && !view.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(view);
     return DecodeWithEscapes(bytes);
 }
 
@@ -85,16 +88,27 @@ void AppendFileName(QString& text, std::string_view bytes) {
     }
 }
 
-QByteArray EncodeFileName(const QString& text) {
+QByteArray EncodeFileName(QStringView text) {
     QByteArray bytes;
     qsizetype runStart = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (!IsEscapedByte(text, i)) continue;
-        bytes += QStringView(text).sliced(runStart, i - runStart).toUtf8();
+        bytes += text.sliced(runStart, i - runStart).toUtf8();
         bytes += static_cast<char>(text[i].unicode() - kEscapeBase);
         runStart = i + 1;
     }
     if (runStart == 0) return text.toUtf8();
-    bytes += QStringView(text).sliced(runStart).toUtf8();
+    bytes += text.sliced(runStart).toUtf8();
     return bytes;
+}
+
+bool HoldsEscapedBytes(QStringView text) {
+    // Lists of thousands of paths are saved through here: a plain scan for the escape
+    // range first, the exact test only where it finds something.
+    const auto inEscapeRange = [](QChar c) { return (c.unicode() & 0xFF80) == 0xDC80; };
+    if (std::none_of(text.begin(), text.end(), inEscapeRange)) return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (IsEscapedByte(text, i)) return true;
+    }
+    return false;
 }

@@ -12,4 +12,6 @@
 QString DecodeFileName(std::string_view bytes);
 // Appends DecodeFileName(bytes) to text.
 void AppendFileName(QString& text, std::string_view bytes);
-QByteArray EncodeFileName(const QString& text);
+QByteArray EncodeFileName(QStringView text);
+// Whether the text holds a byte that DecodeFileName could not decode.
+bool HoldsEscapedBytes(QStringView text);

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/ShellFolders.h"
+#include "scan/FileAccess.h"
 #include "scan/FileName.h"
 #include "scan/ScanFolder.h"
 
@@ -27,12 +28,6 @@ ProcessPaths& Process() {
 
 QString WithTrailingSlash(const QString& folder) {
     return folder.endsWith('/') ? folder : folder + '/';
-}
-
-// Paths go to the file system through EncodeFileName, so that a name with bytes that
-// are not UTF-8 still names its file.
-fs::path NativePath(const QString& path) {
-    return fs::path(EncodeFileName(path).toStdString());
 }
 
 QString FileNamePart(const QString& path) {

@@ -1,11 +1,12 @@
 #include "settings/IniDocument.h"
 
-#include <QFileInfo>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+
+#include "scan/FileAccess.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ std::optional<double> ParseFloatWith(QStringView text, QChar separator) {
 }  // namespace
 
 IniDocument::IniDocument(const QString& filePath) : filePath_(filePath) {
-    if (!QFileInfo::exists(filePath)) return;
+    if (!PathExists(filePath)) return;
     QStringList lines;
     const LineSink intoLines{[&lines] { lines.clear(); },
                              [&lines](QString&& line) { lines.append(std::move(line)); }};

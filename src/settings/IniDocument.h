@@ -54,9 +54,8 @@ class IniDocument {
     void EraseSection(const QString& section);
     void DeleteKey(const QString& section, const QString& key);
 
-    // Writes the whole file, replacing it atomically, in the encoding it was read in (a
-    // Windows-1252 file whose text no longer fits into it becomes UTF-8). Throws
-    // std::runtime_error when the file cannot be written; the old file stays.
+    // Writes the whole file, replacing it atomically, in the encoding it was read in.
+    // Throws std::runtime_error when the file cannot be written; the old file stays.
     void UpdateFile();
 
     // The value forms, for callers and tests that need them without a document.

@@ -1,6 +1,8 @@
 #include "settings/ListFile.h"
 
-#include <QFileInfo>
+#include <algorithm>
+
+#include "scan/FileAccess.h"
 
 void LoadListFile(const QString& filePath, StringList& list, TextEncoding& encoding) {
     // Loaded apart, so that a file that fails half-way leaves the list as it was.
@@ -8,7 +10,7 @@ void LoadListFile(const QString& filePath, StringList& list, TextEncoding& encod
     const LineSink intoList{[&loaded] { loaded.Clear(); },
                             [&loaded](QString&& line) { loaded.Add(line); }};
     loaded.BeginUpdate();
-    loaded.Reserve(QFileInfo(filePath).size());  // about a byte a character
+    loaded.Reserve(std::max<qint64>(FileSize(filePath), 0));  // about a byte a character
     const TextEncoding found = ReadFileLines(filePath, true, intoList);
     loaded.EndUpdate();
     list = std::move(loaded);

@@ -8,9 +8,9 @@
 // The list file: one entry per line, CR LF after every line, nothing else.
 //
 // The caller keeps one TextEncoding per run, starting as TextEncoding::Utf8: loading sets
-// it to the encoding the file was read in, saving writes in it (and updates it when the
-// list no longer fits into Windows-1252), so a list read with a byte-order mark is saved
-// with that mark again.
+// it to the encoding the file was read in, saving writes in it, so a list read with a
+// byte-order mark is saved with that mark again. Names whose bytes are not UTF-8 are
+// written as those bytes, so a list read back names the same files.
 
 // Replaces the list's entries with the file's lines (through the list's own adding rule).
 // Lines end at CR LF, CR or LF; empty lines are empty entries; a NUL ends the text.

@@ -1,14 +1,14 @@
 #include "settings/TextFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
-#include <array>
 #include <cstring>
-#include <optional>
 #include <stdexcept>
+
+#include "scan/FileAccess.h"
+#include "scan/FileName.h"
 
 namespace {
 
@@ -19,33 +19,8 @@ constexpr QByteArrayView kUtf8Mark("\xEF\xBB\xBF", 3);
 constexpr QByteArrayView kUtf16LEMark("\xFF\xFE", 2);
 constexpr QByteArrayView kUtf16BEMark("\xFE\xFF", 2);
 
-// Bytes 0x80 to 0x9F of Windows-1252. The five bytes the code page leaves undefined map
-// to the C1 controls of the same number, so any byte sequence survives a round trip.
-constexpr std::array<char16_t, 32> kCp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-QString DecodeCp1252(QByteArrayView bytes) {
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar* out = text.data();
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        *out++ = (byte >= 0x80 && byte < 0xA0) ? QChar(kCp1252High[byte - 0x80]) : QChar(byte);
-    }
-    return text;
-}
-
-std::optional<char> Cp1252Byte(char16_t unit) {
-    if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) return static_cast<char>(unit);
-    const auto* found = std::find(kCp1252High.begin(), kCp1252High.end(), unit);
-    if (found == kCp1252High.end()) return std::nullopt;
-    return static_cast<char>(0x80 + (found - kCp1252High.begin()));
-}
-
-std::runtime_error FileError(const char* what, const QString& filePath, const QFileDevice& file) {
-    return std::runtime_error(
-        QString::fromUtf8(what).arg(filePath, file.errorString()).toStdString());
+std::runtime_error FileError(const char* what, const QString& filePath, const QString& reason) {
+    return std::runtime_error(QString::fromUtf8(what).arg(filePath, reason).toStdString());
 }
 
 const char* FindByte(const char* from, const char* to, char ch) {
@@ -66,7 +41,7 @@ void ForEachByteLine(QFile& file, bool stopAtNul, OnLine onLine) {
     bool textEnded = false;
     while (!textEnded) {
         const qint64 size = file.read(block.data(), block.size());
-        if (size < 0) throw FileError(kCannotRead, file.fileName(), file);
+        if (size < 0) throw FileError(kCannotRead, file.fileName(), file.errorString());
         if (size == 0) break;
         const char* p = block.constData();
         const char* end = p + size;
@@ -106,7 +81,8 @@ void ForEachUtf16Line(QFile& file, bool stopAtNul, QStringConverter::Encoding en
                       const LineSink& sink) {
     QStringDecoder decoder(encoding, QStringConverter::Flag::ConvertInitialBom);
     const QString text = decoder.decode(file.readAll());
-    if (file.error() != QFileDevice::NoError) throw FileError(kCannotRead, file.fileName(), file);
+    if (file.error() != QFileDevice::NoError)
+        throw FileError(kCannotRead, file.fileName(), file.errorString());
     const QStringView whole =
         stopAtNul ? QStringView(text).left(text.indexOf(QChar(0))) : QStringView(text);
     qsizetype p = 0;
@@ -124,48 +100,19 @@ void ForEachUtf16Line(QFile& file, bool stopAtNul, QStringConverter::Encoding en
     }
 }
 
-qsizetype CodeUnitsWithLineEnds(const LineWalk& lines) {
-    qsizetype units = 0;
-    lines([&units](QStringView line) { units += line.size() + 2; });
-    return units;
+// Lines that are not UTF-8 keep their bytes as file names do (DecodeFileName): the texts
+// are mostly paths, and a path must name the same file when it is read back.
+QString DecodeUtf8Line(QStringDecoder& utf8, QByteArrayView line) {
+    QString text = utf8.decode(line);
+    if (!utf8.hasError()) return text;
+    utf8.resetState();
+    return DecodeFileName(std::string_view(line.data(), static_cast<size_t>(line.size())));
 }
 
-std::optional<QByteArray> EncodeCp1252(const LineWalk& lines) {
-    QByteArray bytes(CodeUnitsWithLineEnds(lines), Qt::Uninitialized);
-    char* out = bytes.data();
-    bool encodable = true;
-    lines([&](QStringView line) {
-        if (!encodable) return;
-        for (const QChar ch : line) {
-            const std::optional<char> byte = Cp1252Byte(ch.unicode());
-            if (!byte) {
-                encodable = false;
-                return;
-            }
-            *out++ = *byte;
-        }
-        *out++ = '\r';
-        *out++ = '\n';
-    });
-    if (!encodable) return std::nullopt;
-    return bytes;
-}
-
-bool HasHighByte(QByteArrayView bytes) {
-    return std::any_of(bytes.begin(), bytes.end(),
-                       [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-}
-
-// A byte-order mark selects the encoding and is skipped; without one the file is read from
-// the start as UTF-8, and again as Windows-1252 when it proves not to be UTF-8.
+// A byte-order mark selects the encoding and is skipped; without one the file is UTF-8.
 TextEncoding ReadOpenFile(QFile& file, bool stopAtNul, const LineSink& sink) {
     const QByteArray head = file.read(kUtf8Mark.size());
     sink.start();
-    const auto fromUtf8 = [&sink](QByteArrayView line) { sink.addLine(QString::fromUtf8(line)); };
-    if (head.startsWith(kUtf8Mark)) {
-        ForEachByteLine(file, stopAtNul, fromUtf8);
-        return TextEncoding::Utf8WithMark;
-    }
     const std::pair<QByteArrayView, QStringConverter::Encoding> utf16[] = {
         {kUtf16LEMark, QStringConverter::Utf16LE}, {kUtf16BEMark, QStringConverter::Utf16BE}};
     for (const auto& [mark, encoding] : utf16) {
@@ -175,35 +122,36 @@ TextEncoding ReadOpenFile(QFile& file, bool stopAtNul, const LineSink& sink) {
         return encoding == QStringConverter::Utf16LE ? TextEncoding::Utf16LE
                                                      : TextEncoding::Utf16BE;
     }
-    // Validating while decoding spares a pass over the whole text.
-    file.seek(0);
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    ForEachByteLine(file, stopAtNul, [&](QByteArrayView line) { sink.addLine(utf8.decode(line)); });
-    if (!utf8.hasError()) return TextEncoding::Utf8;
-    sink.start();
-    file.seek(0);
+    const bool marked = head.startsWith(kUtf8Mark);
+    file.seek(marked ? kUtf8Mark.size() : 0);
+    // Each line is decoded on its own, so a U+FEFF that starts one is text, not a mark.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                    QStringConverter::Flag::ConvertInitialBom);
     ForEachByteLine(file, stopAtNul,
-                    [&sink](QByteArrayView line) { sink.addLine(DecodeCp1252(line)); });
-    return TextEncoding::Windows1252;
+                    [&](QByteArrayView line) { sink.addLine(DecodeUtf8Line(utf8, line)); });
+    return marked ? TextEncoding::Utf8WithMark : TextEncoding::Utf8;
 }
 
-void Commit(QSaveFile& file, const QString& filePath, bool written) {
-    if (!written || !CommitWhole(file)) throw FileError(kCannotWrite, filePath, file);
+void Commit(SaveFile& file, const QString& filePath, bool written) {
+    if (!written || !file.commit()) throw FileError(kCannotWrite, filePath, file.errorString());
 }
 
-void ReplaceFile(const QString& filePath, QByteArrayView bytes) {
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly)) throw FileError(kCannotWrite, filePath, file);
-    Commit(file, filePath, file.write(bytes.data(), bytes.size()) == bytes.size());
+// In UTF-8 the escaped bytes of a file name go out as the bytes they stand for; UTF-16
+// carries the escapes as they are.
+char* AppendLine(QStringEncoder& encoder, char* out, QStringView line, bool keepNameBytes) {
+    if (!keepNameBytes || !HoldsEscapedBytes(line)) return encoder.appendToBuffer(out, line);
+    const QByteArray bytes = EncodeFileName(line);
+    return std::copy(bytes.begin(), bytes.end(), out);
 }
 
 // Encodes through a buffer of modest size: no copy of the whole file in memory.
 void ReplaceFileEncoded(const QString& filePath, const LineWalk& lines,
                         QStringConverter::Encoding encoding, QByteArrayView mark) {
     constexpr qsizetype kBufferSize = 64 * 1024;
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly)) throw FileError(kCannotWrite, filePath, file);
+    SaveFile file(filePath);
+    if (!file.open()) throw FileError(kCannotWrite, filePath, file.errorString());
     QStringEncoder encoder(encoding, QStringConverter::Flag::Stateless);
+    const bool keepNameBytes = encoding == QStringConverter::Utf8;
     QByteArray buffer(kBufferSize, Qt::Uninitialized);
     char* out = std::copy(mark.begin(), mark.end(), buffer.data());
     bool written = true;
@@ -221,7 +169,7 @@ void ReplaceFileEncoded(const QString& filePath, const LineWalk& lines,
                 out = buffer.data();
             }
         }
-        out = encoder.appendToBuffer(out, line);
+        out = AppendLine(encoder, out, line, keepNameBytes);
         out = encoder.appendToBuffer(out, u"\r\n");
     });
     flush();
@@ -231,9 +179,10 @@ void ReplaceFileEncoded(const QString& filePath, const LineWalk& lines,
 }  // namespace
 
 TextEncoding ReadFileLines(const QString& filePath, bool stopAtNul, const LineSink& sink) {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        throw FileError(kCannotRead, filePath, file);
+    QFile file;
+    QString error;
+    if (!OpenForReading(file, filePath, error, QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        throw FileError(kCannotRead, filePath, error);
     }
     return ReadOpenFile(file, stopAtNul, sink);
 }
@@ -258,15 +207,6 @@ TextEncoding ReplaceFileLines(const QString& filePath, const LineWalk& lines,
         case TextEncoding::Utf16BE:
             ReplaceFileEncoded(filePath, lines, QStringConverter::Utf16BE, kUtf16BEMark);
             return encoding;
-        case TextEncoding::Windows1252: {
-            // Bytes that happen to be valid UTF-8 would be read back as UTF-8.
-            const std::optional<QByteArray> bytes = EncodeCp1252(lines);
-            if (bytes && !(HasHighByte(*bytes) && QByteArrayView(*bytes).isValidUtf8())) {
-                ReplaceFile(filePath, *bytes);
-                return encoding;
-            }
-            break;
-        }
         case TextEncoding::Utf8:
             break;
     }

@@ -6,9 +6,10 @@
 #include <functional>
 
 // How a text file of the program is stored. Utf8 (no byte-order mark) stands in for the
-// system's 8-bit code page and is what new files get; Windows1252 is kept for files
-// without a mark whose bytes are not valid UTF-8, so that nothing in them is lost.
-enum class TextEncoding { Utf8, Utf8WithMark, Utf16LE, Utf16BE, Windows1252 };
+// system's 8-bit code page and is what new files get. In UTF-8 files a byte that is not
+// part of valid UTF-8 is kept as a file name keeps it (DecodeFileName) and written back
+// as that byte, so that a path names the same file after a round trip and nothing is lost.
+enum class TextEncoding { Utf8, Utf8WithMark, Utf16LE, Utf16BE };
 
 // Receives the lines of a text in order. start() comes before the first line (also for a
 // text without lines) and again when the lines come anew in another encoding.
@@ -19,7 +20,7 @@ struct LineSink {
 
 // Reads the file and hands its lines to the sink; returns the file's encoding. The
 // encoding is chosen by byte-order mark: EF BB BF, FF FE and FE FF (the mark is not part
-// of the text); without a mark, valid UTF-8 is UTF-8 and anything else is Windows-1252.
+// of the text); without a mark, UTF-8.
 // Lines end at CR LF, a lone CR or a lone LF; a last line without an end counts, and a
 // text ending in a line end has no empty line after it. With stopAtNul a NUL ends the
 // text. Throws std::runtime_error with the user's text when the file cannot be read.
@@ -30,10 +31,9 @@ TextEncoding ReadFileLines(const QString& filePath, bool stopAtNul, const LineSi
 // the file empty or cut short.
 bool CommitWhole(QSaveFile& file);
 
-// Replaces the file at once (QSaveFile: a crash or a full disk leaves the old file) with
+// Replaces the file at once (SaveFile: a crash or a full disk leaves the old file) with
 // the encoding's byte-order mark and every line followed by CR LF. Returns the encoding
-// written: Windows1252 falls back to Utf8 when the text does not fit into it or its bytes
-// would be read back as UTF-8. Throws std::runtime_error with the user's text on failure.
+// written. Throws std::runtime_error with the user's text on failure.
 TextEncoding ReplaceFileLines(const QString& filePath, const QStringList& lines,
                               TextEncoding encoding);
 

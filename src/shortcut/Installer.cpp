@@ -2,12 +2,11 @@
 
 #include "platform/InstanceChannel.h"
 #include "platform/ShellFolders.h"
-#include "settings/TextFile.h"
+#include "scan/FileAccess.h"
+#include "scan/FileName.h"
 
 #include <QDir>
-#include <QFile>
 #include <QProcess>
-#include <QSaveFile>
 
 namespace {
 
@@ -29,11 +28,10 @@ QString BaseFolder(std::uint8_t kind, const QString& subFolder) {
         default:  // quick launch, send-to and unknown kinds have no folder
             return {};
     }
-    const QString folder =
-        QFile::decodeName(QByteArray::fromStdString(platform::SpecialFolderPath(csidl)));
+    const QString folder = DecodeFileName(platform::SpecialFolderPath(csidl));
     // The menu and autostart folders are created on first use on Linux desktops; where
     // the Windows folders always exist, a fresh account may lack them.
-    if (!folder.isEmpty() && kind != KindDesktop) QDir().mkpath(folder);
+    if (!folder.isEmpty() && kind != KindDesktop) CreateFolders(folder);
     return folder;
 }
 
@@ -122,10 +120,11 @@ void CreateShellShortcut(const QString& Target, std::uint8_t Kind, const QString
     path = QDir::cleanPath(path + EntryFileName(Target));
 
     const QString working = WorkingFolder.isEmpty() ? TargetFolder(Target) : WorkingFolder;
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(EntryText(Target, Arguments, Description, working).toUtf8());
-        CommitWhole(file);  // a failed write is not reported; the old entry then stays
+    SaveFile file(path);
+    if (file.open()) {
+        const QByteArray text = EntryText(Target, Arguments, Description, working).toUtf8();
+        file.write(text.constData(), text.size());
+        file.commit();  // a failed write is not reported; the old entry then stays
     }
     LinkPath = path;
 }

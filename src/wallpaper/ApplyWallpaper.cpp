@@ -6,9 +6,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QRect>
-#include <QTemporaryFile>
 #include <cstring>
-#include <filesystem>
 #include <future>
 #include <memory>
 #include <numeric>
@@ -16,8 +14,8 @@
 #include <vector>
 
 #include "platform/Desktop.h"
-#include "platform/FileReplacement.h"
 #include "platform/Screen.h"
+#include "scan/FileAccess.h"
 #include "settings/AppPaths.h"
 #include "wallpaper/BitmapFile.h"
 #include "wallpaper/Colour.h"
@@ -39,11 +37,6 @@ constexpr qint64 kAllocationLimitBytes = qint64(kAllocationLimitMb) * 1024 * 102
     qputenv("QT_IMAGEIO_MAXALLOC", QByteArray::number(kAllocationLimitMb));
     return true;
 }();
-
-// A temporary file starts private; the bitmap is readable by all, as saved files are.
-constexpr QFileDevice::Permissions kBitmapPermissions =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-    QFileDevice::ReadOther;
 
 [[noreturn]] void Fail(const QString& text) {
     throw std::runtime_error(text.toStdString());
@@ -84,7 +77,12 @@ void CheckAllocation(const QSize& size, const QString& fileName) {
 // pixels show the backdrop (a GIF's own background colour where it names one).
 QImage DecodePicture(const QString& fileName, const QByteArray& format, QRgb backdrop) {
     QImageReader::setAllocationLimit(kAllocationLimitMb);
-    QImageReader reader(fileName, format);
+    QFile file;
+    QString error;
+    if (!OpenForReading(file, fileName, error)) {
+        Fail(QString("Die Bilddatei \"%1\" konnte nicht gelesen werden: %2").arg(fileName, error));
+    }
+    QImageReader reader(&file, format);
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
     const QSize size = reader.size();
@@ -340,22 +338,9 @@ QImage RenderBitmap(Picture& picture, const Layout& layout, quint32 backgroundCo
 // Unlike the settings files it is not synced first: it is derived from the picture, and
 // after a crash the next change writes it again.
 void SaveBitmap(const QImage& bitmap, const QString& path) {
-    QTemporaryFile file(path + ".XXXXXX");
-    QString reason;
-    if (!file.open() || !file.setPermissions(kBitmapPermissions) ||
-        !WriteBitmapFile(bitmap, file) || !file.flush()) {
-        reason = file.errorString();
-    } else {
-        file.close();
-        std::error_code error;
-        platform::ReplaceFile(QFile::encodeName(file.fileName()).toStdString(),
-                              QFile::encodeName(path).toStdString(), error);
-        if (!error) {
-            file.setAutoRemove(false);
-            return;
-        }
-        reason = QString::fromStdString(error.message());
-    }
+    SaveFile file(path, SaveFile::Sync::Skip);
+    if (file.open() && WriteBitmapFile(bitmap, file.device()) && file.commit()) return;
+    const QString reason = file.errorString();
     Fail(QString("Die Datei \"%1\" konnte nicht geschrieben werden: %2").arg(path, reason));
 }
 
@@ -395,8 +380,7 @@ void ApplyWallpaper(const QString& fileName, quint32 backgroundColour, int align
     std::future<void> fileSaved = std::async(std::launch::async, [&] { SaveBitmap(saved, path); });
     const platform::BitmapPixels pixels{saved.width(), saved.height(), saved.bytesPerLine(),
                                         reinterpret_cast<const std::uint32_t*>(saved.constBits())};
-    desktop.ShowRenderedWallpaper(std::filesystem::path(QFile::encodeName(path).toStdString()),
-                                  pixels, [&] { fileSaved.get(); });
+    desktop.ShowRenderedWallpaper(NativePath(path), pixels, [&] { fileSaved.get(); });
 }
 
 void ApplyWallpaper(const QString& fileName, quint32 backgroundColour, int alignment, int stretch) {

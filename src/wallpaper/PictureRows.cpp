@@ -1,10 +1,11 @@
 #include "wallpaper/PictureRows.h"
 
-#include <QFile>
 #include <stdexcept>
 
+#include "scan/FileAccess.h"
+
 std::FILE* OpenPictureFile(const QString& fileName) {
-    std::FILE* file = std::fopen(QFile::encodeName(fileName).constData(), "rb");
+    std::FILE* file = std::fopen(NativePath(fileName).c_str(), "rb");
     if (!file) {
         throw std::runtime_error(QString("Die Bilddatei \"%1\" konnte nicht geöffnet werden.")
                                      .arg(fileName)

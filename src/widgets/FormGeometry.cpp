@@ -1,6 +1,5 @@
 #include "widgets/FormGeometry.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
@@ -10,6 +9,7 @@
 #include <exception>
 
 #include "platform/Screen.h"
+#include "scan/FileAccess.h"
 #include "settings/AppPaths.h"
 #include "settings/IniDocument.h"
 
@@ -59,7 +59,7 @@ void StoreFormGeometry(const QWidget* window, IniDocument& doc, const QString& n
 void SaveFormGeometry(const QWidget* window, const QString& settingsFile, const QString& name) {
     if (window == nullptr) return;
     // A failure here shows up when the file is written.
-    QDir().mkpath(QFileInfo(settingsFile).absolutePath());
+    CreateFolders(QFileInfo(settingsFile).absolutePath());
     IniDocument doc(settingsFile);
     std::exception_ptr writeError;
     try {

@@ -9,13 +9,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QSaveFile>
 #include <QSlider>
 #include <QTextEdit>
 
+#include "scan/FileAccess.h"
 #include "settings/AppPaths.h"
 #include "settings/IniDocument.h"
-#include "settings/TextFile.h"
 #include "widgets/CheckListBox.h"
 #include "widgets/FolderPathEdit.h"
 #include "widgets/NumericEdit.h"
@@ -188,13 +187,15 @@ void CollectComponents(const QObject* parent, QList<QObject*>& out) {
 // Failures are not reported: the backup is a convenience, and a failed restore
 // leaves the file as it was.
 void CopyFileReplacing(const QString& from, const QString& to) {
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly)) return;
+    QFile source;
+    QString error;
+    if (!OpenForReading(source, from, error)) return;
     const QByteArray bytes = source.readAll();
     if (source.error() != QFileDevice::NoError) return;
-    QSaveFile target(to);
-    if (target.open(QIODevice::WriteOnly) && target.write(bytes) == bytes.size())
-        CommitWhole(target);
+    SaveFile target(to);
+    if (target.open() && target.write(bytes.constData(), bytes.size()) == bytes.size()) {
+        target.commit();
+    }
 }
 
 bool WasWrittenCompletely(const IniDocument& doc) {

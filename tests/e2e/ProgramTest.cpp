@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,9 +15,12 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include "support/TestFiles.h"
 
 // The built program on a virtual X display of its own (Xvfb, one per test), with its home
 // and XDG folders in a temporary folder and no D-Bus session. The program is copied into that
@@ -374,6 +378,75 @@ TEST_F(Program, SecondStartOfTheSameProgramEndsAtOnce) {
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(program_.state(), QProcess::Running);
     EXPECT_EQ(EndProgram(), 0);
+}
+
+// Names as the file system holds them: bytes, here Latin-1 ones that are not UTF-8.
+QByteArray ReadAt(const std::filesystem::path& path) {
+    return QByteArray::fromStdString(testsupport::ReadFile(path));
+}
+
+void SavePngAt(const std::filesystem::path& path, const QColor& colour) {
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(image.save(&buffer, "PNG"));
+    testsupport::WriteFile(path, png.toStdString());
+}
+
+// A portable copy on an old stick: program folder, picture folder and picture carry the
+// byte \xE9 (Latin-1 "é"). The picture is shown, listed, the folder saved, and a second
+// start reads both back and shows the same file.
+TEST_F(Program, Latin1NamesOfProgramFolderPictureFolderAndPictureWorkThroughout) {
+    const std::string root = root_.path().toStdString();
+    const std::string programFolder = root + "/Programme-caf\xE9/";
+    const std::string pictureFolder = root + "/Bilder-\xE9t\xE9/";
+    const std::string picture = pictureFolder + "caf\xE9.png";
+    // QTemporaryDir cannot name these folders to remove them.
+    const std::unique_ptr<void, std::function<void(void*)>> removeAtEnd(this, [&](void*) {
+        std::error_code ignored;
+        for (const std::string& folder : {programFolder, pictureFolder}) {
+            std::filesystem::remove_all(folder, ignored);
+        }
+    });
+    std::filesystem::create_directories(programFolder);
+    std::filesystem::copy_file(MK_PROGRAM, programFolder + "motivkarussell");
+    // QProcess cannot name such a path; the program resolves the link to its real folder.
+    std::filesystem::create_symlink(programFolder + "motivkarussell", root + "/start-mk");
+    SavePngAt(picture, QColor(255, 0, 0));
+    const std::string settings = programFolder + "motivkarussell.ini";
+    testsupport::WriteFile(settings,
+                           "[hintergrundbildeinstellungen]\r\nSektionVorhanden=1\r\nOptionen=1\r\n"
+                           "usedateiliste=1\r\nverzeichnis=" +
+                               pictureFolder + "\r\n\r\n[Check]\r\nWroteSuccesful=1\r\n\r\n");
+
+    const auto start = [this] {
+        program_.setProcessEnvironment(environment_);
+        program_.setProcessChannelMode(QProcess::ForwardedChannels);
+        program_.start(root_.path() + "/start-mk", {});
+        ASSERT_TRUE(program_.waitForStarted(10000));
+    };
+    start();
+    EXPECT_TRUE(WaitFor([] { return RootPixel(512, 384) == "#FF0000"; }))
+        << RootPixel(512, 384).toStdString();
+    EXPECT_EQ(EndProgram(), 0);
+    const QByteArray listed = QByteArray::fromStdString(picture) + "\r\n";
+    EXPECT_EQ(ReadAt(programFolder + "Wallpaper.list"), listed);
+    EXPECT_TRUE(std::filesystem::exists(programFolder + "Wallpaper.bmp"));
+    const QByteArray saved = ReadAt(settings);
+    EXPECT_TRUE(
+        saved.contains("\r\nverzeichnis=" + QByteArray::fromStdString(pictureFolder) + "\r\n"))
+        << saved.toStdString();
+    EXPECT_TRUE(saved.contains("[Check]\r\nWroteSuccesful=1\r\n")) << saved.toStdString();
+
+    // The second start takes the list file, whose entry must name the same file, now blue.
+    SavePngAt(picture, QColor(0, 0, 255));
+    start();
+    EXPECT_TRUE(WaitFor([] { return RootPixel(512, 384) == "#0000FF"; }))
+        << RootPixel(512, 384).toStdString();
+    EXPECT_EQ(EndProgram(), 0);
+    EXPECT_EQ(ReadAt(programFolder + "Wallpaper.list"), listed);
+    EXPECT_EQ(ReadAt(settings), saved);
 }
 
 // A 3840 × 1200 display split into two RandR monitors: the left one lower down, the

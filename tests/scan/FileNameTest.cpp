@@ -28,6 +28,9 @@ INSTANTIATE_TEST_SUITE_P(
                     // U+10080 ends in the low surrogate DC80, the first escape value.
                     NameBytes{"astral_then_bad", "\xf0\x90\x82\x80\x80"},
                     NameBytes{"bad_then_astral", "\x80\xf0\x90\x82\x80"},
+                    // Found by fuzzing: U+FEFF is a character in a name, not a mark.
+                    NameBytes{"leading_feff", "\xef\xbb\xbf.jpg"},
+                    NameBytes{"bad_then_feff", "\x80\xef\xbb\xbf"},
                     NameBytes{"emoji", "\xf0\x9f\x93\xb7.png"}),
     [](const auto& info) { return std::string(info.param.label); });
 

@@ -8,6 +8,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "scan/FileName.h"
 #include "settings/SettingsTestSupport.h"
 
 namespace {
@@ -387,12 +388,6 @@ QByteArray Utf16Bytes(const QString& text, bool bigEndian) {
     return bytes;
 }
 
-QByteArray Cp1252Bytes(const QString& text) {
-    QByteArray bytes = text.toLatin1();
-    bytes.replace('?', '\x80');  // the euro sign is the only character outside Latin-1 here
-    return bytes;
-}
-
 TEST_F(IniDocumentTest, EncodingsAreDetectedAndKeptOnWrite) {
     struct Case {
         const char* name;
@@ -405,7 +400,6 @@ TEST_F(IniDocumentTest, EncodingsAreDetectedAndKeptOnWrite) {
          TextEncoding::Utf8WithMark},
         {"UTF-16 LE", [](const QString& t) { return Utf16Bytes(t, false); }, TextEncoding::Utf16LE},
         {"UTF-16 BE", [](const QString& t) { return Utf16Bytes(t, true); }, TextEncoding::Utf16BE},
-        {"Windows-1252", Cp1252Bytes, TextEncoding::Windows1252},
     };
     const QString value = QString::fromUtf8("Grüße €");
     for (const Case& c : cases) {
@@ -419,25 +413,32 @@ TEST_F(IniDocumentTest, EncodingsAreDetectedAndKeptOnWrite) {
     }
 }
 
-TEST_F(IniDocumentTest, Windows1252FileKeepsUndefinedBytesAndMovesToUtf8WhenTextDoesNotFit) {
-    const QByteArray bytes("[S]\r\nk=\x81\x8D\x8F\x90\x9D\xFF\r\n\r\n");
+// A folder value from a Latin-1 disk must still name that folder after a save, and a file
+// from another program must lose no byte.
+TEST_F(IniDocumentTest, BytesThatAreNotUtf8AreKeptExactlyBesideUtf8Text) {
+    const QByteArray bytes(
+        "[S]\r\nfolder=/media/stick/caf\xE9/\r\nodd=\x81\x8D\xC3\xFF\r\n"
+        "text=Gr\xC3\xBC\xC3\x9F"
+        "e\r\n\r\n");
     WriteBytes(Path(), bytes);
     {
         IniDocument ini(Path());
-        ASSERT_EQ(ini.Encoding(), TextEncoding::Windows1252);
+        EXPECT_EQ(ini.Encoding(), TextEncoding::Utf8);
+        EXPECT_EQ(ini.ReadString("S", "text", {}), QString::fromUtf8("Grüße"));
+        EXPECT_EQ(EncodeFileName(ini.ReadString("S", "folder", {})), "/media/stick/caf\xE9/");
         ini.UpdateFile();
     }
     EXPECT_EQ(ReadBytes(Path()), bytes);
     {
         IniDocument ini(Path());
         ini.WriteString("S", "greek", QString::fromUtf8("Ωμέγα"));
+        ini.WriteString("S", "copy", ini.ReadString("S", "folder", {}));
         ini.UpdateFile();
     }
     IniDocument reread(Path());
-    EXPECT_EQ(reread.Encoding(), TextEncoding::Utf8);
     EXPECT_EQ(reread.ReadString("S", "greek", {}), QString::fromUtf8("Ωμέγα"));
-    EXPECT_EQ(reread.ReadString("S", "k", {}),
-              QString::fromUtf8("\u0081\u008D\u008F\u0090\u009Dÿ"));
+    EXPECT_EQ(EncodeFileName(reread.ReadString("S", "copy", {})), "/media/stick/caf\xE9/");
+    EXPECT_EQ(EncodeFileName(reread.ReadString("S", "odd", {})), "\x81\x8D\xC3\xFF");
 }
 
 TEST_F(IniDocumentTest, SectionsAndKeysCanBeListedAndRemoved) {

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "scan/FileName.h"
 #include "settings/SettingsTestSupport.h"
 
 namespace {
@@ -99,7 +100,7 @@ TEST_F(ListFileTest, LineEndsNear64KiBAreSplitLikeAnyOther) {
     }
 }
 
-TEST_F(ListFileTest, LongFilesStopAtNulAndFallBackToWindows1252Late) {
+TEST_F(ListFileTest, LongFilesStopAtNulAndKeepNameBytesFoundLate) {
     QByteArray bytes;
     QStringList entries;
     for (int i = 0; i < 20000; ++i) {
@@ -115,10 +116,13 @@ TEST_F(ListFileTest, LongFilesStopAtNulAndFallBackToWindows1252Late) {
     EXPECT_EQ(list.Items(), entries + QStringList{"/letzte.jpg"});
     EXPECT_EQ(encoding, TextEncoding::Utf8);
 
-    WriteBytes(Path(), bytes + "/M\xFCnchen.jpg\r\n");
+    WriteBytes(Path(), bytes +
+                           "/M\xFCnchen.jpg\r\n/Gr\xC3\xBC\xC3\x9F"
+                           "e.jpg\r\n");
     LoadListFile(Path(), list, encoding);
-    EXPECT_EQ(list.Items(), entries + QStringList{QString::fromUtf8("/München.jpg")});
-    EXPECT_EQ(encoding, TextEncoding::Windows1252);
+    const QStringList late = {DecodeFileName("/M\xFCnchen.jpg"), QString::fromUtf8("/Grüße.jpg")};
+    EXPECT_EQ(list.Items(), entries + late);
+    EXPECT_EQ(encoding, TextEncoding::Utf8);
 }
 
 TEST_F(ListFileTest, TheEncodingReadIsKeptForLaterSaves) {
@@ -147,9 +151,6 @@ TEST_F(ListFileTest, TheEncodingReadIsKeptForLaterSaves) {
         {"UTF-8 without mark", "/a.jpg\r\n", TextEncoding::Utf8, "/a.jpg",
          "/a.jpg\r\n/bilder/Gr\xC3\xBC\xC3\x9F"
          "e \xE2\x82\xAC.jpg\r\n"},
-        {"Windows-1252", "/\xE4.jpg\r\n", TextEncoding::Windows1252, QString::fromUtf8("/ä.jpg"),
-         "/\xE4.jpg\r\n/bilder/Gr\xFC\xDF"
-         "e \x80.jpg\r\n"},
     };
     for (const Case& c : cases) {
         WriteBytes(Path(), c.bytes);
@@ -167,35 +168,49 @@ TEST_F(ListFileTest, TheEncodingReadIsKeptForLaterSaves) {
     }
 }
 
-TEST_F(ListFileTest, AWindows1252ListThatNoLongerFitsIsSavedAsUtf8WithoutLoss) {
-    WriteBytes(Path(), "/\xE4.jpg\r\n");
-    StringList list;
+// Photos copied from old Windows disks carry Latin-1 names; a list read back must name
+// the same files, whatever encoding the list is kept in.
+TEST_F(ListFileTest, NamesThatAreNotUtf8KeepTheirBytesInEveryEncoding) {
+    const QStringList entries = {DecodeFileName("/fotos/caf\xE9.jpg"),
+                                 QString::fromUtf8("/fotos/Grüße.jpg"),
+                                 DecodeFileName("/fotos/\xC3(\xE2\x82.jpg")};
+    const TextEncoding encodings[] = {TextEncoding::Utf8, TextEncoding::Utf8WithMark,
+                                      TextEncoding::Utf16LE, TextEncoding::Utf16BE};
+    for (const TextEncoding written : encodings) {
+        TextEncoding encoding = written;
+        SaveListFile(Path(), ListOf(entries), encoding);
+        StringList reread;
+        LoadListFile(Path(), reread, encoding);
+        EXPECT_EQ(encoding, written);
+        ASSERT_EQ(reread.Count(), entries.size());
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            EXPECT_EQ(EncodeFileName(reread.Items()[i]), EncodeFileName(entries[i]))
+                << int(written) << " entry " << i;
+        }
+    }
     TextEncoding encoding = TextEncoding::Utf8;
-    LoadListFile(Path(), list, encoding);
-    ASSERT_EQ(encoding, TextEncoding::Windows1252);
-
-    const QStringList entries = {QString::fromUtf8("/ä.jpg"), QString::fromUtf8("/Москва.jpg"),
-                                 QString::fromUtf8("/Ã¤.jpg")};
-    list.Add(entries[1]);
-    list.Add(entries[2]);
-    SaveListFile(Path(), list, encoding);
-    EXPECT_EQ(encoding, TextEncoding::Utf8);
-
-    StringList reread;
-    TextEncoding rereadEncoding = TextEncoding::Windows1252;
-    LoadListFile(Path(), reread, rereadEncoding);
-    EXPECT_EQ(reread.Items(), entries);
-    EXPECT_EQ(rereadEncoding, TextEncoding::Utf8);
+    SaveListFile(Path(), ListOf(entries), encoding);
+    EXPECT_EQ(ReadBytes(Path()),
+              "/fotos/caf\xE9.jpg\r\n/fotos/Gr\xC3\xBC\xC3\x9F"
+              "e.jpg\r\n/fotos/\xC3(\xE2\x82.jpg\r\n");
 }
 
-// Windows-1252 bytes that happen to form valid UTF-8 would come back as other text.
-TEST_F(ListFileTest, Windows1252TextThatWouldReadAsUtf8IsSavedAsUtf8) {
-    const QStringList entries = {QString::fromUtf8("/Ã¤.jpg")};
-    TextEncoding encoding = TextEncoding::Windows1252;
-    SaveListFile(Path(), ListOf(entries), encoding);
-    StringList reread;
-    LoadListFile(Path(), reread, encoding);
-    EXPECT_EQ(reread.Items(), entries);
+// Found by fuzzing: bytes around a U+FEFF inside a line, and a line that starts with one.
+TEST_F(ListFileTest, ByteOrderMarksInsideTheTextAreKeptAsText) {
+    const QByteArray cases[] = {"\xC3\xEF\xBB\xBF\x8C]", "/a.jpg\r\n\xEF\xBB\xBF/b.jpg",
+                                "\xEF\xBB\xBF\xEF\xBB\xBF/c.jpg"};
+    for (const QByteArray& bytes : cases) {
+        WriteBytes(Path(), bytes);
+        StringList list;
+        TextEncoding encoding = TextEncoding::Utf8;
+        LoadListFile(Path(), list, encoding);
+        const QStringList read = list.Items();
+        SaveListFile(Path(), list, encoding);
+        StringList reread;
+        LoadListFile(Path(), reread, encoding);
+        EXPECT_EQ(reread.Items(), read) << bytes.toHex().toStdString();
+        EXPECT_EQ(ReadBytes(Path()), bytes + "\r\n") << bytes.toHex().toStdString();
+    }
 }
 
 TEST_F(ListFileTest, LoadAddsThroughTheListsOwnRule) {

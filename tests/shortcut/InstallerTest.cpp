@@ -1,4 +1,5 @@
 #include "shortcut/Installer.h"
+#include "support/DesktopEntry.h"
 #include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
@@ -64,60 +65,14 @@ QMap<QString, QString> ReadEntry(const QString& path) {
     return keys;
 }
 
-// The string-value escapes of the desktop-entry format: \s \n \t \r \\.
-QString UnescapeValue(const QString& value) {
-    QString out;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        if (value[i] != u'\\' || i + 1 == value.size()) {
-            out += value[i];
-            continue;
-        }
-        const QChar next = value[++i];
-        out += next == u's'   ? QChar(u' ')
-               : next == u'n' ? QChar(u'\n')
-               : next == u't' ? QChar(u'\t')
-               : next == u'r' ? QChar(u'\r')
-                              : next;
-    }
-    return out;
-}
-
-// The Exec rules: blanks separate arguments, double quotes group them, and within quotes
-// a backslash takes the next character literally; "%%" is a literal percent sign.
-QStringList ParseExec(const QString& escaped) {
-    const QString exec = UnescapeValue(escaped);
-    QStringList arguments;
-    QString current;
-    bool inArgument = false;
-    for (qsizetype i = 0; i < exec.size(); ++i) {
-        const QChar c = exec[i];
-        if (c == u' ') {
-            if (inArgument) arguments.append(current);
-            current.clear();
-            inArgument = false;
-        } else if (c == u'"') {
-            inArgument = true;
-            for (++i; i < exec.size() && exec[i] != u'"'; ++i) {
-                if (exec[i] == u'\\' && i + 1 < exec.size()) ++i;
-                current += exec[i];
-            }
-        } else {
-            inArgument = true;
-            current += c;
-        }
-    }
-    if (inArgument) arguments.append(current);
-    for (QString& argument : arguments) argument.replace(QStringLiteral("%%"), QStringLiteral("%"));
-    return arguments;
-}
-
 TEST_F(InstallerTest, AutostartEntryStartsTheProgramWithItsArgumentsInItsFolder) {
     CreateAutostartShortcut("Motivkarussell", "/opt/mk/motivkarussell", "-auto");
     const QMap<QString, QString> entry = ReadEntry(AutostartEntry());
     EXPECT_EQ(entry.value("Type"), "Application");
     EXPECT_EQ(entry.value("Name"), "Motivkarussell");
     EXPECT_EQ(entry.value("Comment"), "Motivkarussell");
-    EXPECT_EQ(ParseExec(entry.value("Exec")), QStringList({"/opt/mk/motivkarussell", "-auto"}));
+    EXPECT_EQ(testsupport::ParseExec(entry.value("Exec")),
+              QStringList({"/opt/mk/motivkarussell", "-auto"}));
     EXPECT_EQ(entry.value("Path"), "/opt/mk/");
 }
 
@@ -206,7 +161,7 @@ TEST_F(InstallerTest, RegSwitchCreatesTheEntryOnlyForExactlyOneRegArgument) {
         EXPECT_EQ(QFile::exists(AutostartEntry()), c.creates);
     }
     HandleRegSwitch({"-Reg"}, "Motivkarussell", "/opt/mk/motivkarussell");
-    EXPECT_EQ(ParseExec(ReadEntry(AutostartEntry()).value("Exec")),
+    EXPECT_EQ(testsupport::ParseExec(ReadEntry(AutostartEntry()).value("Exec")),
               QStringList({"/opt/mk/motivkarussell", "-auto"}));
 }
 
@@ -223,8 +178,8 @@ TEST_F(InstallerTest, ExecOfAnAwkwardPathParsesBackToTheSameArguments) {
         QString linkPath;
         CreateShellShortcut(target, KindAutostart, "", "", "-auto", "Motivkarussell", linkPath);
         const QMap<QString, QString> entry = ReadEntry(linkPath);
-        EXPECT_EQ(ParseExec(entry.value("Exec")), QStringList({target, "-auto"}));
-        EXPECT_EQ(UnescapeValue(entry.value("Path")), "/opt/" + folder + "/");
+        EXPECT_EQ(testsupport::ParseExec(entry.value("Exec")), QStringList({target, "-auto"}));
+        EXPECT_EQ(testsupport::UnescapeValue(entry.value("Path")), "/opt/" + folder + "/");
     }
 }
 
@@ -254,10 +209,14 @@ TEST_F(InstallerTest, DesktopLauncherStartsAnAwkwardPathWithTheSameArguments) {
     launch.setProcessEnvironment(environment);
     launch.start(gio, {"launch", linkPath});
     ASSERT_TRUE(launch.waitForFinished(20000));
-    for (int i = 0; i < 200 && !QFile::exists(record); ++i) QThread::msleep(50);
-    QFile result(record);
-    ASSERT_TRUE(result.open(QIODevice::ReadOnly)) << launch.readAllStandardError().toStdString();
-    EXPECT_EQ(QString::fromUtf8(result.readAll()), folder + "\n" + target + "\n-auto\n50%\n");
+    // The script creates the record before it writes it: wait for its last line.
+    const auto recorded = [&record] {
+        QFile result(record);
+        return result.open(QIODevice::ReadOnly) ? QString::fromUtf8(result.readAll()) : QString();
+    };
+    for (int i = 0; i < 200 && !recorded().endsWith("50%\n"); ++i) QThread::msleep(50);
+    EXPECT_EQ(recorded(), folder + "\n" + target + "\n-auto\n50%\n")
+        << launch.readAllStandardError().toStdString();
 }
 
 TEST_F(InstallerTest, UnwritableAutostartFolderIsNoError) {

@@ -1,15 +1,17 @@
+#include <fcntl.h>
 #include <unistd.h>
 #include <QByteArray>
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
-#include <QRegularExpression>
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <stdexcept>
+#include <string_view>
+#include <vector>
 
 #include "platform/linux/DesktopBackends.h"
 
@@ -23,61 +25,108 @@ Placement BufferedDesktop::CurrentPlacement() const {
 }
 
 void BufferedDesktop::ShowWallpaper(const std::filesystem::path& bitmapFile) {
-    Show(QFile::decodeName(QByteArray::fromStdString(bitmapFile.string())), CurrentPlacement());
+    Show(bitmapFile, CurrentPlacement());
 }
+
+namespace fs = std::filesystem;
 
 namespace {
 
-QString CopyName(const QFileInfo& bitmap, qint64 stamp) {
-    return bitmap.dir().filePath(bitmap.completeBaseName() + "-" + QString::number(stamp) + "." +
-                                 bitmap.suffix());
+// "Wallpaper.bmp" gives "Wallpaper-<stamp>.bmp".
+fs::path CopyName(const fs::path& bitmap, qint64 stamp) {
+    fs::path copy = bitmap;
+    copy.replace_filename(bitmap.stem().string() + "-" + std::to_string(stamp) +
+                          bitmap.extension().string());
+    return copy;
+}
+
+// Saves the picture as a bitmap file of that name; false when it cannot be written whole.
+bool SaveBitmapAt(const QImage& picture, const fs::path& file) {
+    const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (descriptor < 0) return false;
+    QFile out;
+    if (!out.open(descriptor, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return false;
+    }
+    return picture.save(&out, "bmp") && out.flush();
 }
 
 // Under the new name: `content` saved, else the bitmap linked or copied.
-bool PlaceCopy(const QString& bitmapFile, const QString& copy, const QImage* content) {
-    if (content) return content->save(copy, "bmp");
-    return ::link(QFile::encodeName(bitmapFile).constData(), QFile::encodeName(copy).constData()) ==
-               0 ||
-           QFile::copy(bitmapFile, copy);
+bool PlaceCopy(const fs::path& bitmapFile, const fs::path& copy, const QImage* content) {
+    if (content) return SaveBitmapAt(*content, copy);
+    std::error_code error;
+    fs::create_hard_link(bitmapFile, copy, error);
+    return !error || fs::copy_file(bitmapFile, copy, error);
 }
 
-QString FreshCopy(const QString& bitmapFile, const QImage* content) {
-    const QFileInfo bitmap(bitmapFile);
+fs::path FreshCopy(const fs::path& bitmapFile, const QImage* content) {
     qint64 stamp = QDateTime::currentMSecsSinceEpoch();
-    QString copy = CopyName(bitmap, stamp);
-    while (QFileInfo::exists(copy)) copy = CopyName(bitmap, ++stamp);
+    fs::path copy = CopyName(bitmapFile, stamp);
+    std::error_code error;
+    while (fs::exists(fs::symlink_status(copy, error))) copy = CopyName(bitmapFile, ++stamp);
     if (!PlaceCopy(bitmapFile, copy, content)) {
-        QFile::remove(copy);  // a half-written picture
-        throw std::runtime_error(
-            QString("Die Datei \"%1\" konnte nicht angelegt werden.").arg(copy).toStdString());
+        fs::remove(copy, error);  // a half-written picture
+        throw std::runtime_error("Die Datei \"" + PathText(copy).toStdString() +
+                                 "\" konnte nicht angelegt werden.");
     }
     return copy;
 }
 
-void RemoveOlderCopies(const QString& bitmapFile, const QString& keep) {
-    const QFileInfo bitmap(bitmapFile);
-    const QRegularExpression copyName("^" + QRegularExpression::escape(bitmap.completeBaseName()) +
-                                      "-[0-9]+\\." + QRegularExpression::escape(bitmap.suffix()) +
-                                      "$");
-    const QString keepName = QFileInfo(keep).fileName();
-    QDir folder = bitmap.dir();
-    for (const QString& name : folder.entryList(QDir::Files)) {
-        if (name != keepName && copyName.match(name).hasMatch()) folder.remove(name);
+bool IsCopyName(const std::string& name, const std::string& stem, const std::string& extension) {
+    if (name.size() <= stem.size() + 1 + extension.size()) return false;
+    if (name.compare(0, stem.size() + 1, stem + "-") != 0) return false;
+    if (name.compare(name.size() - extension.size(), extension.size(), extension) != 0)
+        return false;
+    const auto digits = std::string_view(name).substr(
+        stem.size() + 1, name.size() - stem.size() - 1 - extension.size());
+    return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+void RemoveOlderCopies(const fs::path& bitmapFile, const fs::path& keep) {
+    const std::string stem = bitmapFile.stem().string();
+    const std::string extension = bitmapFile.extension().string();
+    std::error_code error;
+    std::vector<fs::path> older;
+    for (const fs::directory_entry& entry :
+         fs::directory_iterator(bitmapFile.parent_path(), error)) {
+        const fs::path& path = entry.path();
+        if (path.filename() != keep.filename() &&
+            IsCopyName(path.filename().string(), stem, extension) && entry.is_regular_file(error)) {
+            older.push_back(path);
+        }
     }
+    for (const fs::path& path : older) fs::remove(path, error);
 }
 
 }  // namespace
 
-void ShowUnderFreshName(const QString& bitmapFile, const std::function<void(const QString&)>& tell,
-                        const QImage* content) {
-    const QString copy = FreshCopy(bitmapFile, content);
+void ShowUnderFreshName(const fs::path& bitmapFile,
+                        const std::function<void(const fs::path&)>& tell, const QImage* content) {
+    const fs::path copy = FreshCopy(bitmapFile, content);
     try {
         tell(copy);
     } catch (...) {
-        QFile::remove(copy);
+        std::error_code error;
+        fs::remove(copy, error);
         throw;
     }
     RemoveOlderCopies(bitmapFile, copy);
+}
+
+QString FileUrl(const fs::path& file) {
+    return "file://" +
+           QString::fromLatin1(QByteArray::fromStdString(file.string()).toPercentEncoding("/"));
+}
+
+QString PathText(const fs::path& file) {
+    return QFile::decodeName(QByteArray::fromStdString(file.string()));
+}
+
+QImage ReadBitmapFile(const fs::path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(stream), {}};
+    return QImage::fromData(QByteArrayView(bytes.data(), qsizetype(bytes.size())), "bmp");
 }
 
 QString RunTool(const QString& program, const QStringList& arguments) {

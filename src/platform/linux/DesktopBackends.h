@@ -42,7 +42,7 @@ class BufferedDesktop : public Desktop {
     void ShowWallpaper(const std::filesystem::path& bitmapFile) override;
 
   protected:
-    virtual void Show(const QString& bitmapFile, Placement placement) = 0;
+    virtual void Show(const std::filesystem::path& bitmapFile, Placement placement) = 0;
     Placement CurrentPlacement() const;
     // Empty until written: the desktop then keeps its own colour.
     const std::optional<QColor>& BackgroundColour() const { return colour_; }
@@ -72,9 +72,20 @@ QImage ComposeScreen(const QImage& bitmap, const QSize& screen, const std::vecto
 // Desktops cache pictures by path, so each change hands `tell` a new name for the bitmap
 // (a hard link, or a copy where links fail) beside it; with `content`, that picture is
 // saved under the new name instead. The names of earlier changes are removed once `tell`
-// succeeds; the new one is removed when it throws.
-void ShowUnderFreshName(const QString& bitmapFile, const std::function<void(const QString&)>& tell,
+// succeeds; the new one is removed when it throws. Names are handled as bytes, so a
+// settings folder whose name is not UTF-8 works too.
+void ShowUnderFreshName(const std::filesystem::path& bitmapFile,
+                        const std::function<void(const std::filesystem::path&)>& tell,
                         const QImage* content = nullptr);
+
+// A path as a "file://" URL: every byte outside the unreserved set is percent-encoded, so
+// the URL names the file whatever its bytes.
+QString FileUrl(const std::filesystem::path& file);
+// A path as text for settings that take a plain path; bytes that are not UTF-8 cannot be
+// told to such a desktop and come out as U+FFFD.
+QString PathText(const std::filesystem::path& file);
+// The bitmap file's pixels; a null image when it cannot be read.
+QImage ReadBitmapFile(const std::filesystem::path& file);
 
 // Runs a command-line tool to its end; throws with its error output when it fails.
 QString RunTool(const QString& program, const QStringList& arguments);

@@ -9,7 +9,6 @@
 #include <QJsonValue>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QUrl>
 #include <stdexcept>
 
 #include "platform/linux/DesktopBackends.h"
@@ -48,12 +47,12 @@ QString ScriptString(const QString& text) {
 
 class KdeDesktop : public BufferedDesktop {
   protected:
-    void Show(const QString& bitmapFile, Placement placement) override {
+    void Show(const std::filesystem::path& bitmapFile, Placement placement) override {
         const QString colourLine = BackgroundColour()
                                        ? "    d.writeConfig(\"Color\", " +
                                              ScriptString(BackgroundColour()->name()) + ");\n"
                                        : QString();
-        ShowUnderFreshName(bitmapFile, [&](const QString& copy) {
+        ShowUnderFreshName(bitmapFile, [&](const std::filesystem::path& copy) {
             const QString script =
                 QString(
                     "var all = desktops();\n"
@@ -66,7 +65,7 @@ class KdeDesktop : public BufferedDesktop {
                     "%3"
                     "}\n")
                     // One pass, so that a "%" in the path is never taken for a placeholder.
-                    .arg(ScriptString(QUrl::fromLocalFile(copy).toString(QUrl::FullyEncoded)),
+                    .arg(ScriptString(FileUrl(copy)),
                          QString::number(ByPlacement(placement, 6, 0, 3)), colourLine);
             Call("org.kde.plasmashell", "/PlasmaShell", "org.kde.PlasmaShell", "evaluateScript",
                  {script});
@@ -118,15 +117,15 @@ QVariant XfceColour(const QColor& colour) {
 
 class XfceDesktop : public BufferedDesktop {
   protected:
-    void Show(const QString& bitmapFile, Placement placement) override {
-        ShowUnderFreshName(bitmapFile, [&](const QString& copy) {
+    void Show(const std::filesystem::path& bitmapFile, Placement placement) override {
+        ShowUnderFreshName(bitmapFile, [&](const std::filesystem::path& copy) {
             for (const QString& backdrop : XfceBackdrops()) {
                 Set(backdrop + "/image-style", ByPlacement(placement, 1, 3, 2));
                 if (BackgroundColour()) {
                     Set(backdrop + "/color-style", 0);  // solid, not a gradient
                     Set(backdrop + "/rgba1", XfceColour(*BackgroundColour()));
                 }
-                Set(backdrop + "/last-image", copy);
+                Set(backdrop + "/last-image", PathText(copy));
             }
         });
     }

@@ -1,6 +1,5 @@
 #include <QColor>
 #include <QFile>
-#include <QUrl>
 #include <optional>
 #include <stdexcept>
 
@@ -32,7 +31,7 @@ class GSettingsDesktop : public BufferedDesktop {
     explicit GSettingsDesktop(GSettingsFlavour flavour) : flavour_(std::move(flavour)) {}
 
   protected:
-    void Show(const QString& bitmapFile, Placement placement) override {
+    void Show(const std::filesystem::path& bitmapFile, Placement placement) override {
         const QStringList keys =
             RunTool("gsettings", {"list-keys", flavour_.schema}).split('\n', Qt::SkipEmptyParts);
         const std::optional<QImage> screen =
@@ -41,10 +40,8 @@ class GSettingsDesktop : public BufferedDesktop {
             screen ? "zoom" : ByPlacement<QString>(placement, "centered", "stretched", "wallpaper");
         ShowUnderFreshName(
             bitmapFile,
-            [&](const QString& copy) {
-                const QString picture = flavour_.pictureAsUri
-                                            ? QUrl::fromLocalFile(copy).toString(QUrl::FullyEncoded)
-                                            : copy;
+            [&](const std::filesystem::path& copy) {
+                const QString picture = flavour_.pictureAsUri ? FileUrl(copy) : PathText(copy);
                 Set("picture-options", VariantString(options));
                 if (BackgroundColour()) {
                     Set("color-shading-type", VariantString("solid"));
@@ -59,13 +56,14 @@ class GSettingsDesktop : public BufferedDesktop {
 
   private:
     // Empty while the screen's size is unknown: the bitmap then goes as it is.
-    std::optional<QImage> ComposedScreen(const QString& bitmapFile, Placement placement) const {
+    std::optional<QImage> ComposedScreen(const std::filesystem::path& bitmapFile,
+                                         Placement placement) const {
         const ScreenSize size = PrimaryScreenSize();
         if (size.width <= 0 || size.height <= 0) return std::nullopt;
-        const QImage bitmap(bitmapFile, "bmp");
+        const QImage bitmap = ReadBitmapFile(bitmapFile);
         if (bitmap.isNull()) {
             throw std::runtime_error(QString("Das Hintergrundbild \"%1\" lässt sich nicht lesen.")
-                                         .arg(bitmapFile)
+                                         .arg(PathText(bitmapFile))
                                          .toStdString());
         }
         const QRect screen(0, 0, size.width, size.height);

@@ -15,13 +15,13 @@ QString SwayQuoted(const QString& text) {
 
 class SwayDesktop : public BufferedDesktop {
   protected:
-    void Show(const QString& bitmapFile, Placement placement) override {
+    void Show(const std::filesystem::path& bitmapFile, Placement placement) override {
         QStringList command = {"output", "*", "bg", "",
                                ByPlacement<QString>(placement, "center", "stretch", "tile")};
         // Without a colour sway paints the bare rows in its own grey.
         if (BackgroundColour()) command << BackgroundColour()->name();
-        ShowUnderFreshName(bitmapFile, [&](const QString& copy) {
-            command[3] = SwayQuoted(copy);
+        ShowUnderFreshName(bitmapFile, [&](const std::filesystem::path& copy) {
+            command[3] = SwayQuoted(PathText(copy));
             RunTool("swaymsg", command);
         });
     }

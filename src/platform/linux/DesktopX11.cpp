@@ -121,9 +121,10 @@ class X11Desktop : public BufferedDesktop {
     }
 
   protected:
-    void Show(const QString& bitmapFile, Placement placement) override {
-        const QImage bitmap(bitmapFile, "bmp");
-        if (bitmap.isNull()) Fail(QString("\"%1\" lässt sich nicht lesen.").arg(bitmapFile));
+    void Show(const std::filesystem::path& bitmapFile, Placement placement) override {
+        const QImage bitmap = ReadBitmapFile(bitmapFile);
+        if (bitmap.isNull())
+            Fail(QString("\"%1\" lässt sich nicht lesen.").arg(PathText(bitmapFile)));
         ShowOnRootWindow(bitmap, placement, BareColour(), [] {});
     }
 };

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace platform {
+
+// Files named by the exact bytes of their paths: Linux names need not be UTF-8, and a
+// name that is not must still reach its file. Descriptors are the C library's, so that
+// QFile can take them over.
+
+// A descriptor for reading the file, or -1 with the system's reason in `error`.
+int OpenFileForReading(const std::filesystem::path& file, std::string& error);
+
+// A new, empty file beside a file to be replaced, under a name of its own, so that the
+// replacement appears whole or not at all.
+struct ReplacementFile {
+    int descriptor = -1;
+    std::filesystem::path path;
+    // The file replaced: a link's target, so that a linked settings file stays linked.
+    std::filesystem::path target;
+};
+
+// Creates the replacement for `target` with the permissions target has (a new file gets
+// the usual ones); descriptor -1 with the reason in `error` when it cannot be made.
+ReplacementFile CreateReplacementFile(const std::filesystem::path& target, std::string& error);
+
+// Makes what was written durable (unless `durable` is false), closes the replacement and
+// renames it over its target. On failure the replacement is removed, the target stays as
+// it was and `error` says why.
+bool CommitReplacementFile(ReplacementFile& file, bool durable, std::string& error);
+
+// Closes and removes a replacement that is not wanted; one already committed is left alone.
+void DiscardReplacementFile(ReplacementFile& file);
+
+}  // namespace platform

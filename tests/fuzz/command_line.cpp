@@ -1,0 +1,63 @@
+// The command-line splitter and the desktop entry's Exec quoting.
+// Splitting: items joined with one blank split into the same items again.
+// Quoting: the Exec line of a written entry, split by the desktop-entry rules, gives the
+// program file and the arguments as Qt splits them. The first NUL separates the program
+// file's name from the argument text.
+#include <QProcess>
+
+#include "fuzz/FuzzSupport.h"
+#include "instance/InstanceCheck.h"
+#include "scan/FileAccess.h"
+#include "shortcut/Installer.h"
+#include "support/DesktopEntry.h"
+
+namespace {
+
+QStringList Split(const QString& text) {
+    StringList list;
+    SplitCommandLine(text, list);
+    return list.Items();
+}
+
+// The value of "Exec=", escapes still in place.
+QString ExecValue(const QString& entry) {
+    const qsizetype at = entry.indexOf(QStringLiteral("\nExec="));
+    if (at < 0) return {};
+    const qsizetype end = entry.indexOf(u'\n', at + 1);
+    return entry.sliced(at + 6, end - at - 6);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const QString text = QString::fromUtf8(input.data(), qsizetype(input.size()));
+    const QStringList items = Split(text);
+    // Only a leading blank gives an empty item, and a text of blanks alone is just that item.
+    for (qsizetype i = 1; i < items.size(); ++i) {
+        fuzz::Require(!items[i].isEmpty(), "no empty item but the first");
+    }
+    if (items != QStringList{QString()}) {
+        fuzz::Require(Split(items.join(u' ')) == items, "split(join(items)) == items");
+    }
+
+    const qsizetype split = text.indexOf(QChar(0));
+    if (split < 0) return 0;
+    QString name = text.left(split);
+    name.replace(u'/', u'_');
+    if (name.isEmpty() || name.startsWith(u'.') || name.toUtf8().size() > 200) return 0;
+    static const QString folder = fuzz::ScratchFile("entries");
+    CreateFolders(folder);
+    const QString target = folder + QStringLiteral("/") + name;
+    const QString arguments = text.sliced(split + 1);
+    QString entryPath;
+    CreateShellShortcut(target, KindAnyFolder, folder, QString(), arguments, QStringLiteral("F"),
+                        entryPath);
+    const QString entry = QString::fromUtf8(fuzz::ReadScratch(entryPath));
+    RemoveFile(entryPath);
+    if (entry.isEmpty()) return 0;  // a name the file system refuses
+    fuzz::Require(testsupport::ParseExec(ExecValue(entry)) ==
+                      QStringList{target} + QProcess::splitCommand(arguments),
+                  "split(join(args)) == args for the Exec line");
+    return 0;
+}
