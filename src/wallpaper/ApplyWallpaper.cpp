@@ -310,6 +310,16 @@ bool IsConsecutive(const IndexMap& map) {
     return true;
 }
 
+// One row of the picture's rectangle, from `first` on in the column map.
+void SampleRow(const QRgb* source, const IndexMap& columns, size_t first, int width,
+               bool consecutive, QRgb* target) {
+    if (consecutive) {
+        std::memcpy(target, source + columns[first], size_t(width) * sizeof(QRgb));
+        return;
+    }
+    for (int x = 0; x < width; ++x) target[x] = source[columns[first + size_t(x)]];
+}
+
 QImage RenderBitmap(Picture& picture, const Layout& layout, quint32 backgroundColour) {
     if (picture.Whole() && layout.IsPictureItself(picture.Size())) return *picture.Whole();
     QImage canvas(layout.canvas, QImage::Format_RGB32);
@@ -319,17 +329,17 @@ QImage RenderBitmap(Picture& picture, const Layout& layout, quint32 backgroundCo
     if (drawn.isEmpty()) return canvas;
     const bool consecutive = IsConsecutive(layout.columns);
     const size_t firstColumn = size_t(drawn.left() - layout.picture.left());
+    const auto sourceRow = [&](int y) { return layout.rows[size_t(y - layout.picture.top())]; };
     for (int y = drawn.top(); y <= drawn.bottom(); ++y) {
-        const QRgb* source = picture.Row(layout.rows[size_t(y - layout.picture.top())]);
         auto* target = reinterpret_cast<QRgb*>(canvas.scanLine(y)) + drawn.left();
-        if (consecutive) {
-            std::memcpy(target, source + layout.columns[firstColumn],
+        // An enlarged picture repeats its rows: the row above was sampled from the same one.
+        if (y > drawn.top() && sourceRow(y) == sourceRow(y - 1)) {
+            std::memcpy(target, target - canvas.bytesPerLine() / qsizetype(sizeof(QRgb)),
                         size_t(drawn.width()) * sizeof(QRgb));
             continue;
         }
-        for (int x = 0; x < drawn.width(); ++x) {
-            target[x] = source[layout.columns[firstColumn + size_t(x)]];
-        }
+        SampleRow(picture.Row(sourceRow(y)), layout.columns, firstColumn, drawn.width(),
+                  consecutive, target);
     }
     return canvas;
 }

@@ -370,6 +370,42 @@ TEST_P(LayoutTest, WritesBitmapAndValues) {
 INSTANTIATE_TEST_SUITE_P(AllStretchAndAlignmentPairs, LayoutTest, ::testing::ValuesIn(kLayoutCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An enlarged picture repeats its rows and columns; every pixel still takes the source
+// pixel under its centre, down to the last row.
+TEST_F(WallpaperTest, EnlargedPictureTakesEachPixelFromUnderItsCentre) {
+    const struct {
+        const char* name;
+        QSize picture;
+        int alignment;
+        QRect placed;
+    } cases[] = {
+        {"full height, centred", {7, 5}, AlignCentre, Span(204, 0, 1716, 1080)},
+        {"full width, at the top", {9, 2}, AlignRight, Span(0, 0, 1920, 426)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString picture =
+            Picture("small.png", CoordinatePicture(c.picture.width(), c.picture.height()));
+        ApplyWallpaper(picture, kBackground, c.alignment, KeepAspect);
+        const QImage& bitmap = desktop.shown;
+        ASSERT_EQ(bitmap.size(), kFullHd);
+        const auto under = [](int target, int targetLength, int sourceLength) {
+            return int((2 * qint64(target) + 1) * sourceLength / (2 * qint64(targetLength)));
+        };
+        for (int y = c.placed.top(); y <= c.placed.bottom(); ++y) {
+            for (int x = c.placed.left(); x <= c.placed.right(); ++x) {
+                const QPoint expected(
+                    under(x - c.placed.left(), c.placed.width(), c.picture.width()),
+                    under(y - c.placed.top(), c.placed.height(), c.picture.height()));
+                ASSERT_EQ(SourceOf(bitmap.pixel(x, y)), expected) << x << "," << y;
+            }
+        }
+        if (c.placed.bottom() + 1 < bitmap.height()) {
+            EXPECT_EQ(bitmap.pixel(0, c.placed.bottom() + 1), kBackgroundPixel);
+        }
+    }
+}
+
 TEST_F(WallpaperTest, LargeJpegIsReducedToScreenWidthAndSavedWith24Bits) {
     QImage photo(3000, 1000, QImage::Format_RGB32);
     photo.fill(qRgb(200, 40, 40));
