@@ -36,8 +36,8 @@ void WriteHeader(const QImage& bitmap, qint64 imageBytes, char* at) {
 }
 
 // Blue, green, red, then zeros up to a multiple of four bytes. A pixel's low three bytes
-// are blue, green and red, so four pixels pack into three words, which is several times
-// faster than storing byte by byte.
+// are blue, green and red, so four pixels pack into three words: fewer stores than
+// writing each byte.
 void WriteRow(const QRgb* pixels, int width, qint64 rowBytes, char* at) {
     int x = 0;
     for (; x + 4 <= width; x += 4) {
