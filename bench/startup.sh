@@ -164,8 +164,8 @@ printf '| %-44s | %14s |\n' measure value
 printf '|%s|%s|\n' "$(printf -- '-%.0s' {1..46})" "----------------"
 printf '| %-44s | %11s ms |\n' "start-up to changed wallpaper (mean)" "$startup_mean"
 printf '| %-44s | %11s ms |\n' "apply-once on the same picture (mean)" "$apply_mean"
-printf '| %-44s | %14s |\n' "ratio (goal < 1.5)" "$(awk -v a="$startup_mean" -v b="$apply_mean" 'BEGIN { printf "%.2f", a / b }')"
-printf '| %-44s | %11s KB |\n' "idle resident memory, Motivkarussell" "$program_rss"
+printf '| %-44s | %14s |\n' "ratio (goal <= 1.3)" "$(awk -v a="$startup_mean" -v b="$apply_mean" 'BEGIN { printf "%.2f", a / b }')"
+printf '| %-44s | %11s KB |\n' "idle resident memory (goal <= 30 MB)" "$program_rss"
 printf '| %-44s | %11s KB |\n' "idle resident memory, Variety" "$variety_rss"
 if [ "$variety_rss" != "n/a" ]; then
     printf '| %-44s | %14s |\n' "memory ratio (goal < 0.33)" "$(awk -v a="$program_rss" -v b="$variety_rss" 'BEGIN { printf "%.2f", a / b }')"
