@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <optional>
 #include <stdexcept>
 
 #include "DesktopBackendTestSupport.h"
@@ -13,23 +14,15 @@ class SwayDesktopTest : public BackendTest {
   protected:
     void SetUp() override {
         BackendTest::SetUp();
-        const QString bin = temp.path() + "/bin";
-        QDir().mkpath(bin);
         record = temp.path() + "/swaymsg.args";
-        QFile script(bin + "/swaymsg");
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(
-            "#!/bin/sh\n"
+        swaymsg.emplace(
+            temp.path() + "/bin", "swaymsg",
             "if [ -n \"$SWAYMSG_FAIL\" ]; then echo 'Error: no output matched' >&2; exit 2; fi\n"
             "printf '%s\\n' \"$@\" > \"$SWAYMSG_RECORD\"\n");
-        script.close();
-        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        savedPath = qgetenv("PATH");
-        qputenv("PATH", QFile::encodeName(bin) + ":" + savedPath);
         qputenv("SWAYMSG_RECORD", QFile::encodeName(record));
     }
     void TearDown() override {
-        qputenv("PATH", savedPath);
+        swaymsg.reset();
         qunsetenv("SWAYMSG_FAIL");
     }
     QStringList Recorded() const {
@@ -37,7 +30,7 @@ class SwayDesktopTest : public BackendTest {
     }
 
     QString record;
-    QByteArray savedPath;
+    std::optional<FakeCommandOnPath> swaymsg;
 };
 
 TEST_F(SwayDesktopTest, SetsEveryOutputsBackgroundWithTheMode) {

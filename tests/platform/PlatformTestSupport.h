@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -42,6 +43,28 @@ inline QImage QuadrantBitmap(int width, int height) {
     }
     return image;
 }
+
+// A shell script of the given name put first on PATH while the object lives, standing in
+// for a desktop's command-line tool.
+class FakeCommandOnPath {
+  public:
+    FakeCommandOnPath(const QString& folder, const QString& name, const QByteArray& script)
+        : savedPath_(qgetenv("PATH")) {
+        QDir().mkpath(folder);
+        QFile file(folder + "/" + name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n" + script);
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        qputenv("PATH", QFile::encodeName(folder) + ":" + savedPath_);
+    }
+    ~FakeCommandOnPath() { qputenv("PATH", savedPath_); }
+    FakeCommandOnPath(const FakeCommandOnPath&) = delete;
+    FakeCommandOnPath& operator=(const FakeCommandOnPath&) = delete;
+
+  private:
+    QByteArray savedPath_;
+};
 
 inline QByteArray FileBytes(const QString& path) {
     QFile file(path);

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <optional>
 
 #include "PlatformTestSupport.h"
 #include "SplitDisplay.h"
@@ -47,23 +48,15 @@ class SwayScreenTest : public ::testing::Test {
     void SetUp() override {
         if (PrivateXDisplay().isEmpty()) GTEST_SKIP() << "Xvfb cannot start";
         ASSERT_TRUE(temp.isValid());
-        QDir().mkpath(temp.path() + "/bin");
         answer = temp.path() + "/outputs.json";
-        QFile script(temp.path() + "/bin/swaymsg");
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(
-            "#!/bin/sh\n"
-            "[ \"$*\" = '-r -t get_outputs' ] && [ -f \"$SWAY_OUTPUTS\" ] || exit 1\n"
-            "cat \"$SWAY_OUTPUTS\"\n");
-        script.close();
-        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        savedPath = qgetenv("PATH");
-        qputenv("PATH", QFile::encodeName(temp.path() + "/bin") + ":" + savedPath);
+        swaymsg.emplace(temp.path() + "/bin", "swaymsg",
+                        "[ \"$*\" = '-r -t get_outputs' ] && [ -f \"$SWAY_OUTPUTS\" ] || exit 1\n"
+                        "cat \"$SWAY_OUTPUTS\"\n");
         qputenv("SWAY_OUTPUTS", QFile::encodeName(answer));
         qputenv("SWAYSOCK", QFile::encodeName(temp.path() + "/sway.sock"));
     }
     void TearDown() override {
-        qputenv("PATH", savedPath);
+        swaymsg.reset();
         qunsetenv("SWAYSOCK");
     }
     void Answer(const QByteArray& outputs) {
@@ -74,7 +67,7 @@ class SwayScreenTest : public ::testing::Test {
 
     QTemporaryDir temp;
     QString answer;
-    QByteArray savedPath;
+    std::optional<FakeCommandOnPath> swaymsg;
 };
 
 // An output as sway describes it: its layout rectangle is in logical pixels, its mode
