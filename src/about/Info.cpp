@@ -13,7 +13,6 @@
 #include <QNetworkProxy>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStatusBar>
 
 #include <memory>
@@ -21,7 +20,7 @@
 
 #include "about/HttpFetch.h"
 #include "about/InfoPictures.h"
-#include "settings/TextFile.h"
+#include "scan/FileAccess.h"
 #include "shortcut/VersionInfo.h"
 #include "widgets/HintText.h"
 
@@ -469,9 +468,9 @@ void Tinfodialog::DownloadArchive(double installedVersion, double serverVersion)
 
     // Written atomically: a failed write leaves neither a partial archive nor a damaged
     // earlier file of that name.
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly) || file.write(archive) != archive.size() ||
-        !CommitWhole(file))
+    SaveFile file(target);
+    if (!file.open() || file.write(archive.constData(), archive.size()) != archive.size() ||
+        !file.commit())
         throw std::runtime_error(file.errorString().toStdString());
 
     if (!OpenUrl(QUrl::fromLocalFile(target)))

@@ -213,8 +213,3 @@ TextEncoding ReplaceFileLines(const QString& filePath, const LineWalk& lines,
     ReplaceFileEncoded(filePath, lines, QStringConverter::Utf8, {});
     return TextEncoding::Utf8;
 }
-
-bool CommitWhole(QSaveFile& file) {
-    // Left uncommitted, the temporary file goes with the object.
-    return file.flush() && file.commit();
-}

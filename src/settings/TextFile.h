@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -25,11 +24,6 @@ struct LineSink {
 // text ending in a line end has no empty line after it. With stopAtNul a NUL ends the
 // text. Throws std::runtime_error with the user's text when the file cannot be read.
 TextEncoding ReadFileLines(const QString& filePath, bool stopAtNul, const LineSink& sink);
-
-// Replaces the saved file only when everything written to file reached it. QSaveFile's
-// commit() alone also replaces it when its last buffered bytes met a full disk, leaving
-// the file empty or cut short.
-bool CommitWhole(QSaveFile& file);
 
 // Replaces the file at once (SaveFile: a crash or a full disk leaves the old file) with
 // the encoding's byte-order mark and every line followed by CR LF. Returns the encoding
