@@ -141,6 +141,9 @@ WindowServices DefaultWindowServices() {
         ApplyWallpaper(file, colour, alignment, stretch);
     };
     services.CreateAutostartShortcut = CreateAutostartShortcut;
+    services.LoadListFile = [](const QString& filePath, StringList& list, TextEncoding& encoding) {
+        LoadListFile(filePath, list, encoding);
+    };
     services.Arguments = GivenArguments();
     services.ProgramPath = QCoreApplication::applicationFilePath();
     return services;
@@ -204,6 +207,7 @@ void Thintergrundbildeinstellungen::CompleteServices() {
     complete(services_.ShowAboutDialog, defaults.ShowAboutDialog);
     complete(services_.ApplyWallpaper, defaults.ApplyWallpaper);
     complete(services_.CreateAutostartShortcut, defaults.CreateAutostartShortcut);
+    complete(services_.LoadListFile, defaults.LoadListFile);
     if (services_.ProgramPath.isEmpty()) services_.ProgramPath = defaults.ProgramPath;
     if (services_.EndAfterMs <= 0) services_.EndAfterMs = kEndAfterMs;
 }
@@ -484,10 +488,6 @@ void Thintergrundbildeinstellungen::Guarded(void (Thintergrundbildeinstellungen:
     RunGuarded(this, [this, handler] { (this->*handler)(); });
 }
 
-QString Thintergrundbildeinstellungen::ListFilePath() const {
-    return AppPaths().SettingsFolder + QStringLiteral("Wallpaper.list");
-}
-
 // ---- start-up ------------------------------------------------------------------------
 
 void Thintergrundbildeinstellungen::FormCreate() {
@@ -514,7 +514,7 @@ void Thintergrundbildeinstellungen::FormCreate() {
 void Thintergrundbildeinstellungen::ObtainImageList() {
     const int mode = Optionen->itemIndex();
     if (mode > kRunModeManual && Usedateiliste->isChecked() && PathExists(ListFilePath())) {
-        LoadListFile(ListFilePath(), Dateiliste_, listEncoding_);
+        services_.LoadListFile(ListFilePath(), Dateiliste_, listEncoding_);
     } else {
         SucheBilder();
     }

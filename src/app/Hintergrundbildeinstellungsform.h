@@ -51,6 +51,9 @@ struct WindowServices {
         ApplyWallpaper;
     std::function<void(const QString& title, const QString& programPath, const QString& arguments)>
         CreateAutostartShortcut;
+    // Start-up hands in one that began reading before the window was built.
+    std::function<void(const QString& filePath, StringList& list, TextEncoding& encoding)>
+        LoadListFile;
     // How long run mode 2 waits before it ends the program; 0: the ten minutes.
     qint64 EndAfterMs = 0;
     QStringList Arguments;  // the command line without the program path
@@ -158,7 +161,6 @@ class Thintergrundbildeinstellungen : public QWidget {
     std::vector<std::function<void()>> SaveSteps();
     // Every step is tried, so one file that cannot be written does not cost the others.
     void SaveOnTheWayOut();
-    QString ListFilePath() const;
     // Runs a handler inside the one guard: errors show a message box, the program runs on.
     void Guarded(void (Thintergrundbildeinstellungen::*handler)());
     QAction* AddMenuItem(const char* name, const QString& caption, int image,

@@ -11,6 +11,7 @@
 #include "platform/Memory.h"
 #include "platform/TerminationSignals.h"
 #include "settings/AppPaths.h"
+#include "settings/ListFile.h"
 #include "shortcut/Installer.h"
 
 namespace {
@@ -42,6 +43,8 @@ int main(int argc, char* argv[]) {
     // No copy was running: there is nothing to end.
     if (commands.contains(ProgramCommand::Quit)) return 0;
     InstanceCheckStartup();
+    // The list is read while Qt starts and the window is built.
+    ListFilePrefetch listFile(ListFilePath());
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Motivkarussell"));
@@ -69,7 +72,12 @@ int main(int argc, char* argv[]) {
     });
 
     // The random generator is seeded here, before the window exists.
-    Thintergrundbildeinstellungen window(DefaultWindowServices());
+    WindowServices services = DefaultWindowServices();
+    services.LoadListFile = [&listFile](const QString& filePath, StringList& list,
+                                        TextEncoding& encoding) {
+        listFile.Load(filePath, list, encoding);
+    };
+    Thintergrundbildeinstellungen window(std::move(services));
     complete = &window;
     bool closed = false;
     QObject::connect(&window, &Thintergrundbildeinstellungen::ProgramEnds, &application, [&] {

@@ -3,6 +3,11 @@
 #include <algorithm>
 
 #include "scan/FileAccess.h"
+#include "settings/AppPaths.h"
+
+QString ListFilePath() {
+    return AppPaths().SettingsFolder + QStringLiteral("Wallpaper.list");
+}
 
 void LoadListFile(const QString& filePath, StringList& list, TextEncoding& encoding) {
     // Loaded apart, so that a file that fails half-way leaves the list as it was.
@@ -20,4 +25,26 @@ void LoadListFile(const QString& filePath, StringList& list, TextEncoding& encod
 void SaveListFile(const QString& filePath, const StringList& list, TextEncoding& encoding) {
     const LineWalk lines = [&list](const LineVisit& visit) { list.ForEach(visit); };
     encoding = ReplaceFileLines(filePath, lines, encoding);
+}
+
+ListFilePrefetch::ListFilePrefetch(const QString& filePath) : filePath_(filePath) {
+    // Without a file there is nothing to load; the window then scans the folder.
+    if (!PathExists(filePath)) return;
+    pending_ = std::async(std::launch::async, [filePath] {
+        Loaded loaded;
+        LoadListFile(filePath, loaded.list, loaded.encoding);
+        return loaded;
+    });
+}
+
+void ListFilePrefetch::Load(const QString& filePath, StringList& list, TextEncoding& encoding) {
+    if (!pending_.valid() || filePath != filePath_) {
+        LoadListFile(filePath, list, encoding);
+        return;
+    }
+    Loaded loaded = pending_.get();
+    // Read unsorted; sorting now gives what loading into the sorted list gives.
+    loaded.list.SetSorted(list.IsSorted());
+    list = std::move(loaded.list);
+    encoding = loaded.encoding;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <future>
 
 #include "scan/StringList.h"
 #include "settings/TextFile.h"
@@ -12,6 +13,9 @@
 // byte-order mark is saved with that mark again. Names whose bytes are not UTF-8 are
 // written as those bytes, so a list read back names the same files.
 
+// The program's list file, "Wallpaper.list" in its settings folder.
+QString ListFilePath();
+
 // Replaces the list's entries with the file's lines (through the list's own adding rule).
 // Lines end at CR LF, CR or LF; empty lines are empty entries; a NUL ends the text.
 // Throws std::runtime_error when the file cannot be read; the list is then unchanged.
@@ -20,3 +24,21 @@ void LoadListFile(const QString& filePath, StringList& list, TextEncoding& encod
 // Replaces the file atomically with the list's entries. Throws std::runtime_error when
 // the file cannot be written; the old file then stays.
 void SaveListFile(const QString& filePath, const StringList& list, TextEncoding& encoding);
+
+// Reads a list file on a thread of its own from construction on, so that start-up can
+// build its window meanwhile. The first Load of that path takes the result, or its
+// error, as LoadListFile would have given it; later loads read the file again.
+class ListFilePrefetch {
+  public:
+    explicit ListFilePrefetch(const QString& filePath);
+    void Load(const QString& filePath, StringList& list, TextEncoding& encoding);
+
+  private:
+    struct Loaded {
+        StringList list;
+        TextEncoding encoding = TextEncoding::Utf8;
+    };
+
+    QString filePath_;
+    std::future<Loaded> pending_;
+};

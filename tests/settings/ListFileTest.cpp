@@ -243,6 +243,50 @@ TEST_F(ListFileTest, FailuresRaiseTheUsersErrorAndKeepWhatIsThere) {
     }
 }
 
+// Start-up reads the list while the window is built; the window must get what loading
+// then would have given it, and a later load (after a rescan) the file as it is by then.
+TEST_F(ListFileTest, PrefetchGivesWhatLoadingGivesAndLaterLoadsReadAgain) {
+    WriteBytes(Path(), "\xEF\xBB\xBF/b.jpg\r\n/A.jpg\r\n/a.JPG\r\n/b.jpg\r\n");
+    for (const bool sorted : {false, true}) {
+        StringList expected(sorted);
+        TextEncoding expectedEncoding = TextEncoding::Utf8;
+        LoadListFile(Path(), expected, expectedEncoding);
+
+        ListFilePrefetch prefetch(Path());
+        StringList list = ListOf({"/old.jpg"}, sorted);
+        TextEncoding encoding = TextEncoding::Utf8;
+        prefetch.Load(Path(), list, encoding);
+        EXPECT_EQ(list.Items(), expected.Items()) << sorted;
+        EXPECT_EQ(list.IsSorted(), sorted);
+        EXPECT_EQ(encoding, TextEncoding::Utf8WithMark) << sorted;
+
+        WriteBytes(Path(), "/c.jpg\r\n");
+        prefetch.Load(Path(), list, encoding);
+        EXPECT_EQ(list.Items(), QStringList{"/c.jpg"}) << sorted;
+        EXPECT_EQ(encoding, TextEncoding::Utf8) << sorted;
+        WriteBytes(Path(), "\xEF\xBB\xBF/b.jpg\r\n/A.jpg\r\n/a.JPG\r\n/b.jpg\r\n");
+    }
+    // A load of another file is not answered from the prefetch.
+    WriteBytes(Path("other.list"), "/other.jpg\r\n");
+    ListFilePrefetch prefetch(Path());
+    StringList list;
+    TextEncoding encoding = TextEncoding::Utf8;
+    prefetch.Load(Path("other.list"), list, encoding);
+    EXPECT_EQ(list.Items(), QStringList{"/other.jpg"});
+}
+
+TEST_F(ListFileTest, PrefetchFailuresRaiseTheErrorAndKeepWhatIsThere) {
+    QDir(dir_.path()).mkdir("folder.list");
+    for (const char* name : {"missing.list", "folder.list"}) {
+        ListFilePrefetch prefetch(Path(name));
+        StringList list = ListOf({"/kept.jpg"});
+        TextEncoding encoding = TextEncoding::Utf16LE;
+        EXPECT_THROW(prefetch.Load(Path(name), list, encoding), std::runtime_error) << name;
+        EXPECT_EQ(list.Items(), QStringList{"/kept.jpg"}) << name;
+        EXPECT_EQ(encoding, TextEncoding::Utf16LE) << name;
+    }
+}
+
 TEST_F(ListFileTest, FullDiskKeepsThePreviousListFile) {
     SmallDisk disk(Path("small"), 16);
     if (!disk.Mounted()) GTEST_SKIP() << "no right to mount a tmpfs here";
