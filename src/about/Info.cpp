@@ -23,6 +23,7 @@
 #include "scan/FileAccess.h"
 #include "shortcut/VersionInfo.h"
 #include "widgets/HintText.h"
+#include "widgets/TimeText.h"
 
 namespace {
 
@@ -91,9 +92,7 @@ QString DateTimeText(const QDateTime& stamp) {
     const QLocale locale;
     const QString date = locale.toString(stamp.date(), QLocale::ShortFormat);
     if (stamp.time() == QTime(0, 0)) return date;
-    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-    timeFormat.remove(QRegularExpression(QStringLiteral("\\s*\\bt+\\b")));
-    return date + QLatin1Char(' ') + locale.toString(stamp.time(), timeFormat.trimmed());
+    return date + QLatin1Char(' ') + LongTimeText(locale, stamp.time());
 }
 
 InfoPrompts& Prompts() {

@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QUrl>
@@ -52,6 +51,7 @@
 #include "widgets/HintText.h"
 #include "widgets/NumericEdit.h"
 #include "widgets/RadioGroup.h"
+#include "widgets/TimeText.h"
 
 // Diagnostics of the timed change, off unless QT_LOGGING_RULES switches them on
 // ("motivkarussell.change.debug=true"): bench/soak.sh times a tick against the root window.
@@ -93,14 +93,6 @@ QFont WindowFont(int pixelSize) {
     font.setPixelSize(pixelSize);
     font.setStyleHint(QFont::SansSerif);
     return font;
-}
-
-// The elapsed time is shown as a time of day in the user's long time format, without
-// the time zone that Qt's long format adds.
-QString LongTimeText(const QTime& time) {
-    QString format = QLocale().timeFormat(QLocale::LongFormat);
-    format.remove(QRegularExpression(QStringLiteral("\\s*\\bt+\\b")));
-    return QLocale().toString(time, format.trimmed());
 }
 
 std::optional<qint64> MinutesToMilliseconds(double minutes) {
@@ -640,10 +632,10 @@ void Thintergrundbildeinstellungen::ZeitakttimerTimer() {
     qint64 elapsed =
         lastchanged_ ? lastchanged_->msecsTo(now) % kDayMs : now.time().msecsSinceStartOfDay();
     if (elapsed < 0) elapsed += kDayMs;
-    Label3->setText(
-        QStringLiteral("Zeit seit letztem Wechsel: %1, letzte Datei: %2")
-            .arg(LongTimeText(QTime::fromMSecsSinceStartOfDay(static_cast<int>(elapsed))),
-                 Lastname_));
+    Label3->setText(QStringLiteral("Zeit seit letztem Wechsel: %1, letzte Datei: %2")
+                        .arg(LongTimeText(QLocale(), QTime::fromMSecsSinceStartOfDay(
+                                                         static_cast<int>(elapsed))),
+                             Lastname_));
 }
 
 void Thintergrundbildeinstellungen::ShowBalloon(const QString& text) {

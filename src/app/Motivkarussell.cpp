@@ -43,8 +43,6 @@ int main(int argc, char* argv[]) {
     // No copy was running: there is nothing to end.
     if (commands.contains(ProgramCommand::Quit)) return 0;
     InstanceCheckStartup();
-    // The list is read while Qt starts and the window is built.
-    ListFilePrefetch listFile(ListFilePath());
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Motivkarussell"));
@@ -57,6 +55,9 @@ int main(int argc, char* argv[]) {
         QMessageBox::critical(nullptr, QStringLiteral("Motivkarussell"), failure);
         return 1;
     }
+    // The list is read while the window is built. Not before Qt starts: its connection to
+    // the display needs the other core for the display server.
+    ListFilePrefetch listFile(ListFilePath());
 
     // kill, Ctrl+C and the end of the session end the program the ordinary way, saving
     // everything. They are watched before the window exists: one that comes while start-up

@@ -1,0 +1,36 @@
+#include "widgets/TimeText.h"
+
+namespace {
+
+bool IsWordCharacter(QChar ch) {
+    return ch.isLetterOrNumber() || ch == QLatin1Char('_');
+}
+
+// Drops every word made of "t" alone (Qt's zone fields), with the blanks before it.
+// Plain scanning: the label shows this every second, and a pattern would be compiled
+// anew each time.
+QString WithoutZoneFields(const QString& format) {
+    QString kept;
+    kept.reserve(format.size());
+    qsizetype at = 0;
+    while (at < format.size()) {
+        qsizetype end = at;
+        while (end < format.size() && format[end] == QLatin1Char('t')) ++end;
+        const bool zoneWord = end > at && (at == 0 || !IsWordCharacter(format[at - 1])) &&
+                              (end == format.size() || !IsWordCharacter(format[end]));
+        if (!zoneWord) {
+            kept.append(format[at]);
+            ++at;
+            continue;
+        }
+        while (!kept.isEmpty() && kept.back().isSpace()) kept.chop(1);
+        at = end;
+    }
+    return kept.trimmed();
+}
+
+}  // namespace
+
+QString LongTimeText(const QLocale& locale, const QTime& time) {
+    return locale.toString(time, WithoutZoneFields(locale.timeFormat(QLocale::LongFormat)));
+}

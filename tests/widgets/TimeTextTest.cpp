@@ -1,0 +1,26 @@
+#include "widgets/TimeText.h"
+
+#include <gtest/gtest.h>
+
+// The zone field stands first, last or between blanks depending on the locale; whatever
+// stands around it stays.
+TEST(LongTimeText, LeavesOutTheZoneWhereverTheLocalePutsIt) {
+    struct Case {
+        const char* locale;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"C", "13:14:15"},
+        {"de_DE", "13:14:15"},
+        {"en_US", "1:14:15 PM"},
+        {"zh_CN", "13:14:15"},
+        {"ko_KR", "오후 1시 14분 15초"},
+        {"ja_JP", "13時14分15秒"},
+        {"fr_CA", "13 h 14 min 15 s"},
+    };
+    for (const Case& c : cases) {
+        const QLocale locale(QString::fromLatin1(c.locale));
+        EXPECT_EQ(LongTimeText(locale, QTime(13, 14, 15)), QString::fromUtf8(c.expected))
+            << c.locale << " " << locale.timeFormat(QLocale::LongFormat).toStdString();
+    }
+}
