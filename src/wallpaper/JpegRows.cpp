@@ -1,6 +1,7 @@
 #include "wallpaper/JpegRows.h"
 
 #include <csetjmp>
+#include <optional>
 
 // jpeglib.h needs the declarations of stdio.h first.
 #include <jpeglib.h>
@@ -28,7 +29,7 @@ void IgnoreMessage(j_common_ptr) {}
 
 struct JpegRows::State {
     QString fileName;
-    std::FILE* file = nullptr;
+    std::optional<PictureFile> file;
     jpeg_decompress_struct info{};
     ErrorManager errors{};
     bool created = false;
@@ -38,7 +39,6 @@ struct JpegRows::State {
 
     ~State() {
         if (created) jpeg_destroy_decompress(&info);
-        if (file) std::fclose(file);
     }
 
     [[noreturn]] void Fail() const {
@@ -49,14 +49,14 @@ struct JpegRows::State {
 JpegRows::JpegRows(const QString& fileName) : state_(std::make_unique<State>()) {
     State& s = *state_;
     s.fileName = fileName;
-    s.file = OpenPictureFile(fileName);
+    s.file.emplace(fileName);
     s.info.err = jpeg_std_error(&s.errors.base);
     s.errors.base.error_exit = ExitOnError;
     s.errors.base.output_message = IgnoreMessage;
     if (setjmp(s.errors.jump)) s.Fail();
     jpeg_create_decompress(&s.info);
     s.created = true;
-    jpeg_stdio_src(&s.info, s.file);
+    jpeg_stdio_src(&s.info, s.file->get());
     jpeg_read_header(&s.info, TRUE);
 }
 

@@ -1,17 +1,38 @@
 #include "wallpaper/PictureRows.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <stdexcept>
 
 #include "scan/FileAccess.h"
 
-std::FILE* OpenPictureFile(const QString& fileName) {
-    std::FILE* file = std::fopen(NativePath(fileName).c_str(), "rb");
-    if (!file) {
+namespace {
+
+constexpr long kLargestReadBuffer = 256 * 1024;
+
+long ReadBufferSize(std::FILE* file) {
+    struct stat status {};
+    if (fstat(fileno(file), &status) != 0) return BUFSIZ;
+    return std::clamp<long>(static_cast<long>(status.st_size), BUFSIZ, kLargestReadBuffer);
+}
+
+}  // namespace
+
+PictureFile::PictureFile(const QString& fileName)
+    : file_(std::fopen(NativePath(fileName).c_str(), "rb")) {
+    if (!file_) {
         throw std::runtime_error(QString("Die Bilddatei \"%1\" konnte nicht geöffnet werden.")
                                      .arg(fileName)
                                      .toStdString());
     }
-    return file;
+    const long size = ReadBufferSize(file_);
+    buffer_ = std::make_unique<char[]>(static_cast<size_t>(size));
+    std::setvbuf(file_, buffer_.get(), _IOFBF, static_cast<size_t>(size));
+}
+
+PictureFile::~PictureFile() {
+    std::fclose(file_);
 }
 
 void FailReadingPicture(const QString& fileName, const QString& reason) {

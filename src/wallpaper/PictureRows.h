@@ -4,6 +4,7 @@
 #include <QSize>
 #include <QString>
 #include <cstdio>
+#include <memory>
 
 // A picture read one row at a time into 32-bit pixels, holding about one row, so that a
 // picture the layout reduces never exists at full size in memory.
@@ -17,9 +18,22 @@ class PictureRows {
     virtual const QRgb* Row(int row) = 0;
 };
 
-// The picture file opened for reading; throws std::runtime_error naming it when it
-// cannot be opened.
-std::FILE* OpenPictureFile(const QString& fileName);
+// The picture file open for reading from start to end. Its read buffer is large enough
+// that a large picture costs a few hundred reads rather than thousands.
+class PictureFile {
+  public:
+    // Throws std::runtime_error naming the file when it cannot be opened.
+    explicit PictureFile(const QString& fileName);
+    ~PictureFile();
+    PictureFile(const PictureFile&) = delete;
+    PictureFile& operator=(const PictureFile&) = delete;
+
+    std::FILE* get() const { return file_; }
+
+  private:
+    std::unique_ptr<char[]> buffer_;
+    std::FILE* file_ = nullptr;
+};
 
 // Throws the error of a picture that cannot be decoded, with the decoder's reason.
 [[noreturn]] void FailReadingPicture(const QString& fileName, const QString& reason);

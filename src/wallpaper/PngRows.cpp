@@ -3,6 +3,7 @@
 #include <QImage>
 #include <csetjmp>
 #include <cstring>
+#include <optional>
 
 #include <png.h>
 
@@ -27,7 +28,7 @@ void IgnoreWarning(png_structp, png_const_charp) {}
 
 struct PngRows::State {
     QString fileName;
-    std::FILE* file = nullptr;
+    std::optional<PictureFile> file;
     png_structp png = nullptr;
     png_infop info = nullptr;
     ErrorJump errors;
@@ -43,7 +44,6 @@ struct PngRows::State {
 
     ~State() {
         if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
-        if (file) std::fclose(file);
     }
 
     [[noreturn]] void Fail() const {
@@ -78,7 +78,7 @@ struct PngRows::State {
 PngRows::PngRows(const QString& fileName) : state_(std::make_unique<State>()) {
     State& s = *state_;
     s.fileName = fileName;
-    s.file = OpenPictureFile(fileName);
+    s.file.emplace(fileName);
     s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s.errors, ExitOnError, IgnoreWarning);
     if (s.png) s.info = png_create_info_struct(s.png);
     if (!s.info) {
@@ -86,7 +86,7 @@ PngRows::PngRows(const QString& fileName) : state_(std::make_unique<State>()) {
         s.Fail();
     }
     if (setjmp(s.errors.jump)) s.Fail();
-    png_init_io(s.png, s.file);
+    png_init_io(s.png, s.file->get());
     png_read_info(s.png, s.info);
     const int colourType = png_get_color_type(s.png, s.info);
     const int depth = png_get_bit_depth(s.png, s.info);
