@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Start-up and idle: the program with a list file of 100,000 entries in run mode 1 on an
 # Xvfb screen of 1920 × 1080 with a tray host. Measures the time from process start to the
-# new wallpaper on the root window (its _XROOTPMAP_ID changes) against apply-once on the
-# same picture, then the resident memory and the wake-ups (context switches of all
+# new wallpaper on the root window (its _XROOTPMAP_ID changes), and the same for apply-once
+# on the same picture, taking turns; then the resident memory and the wake-ups (context switches of all
 # threads) over a minute idle in the tray, side by side with Variety started on the same
 # folder (as the unprivileged user nobody, with its own home and a private D-Bus session).
 # BUILD_DIR (default build) names the release build; RUNS start-ups; IDLE_SECONDS (60).
@@ -69,34 +69,49 @@ cleanup() {
 trap cleanup EXIT
 sleep 1
 
-root_pixmap() { xprop -root _XROOTPMAP_ID 2>/dev/null || true; }
-
-# One start-up: milliseconds from the process start to a new root pixmap.
-startup_ms() {
-    write_settings
-    local before t0 t1 pid
-    before=$(root_pixmap)
+# Milliseconds from the start of a command to the next change of the root window's
+# _XROOTPMAP_ID. xprop -spy reports the change as an X event, so nothing polls for it
+# and takes a core from the command measured. The command is then ended.
+until_root_changes_ms() {
+    local fifo=$scratch/spy.fifo line t0 t1 pid spy
+    rm -f "$fifo" && mkfifo "$fifo"
+    stdbuf -oL xprop -root -spy _XROOTPMAP_ID >"$fifo" 2>/dev/null &
+    spy=$!
+    exec 5<"$fifo"
+    read -r line <&5  # the value before the start
     t0=$(date +%s%N)
-    "$bin/motivkarussell" >/dev/null 2>&1 &
+    "$@" >/dev/null 2>&1 &
     pid=$!
-    while [ "$(root_pixmap)" = "$before" ]; do
-        kill -0 "$pid" 2>/dev/null || { echo "the program ended without a change" >&2; exit 1; }
-    done
+    if ! read -r -t 10 line <&5; then
+        echo "no change of the root window within 10 s: $*" >&2
+        exit 1
+    fi
     t1=$(date +%s%N)
-    kill -TERM "$pid"
-    wait "$pid" || true
+    kill "$spy" 2>/dev/null || true
+    exec 5<&-
+    kill -TERM "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
     echo $(((t1 - t0) / 1000000))
 }
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-echo "start-up to the changed wallpaper, $RUNS runs, list of $ENTRIES entries ..."
-startup_ms >/dev/null  # warm the caches
-times=()
-for _ in $(seq "$RUNS"); do times+=("$(startup_ms)"); done
-startup_mean=$(printf '%s\n' "${times[@]}" | awk '{ s += $1 } END { printf "%.1f", s / NR }')
+echo "start-up to the changed wallpaper, $RUNS runs each, list of $ENTRIES entries ..."
+write_settings
+until_root_changes_ms "$bin/motivkarussell" >/dev/null  # warm the caches
+program_times=()
+apply_times=()
+for _ in $(seq "$RUNS"); do
+    write_settings
+    program_times+=("$(until_root_changes_ms "$bin/motivkarussell")")
+    apply_times+=("$(until_root_changes_ms "$APPLY" "$pics/photo-000001.jpg" 1 1 0)")
+done
+startup_median=$(printf '%s\n' "${program_times[@]}" | median)
+apply_median=$(printf '%s\n' "${apply_times[@]}" | median)
 
+# apply-once as a whole process too: its exit comes after the root window has changed.
 hyperfine -N --warmup 2 --runs "$RUNS" --export-csv "$scratch/apply.csv" \
     -n apply-once "$APPLY $pics/photo-000001.jpg 1 1 0" >/dev/null
-apply_mean=$(tail -n1 "$scratch/apply.csv" | cut -d, -f2 | awk '{ printf "%.1f", $1 * 1000 }')
+apply_process=$(tail -n1 "$scratch/apply.csv" | cut -d, -f4 | awk '{ printf "%.1f", $1 * 1000 }')
 
 # Resident memory (KB) of a process and its children, and the context switches of all
 # their threads.
@@ -162,9 +177,11 @@ fi
 echo
 printf '| %-44s | %14s |\n' measure value
 printf '|%s|%s|\n' "$(printf -- '-%.0s' {1..46})" "----------------"
-printf '| %-44s | %11s ms |\n' "start-up to changed wallpaper (mean)" "$startup_mean"
-printf '| %-44s | %11s ms |\n' "apply-once on the same picture (mean)" "$apply_mean"
-printf '| %-44s | %14s |\n' "ratio (goal <= 1.3)" "$(awk -v a="$startup_mean" -v b="$apply_mean" 'BEGIN { printf "%.2f", a / b }')"
+printf '| %-44s | %11s ms |\n' "start-up to changed wallpaper (median)" "$startup_median"
+printf '| %-44s | %11s ms |\n' "apply-once to changed wallpaper (median)" "$apply_median"
+printf '| %-44s | %14s |\n' "ratio (goal <= 1.3)" "$(awk -v a="$startup_median" -v b="$apply_median" 'BEGIN { printf "%.2f", a / b }')"
+printf '| %-44s | %11s ms |\n' "apply-once whole process (median)" "$apply_process"
+printf '| %-44s | %14s |\n' "start-up / apply-once whole process" "$(awk -v a="$startup_median" -v b="$apply_process" 'BEGIN { printf "%.2f", a / b }')"
 printf '| %-44s | %11s KB |\n' "idle resident memory (goal <= 30 MB)" "$program_rss"
 printf '| %-44s | %11s KB |\n' "idle resident memory, Variety" "$variety_rss"
 if [ "$variety_rss" != "n/a" ]; then
