@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -30,6 +31,14 @@ size_t TakeCount(const char*& in) {
     }
 }
 
+// Whether every character is below U+0100. One pass without early exit: it vectorises,
+// and lists are nearly always of such texts.
+bool FitsInOneByte(QStringView text) {
+    char16_t all = 0;
+    for (const char16_t unit : std::u16string_view(text.utf16(), size_t(text.size()))) all |= unit;
+    return all <= 0xFF;
+}
+
 // Where the folder part of a path ends (after its last "/"); 0 for other texts.
 size_t FolderLength(QStringView text) {
     return static_cast<size_t>(text.lastIndexOf(u'/') + 1);
@@ -47,12 +56,10 @@ StringList::Entry StringList::Store(QStringView text) {
     const size_t length = static_cast<size_t>(text.size());
     if (length * sizeof(char16_t) + 16 > kMaxBytes - start)
         throw std::runtime_error("The list is too long to be held in memory.");
-    for (const QChar ch : text) {
-        if (ch.unicode() > 0xFF) {
-            chars_.resize(start + length * sizeof(char16_t));
-            std::memcpy(chars_.data() + start, text.utf16(), length * sizeof(char16_t));
-            return {static_cast<uint32_t>(start), static_cast<uint32_t>(length), 1u};
-        }
+    if (!FitsInOneByte(text)) {
+        chars_.resize(start + length * sizeof(char16_t));
+        std::memcpy(chars_.data() + start, text.utf16(), length * sizeof(char16_t));
+        return {static_cast<uint32_t>(start), static_cast<uint32_t>(length), 1u};
     }
     const size_t shared = SharedWithReference(text);
     if (shared > 0) {
@@ -63,8 +70,10 @@ StringList::Entry StringList::Store(QStringView text) {
         reference_ = start;
         referenceLength_ = length;
     }
-    for (const QChar ch : text.mid(static_cast<qsizetype>(shared)))
-        chars_.push_back(static_cast<char>(ch.unicode()));
+    const size_t own = chars_.size();
+    chars_.resize(own + (length - shared));
+    std::transform(text.utf16() + shared, text.utf16() + length, chars_.data() + own,
+                   [](char16_t unit) { return static_cast<char>(unit); });
     return {static_cast<uint32_t>(start), static_cast<uint32_t>(length), 0u};
 }
 
