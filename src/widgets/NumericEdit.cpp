@@ -1,9 +1,9 @@
 #include "widgets/NumericEdit.h"
 
 #include <QLocale>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
+#include <QValidator>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -18,12 +18,35 @@ QString DecimalSeparator() {
     return QLocale().decimalPoint();
 }
 
+// An optional leading "-", ASCII digits and at most one separator. Scanned by hand: a
+// regular expression would load and compile the expression engine at start-up, when the
+// settings first fill the edit.
+class DecimalTextValidator : public QValidator {
+  public:
+    DecimalTextValidator(QString separators, QObject* parent)
+        : QValidator(parent), separators_(std::move(separators)) {}
+
+    State validate(QString& text, int&) const override {
+        bool separatorSeen = false;
+        for (qsizetype at = 0; at < text.size(); ++at) {
+            const QChar ch = text[at];
+            if ((ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) ||
+                (at == 0 && ch == QLatin1Char('-')))
+                continue;
+            if (separatorSeen || !separators_.contains(ch)) return Invalid;
+            separatorSeen = true;
+        }
+        return Acceptable;
+    }
+
+  private:
+    QString separators_;
+};
+
 }  // namespace
 
 NumericEdit::NumericEdit(QWidget* parent) : QLineEdit(parent) {
-    const QString separators = QRegularExpression::escape(DecimalSeparator() + ".");
-    const QRegularExpression pattern(QStringLiteral("-?[0-9]*([%1][0-9]*)?").arg(separators));
-    setValidator(new QRegularExpressionValidator(pattern, this));
+    setValidator(new DecimalTextValidator(DecimalSeparator() + QLatin1Char('.'), this));
 }
 
 double NumericEdit::value() const {

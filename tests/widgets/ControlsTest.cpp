@@ -161,6 +161,12 @@ TEST(NumericEditTest, AcceptsOnlyNumberCharacters) {
     EXPECT_EQ(verdict("1e5"), QValidator::Invalid);
     EXPECT_EQ(verdict("abc"), QValidator::Invalid);
     EXPECT_EQ(verdict("5-"), QValidator::Invalid);
+    EXPECT_EQ(verdict("-"), QValidator::Acceptable);
+    EXPECT_EQ(verdict("3,"), QValidator::Acceptable);
+    EXPECT_EQ(verdict("--3"), QValidator::Invalid);
+    EXPECT_EQ(verdict(",5"), QValidator::Acceptable);
+    EXPECT_EQ(verdict("1.2,3"), QValidator::Invalid);
+    EXPECT_EQ(verdict(QString::fromUtf8("\u0663")), QValidator::Invalid);  // Arabic-Indic three
 }
 
 TEST(NumericEditTest, LosingTheFocusShowsTwoDecimalsAndSignals) {
