@@ -184,14 +184,22 @@ void CollectComponents(const QObject* parent, QList<QObject*>& out) {
     }
 }
 
+bool HoldsBytes(const QString& path, const QByteArray& bytes) {
+    QFile file;
+    QString error;
+    return OpenForReading(file, path, error) && file.size() == bytes.size() &&
+           file.readAll() == bytes;
+}
+
 // Failures are not reported: the backup is a convenience, and a failed restore
-// leaves the file as it was.
+// leaves the file as it was. A target that holds the bytes already is left alone, so
+// that an ordinary start does not rewrite and sync the backup.
 void CopyFileReplacing(const QString& from, const QString& to) {
     QFile source;
     QString error;
     if (!OpenForReading(source, from, error)) return;
     const QByteArray bytes = source.readAll();
-    if (source.error() != QFileDevice::NoError) return;
+    if (source.error() != QFileDevice::NoError || HoldsBytes(to, bytes)) return;
     SaveFile target(to);
     if (target.open() && target.write(bytes.constData(), bytes.size()) == bytes.size()) {
         target.commit();

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QCheckBox>
@@ -29,6 +30,12 @@
 #include "widgets/RadioGroup.h"
 
 namespace {
+
+// Which file a path names: a file replaced through a new one gets a new inode.
+ino_t Inode(const QString& path) {
+    struct stat status {};
+    return stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
+}
 
 template <class T>
 T* Make(QWidget* parent, const QString& name) {
@@ -333,6 +340,12 @@ TEST_F(FormStateTest, IntactFileRefreshesTheBackupByteForByte) {
 
     EXPECT_EQ(Bytes(BackupFile()), before);
     EXPECT_EQ(Bytes(SettingsFile()), before) << "loading writes nothing";
+
+    // A backup that is up to date is not written again (each write is synced).
+    const ino_t backupInode = Inode(BackupFile());
+    LoadFormState(&w.window, SettingsFile(), "Testfenster");
+    EXPECT_EQ(Inode(BackupFile()), backupInode);
+    EXPECT_EQ(Bytes(BackupFile()), before);
 }
 
 TEST_F(FormStateTest, DamagedFileIsReplacedByTheBackupWithColourIndexAndGeometry) {
