@@ -79,6 +79,7 @@ int main(int argc, char* argv[]) {
         listFile.Load(filePath, list, encoding);
     };
     Thintergrundbildeinstellungen window(std::move(services));
+    listFile.Release();
     complete = &window;
     bool closed = false;
     QObject::connect(&window, &Thintergrundbildeinstellungen::ProgramEnds, &application, [&] {

@@ -48,3 +48,8 @@ void ListFilePrefetch::Load(const QString& filePath, StringList& list, TextEncod
     list = std::move(loaded.list);
     encoding = loaded.encoding;
 }
+
+void ListFilePrefetch::Release() {
+    if (pending_.valid()) pending_.wait();
+    pending_ = {};
+}

@@ -27,11 +27,15 @@ void SaveListFile(const QString& filePath, const StringList& list, TextEncoding&
 
 // Reads a list file on a thread of its own from construction on, so that start-up can
 // build its window meanwhile. The first Load of that path takes the result, or its
-// error, as LoadListFile would have given it; later loads read the file again.
+// error, as LoadListFile would have given it; later loads, and loads after Release,
+// read the file again.
 class ListFilePrefetch {
   public:
     explicit ListFilePrefetch(const QString& filePath);
     void Load(const QString& filePath, StringList& list, TextEncoding& encoding);
+    // Drops a result nobody took (a start that scanned instead), so that it does not stay
+    // in memory for the whole run.
+    void Release();
 
   private:
     struct Loaded {

@@ -20,19 +20,15 @@ long ReadBufferSize(std::FILE* file) {
 }  // namespace
 
 PictureFile::PictureFile(const QString& fileName)
-    : file_(std::fopen(NativePath(fileName).c_str(), "rb")) {
+    : file_(std::fopen(NativePath(fileName).c_str(), "rb"), std::fclose) {
     if (!file_) {
         throw std::runtime_error(QString("Die Bilddatei \"%1\" konnte nicht geöffnet werden.")
                                      .arg(fileName)
                                      .toStdString());
     }
-    const long size = ReadBufferSize(file_);
+    const long size = ReadBufferSize(file_.get());
     buffer_ = std::make_unique<char[]>(static_cast<size_t>(size));
-    std::setvbuf(file_, buffer_.get(), _IOFBF, static_cast<size_t>(size));
-}
-
-PictureFile::~PictureFile() {
-    std::fclose(file_);
+    std::setvbuf(file_.get(), buffer_.get(), _IOFBF, static_cast<size_t>(size));
 }
 
 void FailReadingPicture(const QString& fileName, const QString& reason) {

@@ -24,15 +24,12 @@ class PictureFile {
   public:
     // Throws std::runtime_error naming the file when it cannot be opened.
     explicit PictureFile(const QString& fileName);
-    ~PictureFile();
-    PictureFile(const PictureFile&) = delete;
-    PictureFile& operator=(const PictureFile&) = delete;
 
-    std::FILE* get() const { return file_; }
+    std::FILE* get() const { return file_.get(); }
 
   private:
-    std::unique_ptr<char[]> buffer_;
-    std::FILE* file_ = nullptr;
+    std::unique_ptr<char[]> buffer_;  // declared first: it outlives the stream reading into it
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_;
 };
 
 // Throws the error of a picture that cannot be decoded, with the decoder's reason.

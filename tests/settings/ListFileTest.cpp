@@ -273,6 +273,13 @@ TEST_F(ListFileTest, PrefetchGivesWhatLoadingGivesAndLaterLoadsReadAgain) {
     TextEncoding encoding = TextEncoding::Utf8;
     prefetch.Load(Path("other.list"), list, encoding);
     EXPECT_EQ(list.Items(), QStringList{"/other.jpg"});
+
+    // Nor is a load after the unused result was released.
+    ListFilePrefetch released(Path());
+    released.Release();
+    WriteBytes(Path(), "/after.jpg\r\n");
+    released.Load(Path(), list, encoding);
+    EXPECT_EQ(list.Items(), QStringList{"/after.jpg"});
 }
 
 TEST_F(ListFileTest, PrefetchFailuresRaiseTheErrorAndKeepWhatIsThere) {
