@@ -238,6 +238,16 @@ class Program : public ::testing::Test {
                       "\r\n");
     }
 
+    // Red and blue pictures in run mode 0, the program started with its window shown: what
+    // a "-next" from another start then changes.
+    void StartManualWithRedAndBlue(const QByteArray& moreKeys = {}) {
+        PngPicture(pictures_ + "red.png", QColor(255, 0, 0));
+        PngPicture(pictures_ + "blue.png", QColor(0, 0, 255));
+        WriteSettings("Optionen=0\r\n" + moreKeys + "verzeichnis=" + pictures_.toUtf8() + "\r\n");
+        StartProgram();
+        ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
+    }
+
     QString SettingsFile() const { return bin_ + "motivkarussell.ini"; }
     QString ListFile() const { return bin_ + "Wallpaper.list"; }
 
@@ -582,11 +592,7 @@ TEST_F(Program, ChangeAtStartThenEndChangesOnceWhateverTheMinutesSay) {
 
 // What a keyboard shortcut or the menu entry starts while the program runs.
 TEST_F(Program, NextFromAnotherStartChangesTheRootPictureEachTime) {
-    PngPicture(pictures_ + "red.png", QColor(255, 0, 0));
-    PngPicture(pictures_ + "blue.png", QColor(0, 0, 255));
-    WriteSettings("Optionen=0\r\nverzeichnis=" + pictures_.toUtf8() + "\r\n");
-    StartProgram();
-    ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
+    ASSERT_NO_FATAL_FAILURE(StartManualWithRedAndBlue());
     const auto shown = [] { return RootPixel(1000, 740); };
     const QStringList colours = {"#FF0000", "#0000FF"};
     ASSERT_FALSE(colours.contains(shown()));
@@ -675,12 +681,8 @@ TEST_F(Program, HelpAndVersionAnswerWithoutDisplayEvenWhileTheProgramRuns) {
 // A key bound to "-next" and pressed twenty times: every start changes the picture, as
 // its balloon tells the desktop's notification service, and one copy stays.
 TEST_F(Program, TwentyNextStartsInARowAllChangeAndLeaveOneCopy) {
-    PngPicture(pictures_ + "red.png", QColor(255, 0, 0));
-    PngPicture(pictures_ + "blue.png", QColor(0, 0, 255));
-    WriteSettings("Optionen=0\r\nQuietmode=0\r\nverzeichnis=" + pictures_.toUtf8() + "\r\n");
     StartSessionBusWithMonitor();
-    StartProgram();
-    ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
+    ASSERT_NO_FATAL_FAILURE(StartManualWithRedAndBlue("Quietmode=0\r\n"));
     std::vector<std::unique_ptr<QProcess>> starts;
     for (int i = 0; i < 20; ++i) starts.push_back(StartAgain({"-next"}));
     for (const std::unique_ptr<QProcess>& start : starts) {
