@@ -23,7 +23,7 @@
 #include "scan/FileAccess.h"
 #include "shortcut/VersionInfo.h"
 #include "widgets/HintText.h"
-#include "widgets/TimeText.h"
+#include "shortcut/TimeText.h"
 
 namespace {
 

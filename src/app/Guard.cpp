@@ -1,7 +1,7 @@
 #include "app/Guard.h"
 
 #include <QApplication>
-#include <QMessageBox>
+#include <QWidget>
 
 #include <cstdio>
 #include <exception>
@@ -9,11 +9,6 @@
 #include "app/DesktopNotification.h"
 
 namespace {
-
-MessageBoxHook& Hook() {
-    static MessageBoxHook hook;
-    return hook;
-}
 
 bool& ErrorBoxOpen() {
     static bool open = false;
@@ -24,23 +19,11 @@ void WriteToStderr(const QString& text) {
     std::fprintf(stderr, "motivkarussell: %s\n", text.toLocal8Bit().constData());
 }
 
-void Show(QWidget* parent, MessageBoxKind kind, const QString& text) {
-    if (Hook()) {
-        Hook()(kind, text);
-        return;
-    }
-    const QString title = QApplication::applicationDisplayName();
-    if (kind == MessageBoxKind::Error)
-        QMessageBox::critical(parent, title, text);
-    else
-        QMessageBox::information(parent, title, text);
-}
-
 }  // namespace
 
 void ShowMessageBox(QWidget* parent, MessageBoxKind kind, const QString& text) {
     if (kind != MessageBoxKind::Error) {
-        Show(parent, kind, text);
+        CurrentDialogs().ShowMessage(parent, kind, text);
         return;
     }
     // Timed changes go on while a box is open; a picture that fails at every tick would
@@ -50,23 +33,8 @@ void ShowMessageBox(QWidget* parent, MessageBoxKind kind, const QString& text) {
         return;
     }
     ErrorBoxOpen() = true;
-    Show(parent, kind, text);
+    CurrentDialogs().ShowMessage(parent, kind, text);
     ErrorBoxOpen() = false;
-}
-
-void SetMessageBoxHookForTesting(MessageBoxHook hook) {
-    Hook() = std::move(hook);
-}
-
-std::optional<QString> FailureOf(const std::function<void()>& work) {
-    try {
-        work();
-        return std::nullopt;
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return QStringLiteral("Unbekannter Fehler");
-    }
 }
 
 void ReportWithoutBox(const QString& text) {

@@ -5,23 +5,14 @@
 #include <functional>
 #include <optional>
 
+#include "carousel/Failure.h"
+#include "widgets/Dialogs.h"
+
 class QWidget;
 
-// Message boxes of the program. Tests install a hook that records them instead of
-// showing a modal box that nobody would close.
-enum class MessageBoxKind { Information, Error };
-
-using MessageBoxHook = std::function<void(MessageBoxKind kind, const QString& text)>;
-
-// Shows a standard message box (or hands it to the hook when one is installed). While an
-// error box is open, later errors go to stderr instead of a box on top of it.
+// Shows a message box through the dialogs in use. While an error box is open, later errors
+// go to stderr instead of a box on top of it.
 void ShowMessageBox(QWidget* parent, MessageBoxKind kind, const QString& text);
-
-// Installs a hook; an empty function restores the real message boxes.
-void SetMessageBoxHookForTesting(MessageBoxHook hook);
-
-// Runs the work and returns the text of the error it ended with, if any.
-std::optional<QString> FailureOf(const std::function<void()>& work);
 
 // For errors on the way out, when no box can wait for the user any more: the text goes to
 // stderr and to the desktop's notification service.

@@ -1,67 +1,35 @@
 #include "app/Hintergrundbildeinstellungsform.h"
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QCloseEvent>
-#include <QColorDialog>
 #include <QContextMenuEvent>
-#include <QDesktopServices>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
-#include <QLocale>
-#include <QLoggingCategory>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRandomGenerator>
-#include <QSystemTrayIcon>
 #include <QTimer>
-#include <QUrl>
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
+#include <functional>
 #include <vector>
 
-#include "about/Info.h"
 #include "app/AppIcons.h"
-#include "app/ChangeCycle.h"
-#include "app/DesktopNotification.h"
 #include "app/Guard.h"
 #include "app/ImageButton.h"
-#include "instance/InstanceCheck.h"
-#include "platform/TrayHost.h"
-#include "scan/FileAccess.h"
-#include "scan/ImageList.h"
-#include "scan/ScanFolder.h"
-#include "settings/AppPaths.h"
-#include "settings/IniDocument.h"
-#include "settings/ListFile.h"
-#include "shortcut/Installer.h"
-#include "wallpaper/ApplyWallpaper.h"
+#include "app/TrayProgram.h"
 #include "wallpaper/Colour.h"
 #include "widgets/ColourButton.h"
 #include "widgets/FolderPathEdit.h"
 #include "widgets/FormGeometry.h"
-#include "widgets/FormState.h"
 #include "widgets/HintText.h"
 #include "widgets/NumericEdit.h"
 #include "widgets/RadioGroup.h"
-#include "widgets/TimeText.h"
-
-// Diagnostics of the timed change, off unless QT_LOGGING_RULES switches them on
-// ("motivkarussell.change.debug=true"): bench/soak.sh times a tick against the root window.
-Q_LOGGING_CATEGORY(lcChange, "motivkarussell.change", QtWarningMsg)
 
 namespace {
-
-const QString kWindowName = QStringLiteral("hintergrundbildeinstellungen");
-const QString kHelpPage = QStringLiteral("https://www.qx-werk.de/motivkarussell-help.shtml");
-constexpr int kBalloonTimeoutMs = 10000;
 
 struct Geometry {
     int left, top, width, height;
@@ -95,65 +63,11 @@ QFont WindowFont(int pixelSize) {
     return font;
 }
 
-std::optional<qint64> MinutesToMilliseconds(double minutes) {
-    const double ms = std::trunc(minutes * 60 * 1000);
-    // Beyond this a qint64 cannot hold the value; such an interval counts as uncomputable.
-    constexpr double kLimit = 9.0e18;
-    if (!std::isfinite(ms) || std::fabs(ms) > kLimit) return std::nullopt;
-    return static_cast<qint64>(ms);
-}
-
-void ShowTrayOrDesktopBalloon(QSystemTrayIcon* tray, const QString& title, const QString& text) {
-    if (tray && tray->isVisible() && QSystemTrayIcon::isSystemTrayAvailable() &&
-        QSystemTrayIcon::supportsMessages()) {
-        tray->showMessage(title, text, QSystemTrayIcon::Information, kBalloonTimeoutMs);
-    } else {
-        ShowDesktopNotification(title, text, kBalloonTimeoutMs);
-    }
-}
-
 }  // namespace
 
-WindowServices DefaultWindowServices() {
-    WindowServices services;
-    services.Now = [] { return QDateTime::currentDateTime(); };
-    // Seeded from the clock once per run.
-    static QRandomGenerator generator(static_cast<quint32>(QDateTime::currentMSecsSinceEpoch() ^
-                                                           QCoreApplication::applicationPid()));
-    services.RandomBelow = [](int n) { return static_cast<int>(generator.bounded(n)); };
-    services.TrayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
-    services.ChooseColour = [](QWidget* parent, const QColor& initial) -> std::optional<QColor> {
-        QColorDialog dialog(initial, parent);
-        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-        return dialog.selectedColor();
-    };
-    services.OpenUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
-    services.ShowAboutDialog = [](QWidget* owner) { Tinfodialog::Execute(owner); };
-    services.ApplyWallpaper = [](const QString& file, quint32 colour, int alignment, int stretch) {
-        ApplyWallpaper(file, colour, alignment, stretch);
-    };
-    services.CreateAutostartShortcut = CreateAutostartShortcut;
-    services.LoadListFile = [](const QString& filePath, StringList& list, TextEncoding& encoding) {
-        LoadListFile(filePath, list, encoding);
-    };
-    services.Arguments = GivenArguments();
-    services.ProgramPath = QCoreApplication::applicationFilePath();
-    return services;
-}
-
-Thintergrundbildeinstellungen::Thintergrundbildeinstellungen(WindowServices services)
-    : services_(std::move(services)) {
-    // First of all, so that no hand-over finds the program without it.
-    InstanceCheck1 = new TInstanceCheck(this);
-    InstanceCheck1->setObjectName(QStringLiteral("InstanceCheck1"));
-    // A second start without a command leaves the window where it is.
-    InstanceCheck1->BringToFrontWhenRefused = false;
-    InstanceCheck1->OnNewInstance = [this](TInstanceCheck* Sender, std::uint32_t ProcessId,
-                                           StringList& Params, bool& Allow) {
-        InstanceCheck1NewInstance(Sender, ProcessId, Params, Allow);
-    };
-    CompleteServices();
-    setObjectName(kWindowName);
+Thintergrundbildeinstellungen::Thintergrundbildeinstellungen(TrayProgram& program)
+    : program_(program) {
+    setObjectName(OptionsSection());
     setWindowTitle(QStringLiteral("Einstellungen Motivkarussell"));
     setWindowIcon(ApplicationIcon());
     setFont(WindowFont(11));
@@ -162,50 +76,32 @@ Thintergrundbildeinstellungen::Thintergrundbildeinstellungen(WindowServices serv
     setAttribute(Qt::WA_AlwaysShowToolTips);
     move(0, 0);
 
-    Timer = new LongTimer(this, services_.MonotonicMs);
-    Timer->setObjectName(QStringLiteral("Timer"));
-    Timer->SetInterval(1000);
-    connect(Timer, &LongTimer::timeout, this,
-            [this] { Guarded(&Thintergrundbildeinstellungen::OnTimerTick); });
-
     Zeitakttimer = new QTimer(this);
     Zeitakttimer->setObjectName(QStringLiteral("Zeitakttimer"));
     Zeitakttimer->setInterval(1000);
     connect(Zeitakttimer, &QTimer::timeout, this,
             [this] { Guarded(&Thintergrundbildeinstellungen::ZeitakttimerTimer); });
 
-    QCoreApplication::instance()->installEventFilter(this);
     CreateControls();
-    CreateMenu();
-    CreateTray();
     SetTabOrder();
-    Zeitakttimer->start();
+    ShowOptions(program_.Core().Options());
+    PlaceWindow(this, program_.Core().Options().placement);
 
-    Guarded(&Thintergrundbildeinstellungen::FormCreate);
-    // Without a notification area a hidden window could not be reached again.
-    if (!services_.TrayAvailable()) show();
-}
-
-void Thintergrundbildeinstellungen::CompleteServices() {
-    const WindowServices defaults = DefaultWindowServices();
-    const auto complete = [](auto& member, const auto& fallback) {
-        if (!member) member = fallback;
-    };
-    complete(services_.Now, defaults.Now);
-    complete(services_.RandomBelow, defaults.RandomBelow);
-    complete(services_.TrayAvailable, defaults.TrayAvailable);
-    complete(services_.ChooseColour, defaults.ChooseColour);
-    complete(services_.OpenUrl, defaults.OpenUrl);
-    complete(services_.ShowAboutDialog, defaults.ShowAboutDialog);
-    complete(services_.ApplyWallpaper, defaults.ApplyWallpaper);
-    complete(services_.CreateAutostartShortcut, defaults.CreateAutostartShortcut);
-    complete(services_.LoadListFile, defaults.LoadListFile);
-    if (services_.ProgramPath.isEmpty()) services_.ProgramPath = defaults.ProgramPath;
-    if (services_.EndAfterMs <= 0) services_.EndAfterMs = kEndAfterMs;
+    Carousel& core = program_.Core();
+    connect(&core, &Carousel::optionsChanged, this, &Thintergrundbildeinstellungen::ShowOptions);
+    connect(&core, &Carousel::busyChanged, this, [this](bool busy) {
+        if (busy)
+            setCursor(Qt::WaitCursor);
+        else
+            unsetCursor();
+    });
+    core.SetOptionsSource([this] { return OptionsFromControls(); });
 }
 
 Thintergrundbildeinstellungen::~Thintergrundbildeinstellungen() {
-    FormDestroy();
+    Carousel& core = program_.Core();
+    core.SetOptions(OptionsFromControls());
+    core.SetOptionsSource({});
 }
 
 void Thintergrundbildeinstellungen::CreateControls() {
@@ -310,8 +206,9 @@ void Thintergrundbildeinstellungen::CreateControls() {
         int image;
         Geometry geometry;
         QString hint;
-        void (Thintergrundbildeinstellungen::*handler)();
+        std::function<void()> handler;
     };
+    TrayProgram& p = program_;
     const ButtonSpec buttons[] = {
         {Button4,
          "Button4",
@@ -319,7 +216,7 @@ void Thintergrundbildeinstellungen::CreateControls() {
          11,
          {8, 368, 70, 30},
          QStringLiteral("Beenden|Beendet das Programm"),
-         &Thintergrundbildeinstellungen::Beenden2Click},
+         [&p] { p.Beenden2Click(); }},
         {Button3,
          "Button3",
          QStringLiteral("&Info"),
@@ -327,14 +224,14 @@ void Thintergrundbildeinstellungen::CreateControls() {
          {96, 368, 64, 30},
          QStringLiteral("Info|Information über das Programm, neue Version holen, Mail an Autor "
                         "schreiben"),
-         &Thintergrundbildeinstellungen::Info1Click},
+         [&p] { p.Info1Click(); }},
         {testbut,
          "testbut",
          QStringLiteral("Test"),
          1,
          {180, 368, 80, 30},
          QStringLiteral("Test|Wechselt das Hintergrundbild bei den vorligenden Einstellungen"),
-         &Thintergrundbildeinstellungen::Test_Changewallpaper},
+         [this] { Test_Changewallpaper(); }},
         {okbut,
          "okbut",
          QStringLiteral("OK"),
@@ -342,28 +239,28 @@ void Thintergrundbildeinstellungen::CreateControls() {
          {9, 408, 70, 30},
          QStringLiteral("Ok|Schließt das Menü, das Programm ist weiterhin im Tray aktiv und kann "
                         "dort aktiviet werden"),
-         &Thintergrundbildeinstellungen::Okbutclick},
+         [this] { Okbutclick(); }},
         {Button2,
          "Button2",
          QStringLiteral("Hilfe"),
          5,
          {96, 408, 64, 30},
          QStringLiteral("Hilfe|Öffnet Hilfedatei im Webbrowser"),
-         &Thintergrundbildeinstellungen::HilfeClick},
+         [&p] { p.HilfeClick(); }},
         {rescanbut,
          "rescanbut",
          QStringLiteral("&Rescan"),
          2,
          {180, 408, 80, 30},
          QStringLiteral("Recan|Liest das Verzeichnis mit den Bildern neu ein"),
-         &Thintergrundbildeinstellungen::RescanbutClick},
+         [this] { RescanbutClick(); }},
         {Button1,
          "Button1",
          QStringLiteral("Autostart"),
          4,
          {275, 408, 80, 30},
          QStringLiteral("Autostart|Legt eine Verknüpfung im Autostartmenü an"),
-         &Thintergrundbildeinstellungen::Autostartclick},
+         [&p] { p.Autostartclick(); }},
     };
     for (const ButtonSpec& spec : buttons) {
         // The quit button keeps the platform's own place for its picture.
@@ -375,7 +272,7 @@ void Thintergrundbildeinstellungen::CreateControls() {
         Place(spec.field, spec.geometry);
         SetHint(spec.field, spec.hint);
         connect(spec.field, &QPushButton::clicked, this,
-                [this, handler = spec.handler] { Guarded(handler); });
+                [this, handler = spec.handler] { program_.Guarded(handler); });
     }
 
     Hintergrundbut = new ColourButton(this);
@@ -384,7 +281,7 @@ void Thintergrundbildeinstellungen::CreateControls() {
     SetHint(Hintergrundbut, QStringLiteral("Hintergrundfarbe|Ändert die Hintergrundfarbe. Sie ist "
                                            "bei nicht ausgefüllten Bildern am Rande sichtbar"));
     connect(Hintergrundbut, &QPushButton::clicked, this,
-            [this] { Guarded(&Thintergrundbildeinstellungen::Hintergrundbutclick); });
+            [this] { program_.Guarded([this] { program_.Hintergrundbutclick(); }); });
 
     Label3 = new QLabel(this);
     Label3->setObjectName(QStringLiteral("Label3"));
@@ -398,58 +295,6 @@ void Thintergrundbildeinstellungen::CreateControls() {
         if (!std::exchange(minutesLeftForControl_, false)) return;
         Guarded(&Thintergrundbildeinstellungen::Minutenexit);
     });
-}
-
-QAction* Thintergrundbildeinstellungen::AddMenuItem(
-    const char* name, const QString& caption, int image,
-    void (Thintergrundbildeinstellungen::*handler)()) {
-    QAction* action = new QAction(ImageListIcon(image), caption, PopupMenu2);
-    action->setObjectName(QLatin1String(name));
-    PopupMenu2->addAction(action);
-    connect(action, &QAction::triggered, this, [this, handler] { Guarded(handler); });
-    return action;
-}
-
-void Thintergrundbildeinstellungen::CreateMenu() {
-    PopupMenu2 = new QMenu(this);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    using W = Thintergrundbildeinstellungen;
-    AddMenuItem("Menzeigen2", QStringLiteral("&Menü zeigen"), 3, &W::Zeigen1Click);
-    AddMenuItem("letztesbild1", QStringLiteral("&Info über das letzte Bild"), 10,
-                &W::letztesbild1Click);
-    AddMenuItem("DateinamedesletztenBildesindieZwischenablage1",
-                QStringLiteral("&Dateiname des letzten Bildes in die Zwischenablage"), 8,
-                &W::DateinamedesletztenBildesindieZwischenablage1Click);
-    AddMenuItem("Menzeigen1", QStringLiteral("&Test / Bild wechseln"), 1, &W::Test_Changewallpaper);
-    AddMenuItem("RscanBildervzeichnis1", QStringLiteral("&Rscan Bildervzeichnis"), 2,
-                &W::RescanbutClick);
-    AddMenuItem("Hintergrundfarbesetzen1", QStringLiteral("&Hintergrundfarbe setzen"), 9,
-                &W::Hintergrundbutclick);
-    AddMenuItem("VerknpfungInsAutostartmen1", QStringLiteral("&Verknüpfung Ins Autostartmenü "), 4,
-                &W::Autostartclick);
-    AddMenuItem("Hilfe1", QStringLiteral("&Hilfe"), 5, &W::HilfeClick);
-    AddMenuItem("Info2", QStringLiteral("&Info"), 6, &W::Info1Click);
-    AddMenuItem("Beenden2", QStringLiteral("&Beenden"), 7, &W::Beenden2Click);
-}
-
-void Thintergrundbildeinstellungen::CreateTray() {
-    TrayIcon = new QSystemTrayIcon(ApplicationIcon(), this);
-    TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
-    TrayIcon->setToolTip(QStringLiteral("Motivkarussell"));
-    TrayIcon->setContextMenu(PopupMenu2);
-    connect(TrayIcon, &QSystemTrayIcon::activated, this,
-            &Thintergrundbildeinstellungen::OnTrayActivated);
-    // Shown also while no notification area exists: it appears when a panel starts later.
-    TrayIcon->show();
-}
-
-void Thintergrundbildeinstellungen::OnTrayActivated(int reason) {
-    // StatusNotifierItem hosts report a click only as a single activation; on XEmbed trays
-    // a single click comes before every double-click and opens nothing.
-    const bool open =
-        reason == QSystemTrayIcon::DoubleClick ||
-        (reason == QSystemTrayIcon::Trigger && platform::TrayReportsOnlySingleClicks());
-    if (open) Guarded(&Thintergrundbildeinstellungen::Zeigen1Click);
 }
 
 void Thintergrundbildeinstellungen::SetTabOrder() {
@@ -472,235 +317,81 @@ void Thintergrundbildeinstellungen::SetTabOrder() {
     for (size_t i = 1; i < leaves.size(); ++i) setTabOrder(leaves[i - 1], leaves[i]);
     // The window's menu opens on a right-click anywhere, over the edits' own menus too.
     for (QWidget* child : findChildren<QWidget*>()) {
-        if (child != PopupMenu2) child->setContextMenuPolicy(Qt::NoContextMenu);
+        child->setContextMenuPolicy(Qt::NoContextMenu);
     }
 }
 
 void Thintergrundbildeinstellungen::Guarded(void (Thintergrundbildeinstellungen::*handler)()) {
-    RunGuarded(this, [this, handler] { (this->*handler)(); });
+    program_.Guarded([this, handler] { (this->*handler)(); });
 }
 
-// ---- start-up ------------------------------------------------------------------------
+// ---- the options in the controls --------------------------------------------------------
 
-void Thintergrundbildeinstellungen::FormCreate() {
-    Num_ = 0;
-    if (IsRegSwitch(services_.Arguments)) {
-        services_.CreateAutostartShortcut(QStringLiteral("Motivkarussell"), services_.ProgramPath,
-                                          QStringLiteral("-auto"));
-    }
-    Dateiliste_.Clear();
-    Dateiliste_.SetSorted(false);
-    LoadFormState(this, AppPaths().SettingsFile, kWindowName);
-    LoadFormGeometry(this, AppPaths().SettingsFile, kWindowName);
-    LoadColorAndIndex();
-    Optionenclick();
-    Dateiliste_.SetSorted(Sortieren->isChecked());
-    const QString folder = verzeichnis->path();
-    if (folder.isEmpty() || !FolderExists(folder)) verzeichnis->setPath(AppPaths().PicturesFolder);
-    ObtainImageList();
-    DispatchRunMode();
-    TrayIcon->setIcon(ApplicationIcon());
-    hide();
+void Thintergrundbildeinstellungen::ShowOptions(const CarouselOptions& o) {
+    // Filled in silently: the core holds these values already.
+    const QSignalBlocker blockRunMode(Optionen);
+    Optionen->setItemIndex(o.runMode);
+    Bildoptionen->setItemIndex(o.alignment);
+    Strecken->setItemIndex(o.stretch);
+    Usedateiliste->setChecked(o.useListFile);
+    verzeichnis->setPath(o.folder);
+    filter->setText(o.filter);
+    Minuten->setValue(o.minutes);
+    Quietmode->setChecked(o.quietMode);
+    Sequentiell->setChecked(o.sequential);
+    Sortieren->setChecked(o.sorted);
+    Hintergrundbut->setColour(ColourToQColor(o.backgroundColour));
+    EnableForRunMode();
 }
 
-void Thintergrundbildeinstellungen::ObtainImageList() {
-    const int mode = Optionen->itemIndex();
-    if (mode > kRunModeManual && Usedateiliste->isChecked() && PathExists(ListFilePath())) {
-        services_.LoadListFile(ListFilePath(), Dateiliste_, listEncoding_);
-    } else {
-        SucheBilder();
-    }
+CarouselOptions Thintergrundbildeinstellungen::OptionsFromControls() const {
+    CarouselOptions o;
+    o.runMode = Optionen->itemIndex();
+    o.alignment = Bildoptionen->itemIndex();
+    o.stretch = Strecken->itemIndex();
+    o.useListFile = Usedateiliste->isChecked();
+    o.folder = verzeichnis->path();
+    o.filter = filter->text();
+    o.minutes = Minuten->value();
+    o.quietMode = Quietmode->isChecked();
+    o.sequential = Sequentiell->isChecked();
+    o.sorted = Sortieren->isChecked();
+    o.backgroundColour = QColorToColour(Hintergrundbut->colour());
+    o.placement = PlacementOf(this);
+    return o;
 }
 
-void Thintergrundbildeinstellungen::DispatchRunMode() {
-    switch (Optionen->itemIndex()) {
-        case kRunModeManual:
-            Timer->SetEnabled(false);
-            break;
-        case kRunModeAtStart:
-            Test_Changewallpaper();
-            break;
-        case kRunModeAtStartThenEnd:
-            Test_Changewallpaper();
-            SetTimerTask(TimerTask::EndProgram);
-            Timer->SetInterval(services_.EndAfterMs);
-            Timer->SetEnabled(true);
-            break;
-        case kRunModeEveryMinutes:
-            Minutenexit();
-            break;
-        default:
-            break;
-    }
-}
-
-// ---- the change cycle and the timers --------------------------------------------------
-
-void Thintergrundbildeinstellungen::Test_Changewallpaper() {
-    bool scanned = false;
-    if (Dateiliste_.IsEmpty()) {
-        SucheBilder();
-        scanned = true;
-    }
-    std::optional<int> picked = PickImage();
-    // A list whose pictures are all gone (a renamed folder, an unplugged disk) is scanned
-    // anew, as an empty one is.
-    if (!picked && !scanned && NoImageLeft()) {
-        SucheBilder();
-        picked = PickImage();
-    }
-    if (!picked) {
-        // Else the one picture left is the current one: nothing to change, nothing to say.
-        if (NoImageLeft()) ReportNoPictures();
-        return;
-    }
-    noPicturesReported_ = false;
-    Lastname_ = Dateiliste_.At(*picked);
-    lastchanged_ = services_.Now();
-    services_.ApplyWallpaper(Lastname_, QColorToColour(Hintergrundbut->colour()),
-                             Bildoptionen->itemIndex(), Strecken->itemIndex());
-    if (Quietmode->isChecked()) return;
-    ShowBalloon(QStringLiteral("Neues Wallpaper...") + FileNamePart(Lastname_));
-}
-
-std::optional<int> Thintergrundbildeinstellungen::PickImage() {
-    PickRules rules;
-    rules.sequential = Sequentiell->isChecked();
-    rules.lastname = Lastname_;
-    rules.randomBelow = services_.RandomBelow;
-    return PickNextImage(Dateiliste_, Num_, rules);
-}
-
-bool Thintergrundbildeinstellungen::NoImageLeft() const {
-    for (int i = 0; i < Dateiliste_.Count(); ++i) {
-        if (ImageFileExists(Dateiliste_.At(i))) return false;
-    }
-    return true;
-}
-
-void Thintergrundbildeinstellungen::ReportNoPictures() {
-    if (std::exchange(noPicturesReported_, true)) return;
-    ShowBalloon(QStringLiteral("Keine Bilder gefunden in ") + verzeichnis->path());
-}
-
-void Thintergrundbildeinstellungen::Optionenclick() {
-    const bool everyMinutes = Optionen->itemIndex() == kRunModeEveryMinutes;
-    Timer->SetEnabled(Minuten->value() > 0 && everyMinutes);
-    // A click on "every N minutes" gives the timer its interval and its task at once,
-    // instead of running on with whatever it had before.
-    if (everyMinutes && Timer->Enabled()) {
-        SetTimerTask(TimerTask::ChangeWallpaper);
-        ApplyMinutesInterval();
-    }
-    Minuten->setEnabled(everyMinutes);
+void Thintergrundbildeinstellungen::EnableForRunMode() {
+    Minuten->setEnabled(Optionen->itemIndex() == kRunModeEveryMinutes);
     verzeichnis->setEnabled(Optionen->itemIndex() > kRunModeManual);
 }
 
+// ---- handlers ---------------------------------------------------------------------------
+
+void Thintergrundbildeinstellungen::Test_Changewallpaper() {
+    program_.Core().Test_Changewallpaper();
+}
+
+void Thintergrundbildeinstellungen::Optionenclick() {
+    program_.Core().Optionenclick();
+    EnableForRunMode();
+}
+
 void Thintergrundbildeinstellungen::Minutenexit() {
-    Timer->SetEnabled(Minuten->value() > 0);
-    SetTimerTask(TimerTask::ChangeWallpaper);
-    if (Timer->Enabled()) ApplyMinutesInterval();
-    Test_Changewallpaper();
+    program_.Core().Minutenexit();
 }
 
-void Thintergrundbildeinstellungen::ApplyMinutesInterval() {
-    std::optional<qint64> ms = MinutesToMilliseconds(Minuten->value());
-    if (!ms) {
-        Minuten->setValue(10);
-        ms = MinutesToMilliseconds(10);
-    }
-    Timer->SetInterval(*ms);
-}
-
-void Thintergrundbildeinstellungen::SetTimerTask(TimerTask task) {
-    timerTask_ = task;
-    Timer->Restart();
-}
-
-void Thintergrundbildeinstellungen::OnTimerTick() {
-    qCDebug(lcChange, "tick %lld", QDateTime::currentMSecsSinceEpoch());
-    if (timerTask_ == TimerTask::EndProgram)
-        Beenden2Click();
-    else
-        Test_Changewallpaper();
+void Thintergrundbildeinstellungen::RescanbutClick() {
+    program_.Core().RescanbutClick();
 }
 
 void Thintergrundbildeinstellungen::ZeitakttimerTimer() {
-    const QDateTime now = services_.Now();
-    constexpr qint64 kDayMs = 24 * 60 * 60 * 1000;
-    // Before the first change the elapsed time counts from day zero: the time of day.
-    qint64 elapsed =
-        lastchanged_ ? lastchanged_->msecsTo(now) % kDayMs : now.time().msecsSinceStartOfDay();
-    if (elapsed < 0) elapsed += kDayMs;
-    Label3->setText(QStringLiteral("Zeit seit letztem Wechsel: %1, letzte Datei: %2")
-                        .arg(LongTimeText(QLocale(), QTime::fromMSecsSinceStartOfDay(
-                                                         static_cast<int>(elapsed))),
-                             Lastname_));
-}
-
-void Thintergrundbildeinstellungen::ShowBalloon(const QString& text) {
-    const QString title = QStringLiteral("Motivkarussell");
-    if (services_.ShowBalloon)
-        services_.ShowBalloon(title, text);
-    else
-        ShowTrayOrDesktopBalloon(TrayIcon, title, text);
-}
-
-// ---- commands of a start ---------------------------------------------------------------
-
-void Thintergrundbildeinstellungen::InstanceCheck1NewInstance(TInstanceCheck*, std::uint32_t,
-                                                              StringList& Params, bool& Allow) {
-    Allow = false;
-    RunCommands(ProgramCommands(Params.Items().mid(1)));
-}
-
-void Thintergrundbildeinstellungen::RunCommands(const QList<ProgramCommand>& commands) {
-    if (commands.isEmpty()) return;
-    QTimer::singleShot(0, this, [this, commands] {
-        for (const ProgramCommand command : commands) {
-            switch (command) {
-                case ProgramCommand::Next:
-                    Guarded(&Thintergrundbildeinstellungen::NextWallpaper);
-                    break;
-                case ProgramCommand::Show:
-                    Guarded(&Thintergrundbildeinstellungen::ShowInFront);
-                    break;
-                case ProgramCommand::Quit:
-                    Guarded(&Thintergrundbildeinstellungen::Beenden2Click);
-                    return;
-                case ProgramCommand::Help:
-                case ProgramCommand::Version:
-                    break;  // answered before a copy starts
-            }
-        }
-    });
-}
-
-void Thintergrundbildeinstellungen::NextWallpaper() {
-    Test_Changewallpaper();
-    if (timerTask_ == TimerTask::ChangeWallpaper) Timer->Restart();
-}
-
-void Thintergrundbildeinstellungen::ShowInFront() {
-    Zeigen1Click();
-    ForceForegroundWindow(windowHandle());
-}
-
-// ---- hiding, showing, ending ------------------------------------------------------------
-
-void Thintergrundbildeinstellungen::ApplicationEvents1Minimize() {
-    // Without a notification area the window stays minimised in the task bar instead.
-    if (!services_.TrayAvailable()) {
-        if (isVisible()) showMinimized();
-        return;
-    }
-    hide();
-    setWindowState(windowState() | Qt::WindowMinimized);
-    TrayIcon->show();
+    Label3->setText(program_.Core().ElapsedText());
 }
 
 void Thintergrundbildeinstellungen::Zeigen1Click() {
     ZeitakttimerTimer();
+    Zeitakttimer->start();
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
@@ -708,48 +399,33 @@ void Thintergrundbildeinstellungen::Zeigen1Click() {
 }
 
 void Thintergrundbildeinstellungen::Okbutclick() {
-    SaveAllSettings();
-    ApplicationEvents1Minimize();
+    program_.Core().SaveAllSettings();
+    program_.ApplicationEvents1Minimize();
 }
 
-void Thintergrundbildeinstellungen::Beenden2Click() {
-    close();
-}
-
-void Thintergrundbildeinstellungen::Terminate() {
-    ending_ = true;
-    CloseModalWidgets();
-    close();
-}
+// ---- window events ----------------------------------------------------------------------
 
 void Thintergrundbildeinstellungen::closeEvent(QCloseEvent* event) {
-    // Formclose: an error while saving keeps the program running, unless the program is
-    // asked to end from outside.
-    if (ending_) {
-        SaveOnTheWayOut();
-    } else if (!RunGuarded(this, [this] { SaveAllSettings(); })) {
+    if (program_.Formclose())
+        event->accept();
+    else
         event->ignore();
-        return;
-    }
-    event->accept();
-    emit ProgramEnds();
 }
 
-void Thintergrundbildeinstellungen::FormDestroy() {
-    // The event loop has ended: a box would hold up the end, above all after a signal.
-    SaveOnTheWayOut();
+void Thintergrundbildeinstellungen::hideEvent(QHideEvent* event) {
+    // The label is refreshed before the window is shown again.
+    Zeitakttimer->stop();
+    QWidget::hideEvent(event);
 }
 
 void Thintergrundbildeinstellungen::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && isMinimized() && isVisible() &&
-        services_.TrayAvailable()) {
+        program_.Services().TrayAvailable()) {
         // Hide once the window system has finished minimising.
-        QTimer::singleShot(0, this, [this] { ApplicationEvents1Minimize(); });
+        QTimer::singleShot(0, this, [this] { program_.ApplicationEvents1Minimize(); });
     }
 }
-
-// ---- keys, menu, the minutes edit -------------------------------------------------------
 
 void Thintergrundbildeinstellungen::keyPressEvent(QKeyEvent* event) {
     // Reaches the window only when the focused control did not use the key itself.
@@ -766,143 +442,14 @@ void Thintergrundbildeinstellungen::keyPressEvent(QKeyEvent* event) {
 }
 
 void Thintergrundbildeinstellungen::contextMenuEvent(QContextMenuEvent* event) {
-    PopupMenu2->popup(event->globalPos());
+    program_.PopupMenu()->popup(event->globalPos());
 }
 
 bool Thintergrundbildeinstellungen::eventFilter(QObject* watched, QEvent* event) {
-    // The end of the session asks the application to quit: the program ends as on a signal,
-    // also while a modal box is open.
-    if (event->type() == QEvent::Quit && watched == QCoreApplication::instance()) {
-        Terminate();
-        return true;
-    }
     if (watched == Minuten && event->type() == QEvent::FocusOut) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         minutesLeftForControl_ =
             reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
     }
     return QWidget::eventFilter(watched, event);
-}
-
-// ---- saving ---------------------------------------------------------------------------
-
-void Thintergrundbildeinstellungen::LoadColorAndIndex() {
-    const IniDocument document(AppPaths().SettingsFile);
-    const int colour =
-        document.ReadInteger(QStringLiteral("Hintergrund"), QStringLiteral("Farbe"),
-                             static_cast<int>(QColorToColour(Hintergrundbut->colour())));
-    Hintergrundbut->setColour(ColourToQColor(static_cast<quint32>(colour)));
-    Num_ = document.ReadInteger(QStringLiteral("LastNum"), QStringLiteral("Index"), Num_);
-}
-
-void Thintergrundbildeinstellungen::StoreColorAndIndex(IniDocument& document) const {
-    document.WriteInteger(QStringLiteral("Hintergrund"), QStringLiteral("Farbe"),
-                          static_cast<int>(QColorToColour(Hintergrundbut->colour())));
-    document.WriteInteger(QStringLiteral("LastNum"), QStringLiteral("Index"), Num_);
-}
-
-void Thintergrundbildeinstellungen::SaveColorAndIndex() {
-    IniDocument document(AppPaths().SettingsFile);
-    try {
-        StoreColorAndIndex(document);
-    } catch (...) {
-        document.UpdateFile();
-        throw;
-    }
-    document.UpdateFile();
-}
-
-// The list file first, then the settings file in one write: a crash or a full disk
-// leaves the settings all old or all new, and an OK that fails changes none of them.
-std::vector<std::function<void()>> Thintergrundbildeinstellungen::SaveSteps() {
-    return {[this] { SaveListFile(ListFilePath(), Dateiliste_, listEncoding_); },
-            [this] { SaveSettingsFile(); }};
-}
-
-void Thintergrundbildeinstellungen::SaveSettingsFile() {
-    IniDocument document(AppPaths().SettingsFile);
-    StoreColorAndIndex(document);
-    StoreFormState(this, document, kWindowName);
-    StoreFormGeometry(this, document, kWindowName);
-    document.UpdateFile();
-}
-
-void Thintergrundbildeinstellungen::SaveAllSettings() {
-    for (const auto& step : SaveSteps()) step();
-}
-
-void Thintergrundbildeinstellungen::SaveOnTheWayOut() {
-    QStringList failures;
-    for (const auto& step : SaveSteps()) {
-        if (const std::optional<QString> failure = FailureOf(step)) failures << *failure;
-    }
-    // The second save on the way out says nothing new when the same files failed again.
-    if (failures.isEmpty() || failures == std::exchange(reportedOnTheWayOut_, failures)) return;
-    ReportWithoutBox(failures.join(QLatin1Char('\n')));
-}
-
-// ---- the image list -------------------------------------------------------------------
-
-void Thintergrundbildeinstellungen::SucheBilder() {
-    setCursor(Qt::WaitCursor);
-    struct CursorBack {
-        QWidget* window;
-        ~CursorBack() { window->unsetCursor(); }
-    } cursorBack{this};
-    QCoreApplication::processEvents();
-    Searchfiles(verzeichnis->path());
-}
-
-void Thintergrundbildeinstellungen::Searchfiles(const QString& Suchverzeichnis) {
-    // An empty text is no folder, not the root of the file system.
-    if (Suchverzeichnis.isEmpty()) return;
-    QString folder = Suchverzeichnis;
-    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-    if (!FolderExists(folder)) return;
-    Dateiliste_.Clear();
-    {
-        ListUpdate update(Dateiliste_);
-        ScanImageList(folder, filter->text(), Dateiliste_);
-    }
-    SaveListFile(ListFilePath(), Dateiliste_, listEncoding_);
-}
-
-void Thintergrundbildeinstellungen::RescanbutClick() {
-    SucheBilder();
-    SaveListFile(ListFilePath(), Dateiliste_, listEncoding_);
-}
-
-// ---- the other commands ---------------------------------------------------------------
-
-void Thintergrundbildeinstellungen::Hintergrundbutclick() {
-    if (const std::optional<QColor> chosen = services_.ChooseColour(this, Hintergrundbut->colour()))
-        Hintergrundbut->setColour(*chosen);
-    // Re-rendered also after a cancel, as a way to redraw the current picture.
-    services_.ApplyWallpaper(Lastname_, QColorToColour(Hintergrundbut->colour()),
-                             Bildoptionen->itemIndex(), Strecken->itemIndex());
-    SaveColorAndIndex();
-}
-
-void Thintergrundbildeinstellungen::HilfeClick() {
-    services_.OpenUrl(QUrl(kHelpPage));
-}
-
-void Thintergrundbildeinstellungen::Info1Click() {
-    services_.ShowAboutDialog(this);
-}
-
-void Thintergrundbildeinstellungen::letztesbild1Click() {
-    ShowBalloon(QStringLiteral("Letztes Wallpaper: ") + FileNamePart(Lastname_));
-}
-
-void Thintergrundbildeinstellungen::DateinamedesletztenBildesindieZwischenablage1Click() {
-    QGuiApplication::clipboard()->setText(Lastname_);
-}
-
-void Thintergrundbildeinstellungen::Autostartclick() {
-    services_.CreateAutostartShortcut(QStringLiteral("Motivkarussell"), services_.ProgramPath,
-                                      QStringLiteral("-auto"));
-    QString text = AutostartConfirmationText();
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    ShowMessageBox(this, MessageBoxKind::Information, text);
 }

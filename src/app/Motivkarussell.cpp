@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "app/Guard.h"
-#include "app/Hintergrundbildeinstellungsform.h"
 #include "app/ProgramCommand.h"
+#include "app/TrayProgram.h"
 #include "instance/InstanceCheck.h"
 #include "instance/OneInstance.h"
 #include "platform/Memory.h"
@@ -55,14 +55,14 @@ int main(int argc, char* argv[]) {
         QMessageBox::critical(nullptr, QStringLiteral("Motivkarussell"), failure);
         return 1;
     }
-    // The list is read while the window is built. Not before Qt starts: its connection to
+    // The list is read while the tray is set up. Not before Qt starts: its connection to
     // the display needs the other core for the display server.
     ListFilePrefetch listFile(ListFilePath());
 
     // kill, Ctrl+C and the end of the session end the program the ordinary way, saving
-    // everything. They are watched before the window exists: one that comes while start-up
-    // shows an error box closes the box, and the program ends once the window is complete.
-    Thintergrundbildeinstellungen* complete = nullptr;
+    // everything. They are watched before start-up: one that comes while start-up shows an
+    // error box closes the box, and the program ends once start-up is complete.
+    TrayProgram* complete = nullptr;
     bool endRequested = false;
     platform::WatchTerminationSignals([&] {
         endRequested = true;
@@ -72,24 +72,26 @@ int main(int argc, char* argv[]) {
             CloseModalWidgets();
     });
 
-    // The random generator is seeded here, before the window exists.
-    WindowServices services = DefaultWindowServices();
-    services.LoadListFile = [&listFile](const QString& filePath, StringList& list,
-                                        TextEncoding& encoding) {
+    // The random generator is seeded here, before the first change.
+    ProgramServices services = DefaultProgramServices();
+    services.core.LoadListFile = [&listFile](const QString& filePath, StringList& list,
+                                             TextEncoding& encoding) {
         listFile.Load(filePath, list, encoding);
     };
-    Thintergrundbildeinstellungen window(std::move(services));
-    listFile.Release();
-    complete = &window;
-    bool closed = false;
-    QObject::connect(&window, &Thintergrundbildeinstellungen::ProgramEnds, &application, [&] {
-        closed = true;
+    TrayProgram program(std::move(services));
+    bool ended = false;
+    QObject::connect(&program, &TrayProgram::ProgramEnds, &application, [&] {
+        ended = true;
         // Every event loop ends, also those of boxes that would not close.
         QCoreApplication::exit(0);
     });
-    window.RunCommands(commands);
+    program.Start();
+    listFile.Release();
+    complete = &program;
+    if (endRequested) program.Terminate();
+    program.RunCommands(commands);
 
-    if (!endRequested) application.exec();
-    if (!closed) window.Terminate();
+    if (!ended) application.exec();
+    if (!ended) program.Terminate();
     return 0;
 }

@@ -1,9 +1,10 @@
 #include "widgets/FolderPathEdit.h"
 
+#include "widgets/Dialogs.h"
+
 #include <QCompleter>
 #include <QDir>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
@@ -11,10 +12,6 @@
 #include <QToolButton>
 
 namespace {
-
-QString AskForFolder(QWidget* parent, const QString& start) {
-    return QFileDialog::getExistingDirectory(parent, QString(), start);
-}
 
 // Completes folder names only. The completer does not ask the model to list a
 // folder, so the folder being typed in is requested on every edit; the model lists
@@ -33,10 +30,7 @@ void AddFolderCompletion(QLineEdit* edit) {
 }  // namespace
 
 FolderPathEdit::FolderPathEdit(QWidget* parent)
-    : QWidget(parent),
-      edit_(new QLineEdit(this)),
-      button_(new QToolButton(this)),
-      chooser_(AskForFolder) {
+    : QWidget(parent), edit_(new QLineEdit(this)), button_(new QToolButton(this)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
@@ -60,10 +54,6 @@ void FolderPathEdit::setPath(const QString& path) {
     edit_->setText(path);
 }
 
-void FolderPathEdit::setFolderChooser(FolderChooser chooser) {
-    chooser_ = std::move(chooser);
-}
-
 bool FolderPathEdit::eventFilter(QObject* watched, QEvent* event) {
     const bool typingMayStart = event->type() == QEvent::FocusIn ||
                                 event->type() == QEvent::KeyPress ||
@@ -76,6 +66,6 @@ bool FolderPathEdit::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FolderPathEdit::browse() {
-    const QString chosen = chooser_(this, path());
+    const QString chosen = CurrentDialogs().ChooseFolder(this, path());
     if (!chosen.isEmpty()) setPath(chosen);
 }

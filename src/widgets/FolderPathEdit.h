@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QWidget>
-#include <functional>
 
 class QLineEdit;
 class QToolButton;
@@ -15,18 +14,11 @@ class FolderPathEdit : public QWidget {
     Q_PROPERTY(QString path READ path WRITE setPath NOTIFY pathChanged)
 
   public:
-    // Asks the user for a folder, starting at the given one; an empty result
-    // means the user cancelled.
-    using FolderChooser = std::function<QString(QWidget* parent, const QString& start)>;
-
     explicit FolderPathEdit(QWidget* parent = nullptr);
 
     // The text of the edit, unchanged (no separator added or removed).
     QString path() const;
     void setPath(const QString& path);
-
-    // Replaces the folder picker; tests use it to answer without a modal dialog.
-    void setFolderChooser(FolderChooser chooser);
 
     QLineEdit* lineEdit() const { return edit_; }
     QToolButton* browseButton() const { return button_; }
@@ -43,5 +35,4 @@ class FolderPathEdit : public QWidget {
 
     QLineEdit* edit_;
     QToolButton* button_;
-    FolderChooser chooser_;
 };

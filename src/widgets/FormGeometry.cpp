@@ -1,26 +1,16 @@
 #include "widgets/FormGeometry.h"
 
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
-#include <exception>
 
 #include "platform/Screen.h"
-#include "scan/FileAccess.h"
-#include "settings/AppPaths.h"
-#include "settings/IniDocument.h"
 
 namespace {
 
 constexpr int kMargin = 32;
-
-const QString kWidth = QStringLiteral("Width");
-const QString kHeight = QStringLiteral("Height");
-const QString kLeft = QStringLiteral("Left");
-const QString kTop = QStringLiteral("Top");
 
 // The platform layer reports physical pixels; widget geometry is in device-independent
 // pixels, in which Qt keeps each screen's top-left corner where it is.
@@ -49,56 +39,26 @@ void SetTop(QWidget* w, int top) {
 
 }  // namespace
 
-void StoreFormGeometry(const QWidget* window, IniDocument& doc, const QString& name) {
-    doc.WriteInteger(name, kWidth, window->width());
-    doc.WriteInteger(name, kHeight, window->height());
-    doc.WriteInteger(name, kLeft, window->x());
-    doc.WriteInteger(name, kTop, window->y());
+WindowPlacement PlacementOf(const QWidget* window) {
+    return {window->width(), window->height(), window->x(), window->y()};
 }
 
-void SaveFormGeometry(const QWidget* window, const QString& settingsFile, const QString& name) {
-    if (window == nullptr) return;
-    // A failure here shows up when the file is written.
-    CreateFolders(QFileInfo(settingsFile).absolutePath());
-    IniDocument doc(settingsFile);
-    std::exception_ptr writeError;
-    try {
-        StoreFormGeometry(window, doc, name);
-    } catch (...) {
-        writeError = std::current_exception();
-    }
-    doc.UpdateFile();
-    if (writeError) std::rethrow_exception(writeError);
-}
-
-void SaveFormGeometry(const QWidget* window) {
-    if (window == nullptr) return;
-    SaveFormGeometry(window, AppPaths().SettingsFile, window->objectName());
-}
-
-void LoadFormGeometry(QWidget* window, const QString& settingsFile, const QString& name) {
-    if (window == nullptr) return;
-    const IniDocument doc(settingsFile);
+void PlaceWindow(QWidget* window, const WindowPlacement& stored) {
     const QRect screen = PrimaryScreenInWindowPixels();
 
-    SetWidth(window, doc.ReadInteger(name, kWidth, window->width()));
+    SetWidth(window, stored.width);
     SetWidth(window, std::min(screen.width() - kMargin, window->width()));
     SetWidth(window, std::max(window->width(), kMargin));
 
-    SetHeight(window, doc.ReadInteger(name, kHeight, window->height()));
+    SetHeight(window, stored.height);
     SetHeight(window, std::max(window->height(), kMargin));
     SetHeight(window, std::min(screen.height() - kMargin, window->height()));
 
-    SetLeft(window, doc.ReadInteger(name, kLeft, window->x()));
+    SetLeft(window, stored.left);
     SetLeft(window, std::max(window->x(), screen.left()));
     SetLeft(window, std::min(window->x(), screen.left() + screen.width() - kMargin));
 
-    SetTop(window, doc.ReadInteger(name, kTop, window->y()));
+    SetTop(window, stored.top);
     SetTop(window, std::max(window->y(), screen.top()));
     SetTop(window, std::min(window->y(), screen.top() + screen.height() - kMargin));
-}
-
-void LoadFormGeometry(QWidget* window) {
-    if (window == nullptr) return;
-    LoadFormGeometry(window, AppPaths().SettingsFile, window->objectName());
 }

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "WindowFixture.h"
-#include "app/ChangeCycle.h"
+#include "carousel/ChangeCycle.h"
 #include "widgets/ColourButton.h"
 #include "widgets/RadioGroup.h"
 

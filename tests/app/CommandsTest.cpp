@@ -13,7 +13,7 @@
 #include <QTimer>
 
 #include "WindowFixture.h"
-#include "app/ChangeCycle.h"
+#include "carousel/ChangeCycle.h"
 #include "widgets/ColourButton.h"
 #include "widgets/FolderPathEdit.h"
 #include "widgets/RadioGroup.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/LongTimer.h"
+#include "carousel/LongTimer.h"
 #include "support/RunEvents.h"
 
 namespace {

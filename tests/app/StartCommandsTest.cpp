@@ -1,7 +1,7 @@
 #include <QCheckBox>
 
 #include "WindowFixture.h"
-#include "app/ChangeCycle.h"
+#include "carousel/ChangeCycle.h"
 #include "app/ProgramCommand.h"
 #include "instance/InstanceCheck.h"
 #include "instance/OneInstance.h"

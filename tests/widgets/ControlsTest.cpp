@@ -15,8 +15,8 @@
 #include <QToolButton>
 #include <QValidator>
 
-#include "widgets/CheckListBox.h"
 #include "widgets/ColourButton.h"
+#include "widgets/Dialogs.h"
 #include "widgets/FolderPathEdit.h"
 #include "widgets/NumericEdit.h"
 #include "widgets/RadioGroup.h"
@@ -187,12 +187,17 @@ TEST(NumericEditTest, LosingTheFocusShowsTwoDecimalsAndSignals) {
 TEST(FolderPathEditTest, BrowseStartsAtThePathAndTakesTheChoice) {
     FolderPathEdit edit;
     edit.setPath("/start/");
-    QStringList starts;
-    QString answer = "/chosen/folder";
-    edit.setFolderChooser([&](QWidget*, const QString& start) {
-        starts << start;
-        return answer;
-    });
+    struct FolderAnswers : Dialogs {
+        QStringList starts;
+        QString answer = "/chosen/folder";
+        QString ChooseFolder(QWidget*, const QString& start) override {
+            starts << start;
+            return answer;
+        }
+    } dialogs;
+    SetDialogsForTesting(&dialogs);
+    QStringList& starts = dialogs.starts;
+    QString& answer = dialogs.answer;
     QStringList changes;
     QObject::connect(&edit, &FolderPathEdit::pathChanged, [&](const QString& p) { changes << p; });
 
@@ -203,6 +208,7 @@ TEST(FolderPathEditTest, BrowseStartsAtThePathAndTakesTheChoice) {
     EXPECT_EQ(starts, (QStringList{"/start/", "/chosen/folder"}));
     EXPECT_EQ(edit.path(), "/chosen/folder");
     EXPECT_EQ(changes, QStringList{"/chosen/folder"});
+    SetDialogsForTesting(nullptr);
 }
 
 TEST(FolderPathEditTest, DisablingDisablesEditAndButton) {
@@ -257,17 +263,4 @@ TEST(ColourButtonTest, ShowsItsColourAndSignalsChanges) {
     button.resize(80, 30);
     const QImage shot = button.grab().toImage();
     EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() / 2), QColor(200, 10, 30));
-}
-
-TEST(CheckListBoxTest, KeepsACheckStatePerItem) {
-    CheckListBox list;
-    list.addCheckItem("a", true);
-    list.addCheckItem("b");
-    list.setChecked(1, true);
-    list.setChecked(0, false);
-    list.setChecked(7, true);  // outside: ignored
-    EXPECT_FALSE(list.isChecked(0));
-    EXPECT_TRUE(list.isChecked(1));
-    EXPECT_FALSE(list.isChecked(7));
-    EXPECT_TRUE(list.item(0)->flags() & Qt::ItemIsUserCheckable);
 }

@@ -1,4 +1,4 @@
-#include "app/LongTimer.h"
+#include "carousel/LongTimer.h"
 
 #include <algorithm>
 #include <chrono>

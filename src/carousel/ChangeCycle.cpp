@@ -1,4 +1,4 @@
-#include "app/ChangeCycle.h"
+#include "carousel/ChangeCycle.h"
 
 #include <filesystem>
 #include <numeric>

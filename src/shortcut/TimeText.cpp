@@ -1,4 +1,4 @@
-#include "widgets/TimeText.h"
+#include "shortcut/TimeText.h"
 
 namespace {
 

@@ -1,0 +1,314 @@
+#include "app/TrayProgram.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QUrl>
+
+#include "about/Info.h"
+#include "app/AppIcons.h"
+#include "app/DesktopNotification.h"
+#include "app/Guard.h"
+#include "app/Hintergrundbildeinstellungsform.h"
+#include "carousel/ChangeCycle.h"
+#include "instance/InstanceCheck.h"
+#include "platform/TrayHost.h"
+#include "shortcut/Installer.h"
+#include "wallpaper/Colour.h"
+
+namespace {
+
+const QString kTitle = QStringLiteral("Motivkarussell");
+const QString kHelpPage = QStringLiteral("https://www.qx-werk.de/motivkarussell-help.shtml");
+constexpr int kBalloonTimeoutMs = 10000;
+
+void ShowTrayOrDesktopBalloon(QSystemTrayIcon* tray, const QString& title, const QString& text) {
+    if (tray && tray->isVisible() && QSystemTrayIcon::isSystemTrayAvailable() &&
+        QSystemTrayIcon::supportsMessages()) {
+        tray->showMessage(title, text, QSystemTrayIcon::Information, kBalloonTimeoutMs);
+    } else {
+        ShowDesktopNotification(title, text, kBalloonTimeoutMs);
+    }
+}
+
+template <class F>
+void Complete(F& member, const F& fallback) {
+    if (!member) member = fallback;
+}
+
+}  // namespace
+
+ProgramServices DefaultProgramServices() {
+    ProgramServices services;
+    services.core = DefaultCarouselServices();
+    services.TrayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+    services.OpenUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    services.ShowAboutDialog = [](QWidget* owner) { Tinfodialog::Execute(owner); };
+    services.CreateAutostartShortcut = CreateAutostartShortcut;
+    services.Arguments = GivenArguments();
+    services.ProgramPath = QCoreApplication::applicationFilePath();
+    return services;
+}
+
+TrayProgram::TrayProgram(ProgramServices services)
+    : services_(std::move(services)), core_(services_.core) {
+    // First of all, so that no hand-over finds the program without it.
+    InstanceCheck1 = new TInstanceCheck(this);
+    InstanceCheck1->setObjectName(QStringLiteral("InstanceCheck1"));
+    // A second start without a command leaves the window where it is.
+    InstanceCheck1->BringToFrontWhenRefused = false;
+    InstanceCheck1->OnNewInstance = [this](TInstanceCheck* Sender, std::uint32_t ProcessId,
+                                           StringList& Params, bool& Allow) {
+        InstanceCheck1NewInstance(Sender, ProcessId, Params, Allow);
+    };
+    const ProgramServices defaults = DefaultProgramServices();
+    Complete(services_.TrayAvailable, defaults.TrayAvailable);
+    Complete(services_.OpenUrl, defaults.OpenUrl);
+    Complete(services_.ShowAboutDialog, defaults.ShowAboutDialog);
+    Complete(services_.CreateAutostartShortcut, defaults.CreateAutostartShortcut);
+    if (services_.ProgramPath.isEmpty()) services_.ProgramPath = defaults.ProgramPath;
+
+    connect(&core_, &Carousel::endRequested, this,
+            [this] { Guarded([this] { Beenden2Click(); }); });
+    connect(&core_, &Carousel::tickFailed, this, [this](const QString& text) {
+        ShowMessageBox(BoxParent(), MessageBoxKind::Error, text);
+    });
+    QCoreApplication::instance()->installEventFilter(this);
+    CreateMenu();
+    CreateTray();
+}
+
+TrayProgram::~TrayProgram() {
+    // The event loop has ended: a box would hold up the end, above all after a signal.
+    SaveOnTheWayOut();
+    window_.reset();
+}
+
+void TrayProgram::CreateMenu() {
+    PopupMenu2 = std::make_unique<QMenu>();
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    const struct {
+        const char* name;
+        QString caption;
+        int image;
+        void (TrayProgram::*handler)();
+    } items[] = {
+        {"Menzeigen2", QStringLiteral("&Menü zeigen"), 3, &TrayProgram::Zeigen1Click},
+        {"letztesbild1", QStringLiteral("&Info über das letzte Bild"), 10,
+         &TrayProgram::letztesbild1Click},
+        {"DateinamedesletztenBildesindieZwischenablage1",
+         QStringLiteral("&Dateiname des letzten Bildes in die Zwischenablage"), 8,
+         &TrayProgram::DateinamedesletztenBildesindieZwischenablage1Click},
+        {"Menzeigen1", QStringLiteral("&Test / Bild wechseln"), 1,
+         &TrayProgram::Test_Changewallpaper},
+        {"RscanBildervzeichnis1", QStringLiteral("&Rscan Bildervzeichnis"), 2,
+         &TrayProgram::RescanbutClick},
+        {"Hintergrundfarbesetzen1", QStringLiteral("&Hintergrundfarbe setzen"), 9,
+         &TrayProgram::Hintergrundbutclick},
+        {"VerknpfungInsAutostartmen1", QStringLiteral("&Verknüpfung Ins Autostartmenü "), 4,
+         &TrayProgram::Autostartclick},
+        {"Hilfe1", QStringLiteral("&Hilfe"), 5, &TrayProgram::HilfeClick},
+        {"Info2", QStringLiteral("&Info"), 6, &TrayProgram::Info1Click},
+        {"Beenden2", QStringLiteral("&Beenden"), 7, &TrayProgram::Beenden2Click},
+    };
+    for (const auto& item : items) {
+        QAction* action = new QAction(ImageListIcon(item.image), item.caption, PopupMenu2.get());
+        action->setObjectName(QLatin1String(item.name));
+        PopupMenu2->addAction(action);
+        connect(action, &QAction::triggered, this, [this, handler = item.handler] {
+            Guarded([this, handler] { (this->*handler)(); });
+        });
+    }
+}
+
+void TrayProgram::CreateTray() {
+    TrayIcon = std::make_unique<QSystemTrayIcon>(ApplicationIcon());
+    TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
+    TrayIcon->setToolTip(kTitle);
+    TrayIcon->setContextMenu(PopupMenu2.get());
+    connect(TrayIcon.get(), &QSystemTrayIcon::activated, this, &TrayProgram::OnTrayActivated);
+    // Shown also while no notification area exists: it appears when a panel starts later.
+    TrayIcon->show();
+}
+
+void TrayProgram::OnTrayActivated(int reason) {
+    // StatusNotifierItem hosts report a click only as a single activation; on XEmbed trays
+    // a single click comes before every double-click and opens nothing.
+    const bool open =
+        reason == QSystemTrayIcon::DoubleClick ||
+        (reason == QSystemTrayIcon::Trigger && platform::TrayReportsOnlySingleClicks());
+    if (open) Guarded([this] { Zeigen1Click(); });
+}
+
+QWidget* TrayProgram::BoxParent() const {
+    return window_.get();
+}
+
+bool TrayProgram::Guarded(const std::function<void()>& command) {
+    return RunGuarded(BoxParent(), command);
+}
+
+// ---- start-up and commands ------------------------------------------------------------
+
+void TrayProgram::Start() {
+    if (IsRegSwitch(services_.Arguments)) {
+        services_.CreateAutostartShortcut(kTitle, services_.ProgramPath, QStringLiteral("-auto"));
+    }
+    core_.SetOptions(CarouselOptions{});
+    Guarded([this] { core_.Start(); });
+    // Without a notification area a hidden window could not be reached again.
+    if (!services_.TrayAvailable()) EnsureWindow().show();
+}
+
+Thintergrundbildeinstellungen& TrayProgram::EnsureWindow() {
+    if (!window_) window_ = std::make_unique<Thintergrundbildeinstellungen>(*this);
+    return *window_;
+}
+
+void TrayProgram::InstanceCheck1NewInstance(TInstanceCheck*, std::uint32_t, StringList& Params,
+                                            bool& Allow) {
+    Allow = false;
+    RunCommands(ProgramCommands(Params.Items().mid(1)));
+}
+
+void TrayProgram::RunCommands(const QList<ProgramCommand>& commands) {
+    if (commands.isEmpty()) return;
+    QTimer::singleShot(0, this, [this, commands] {
+        for (const ProgramCommand command : commands) {
+            switch (command) {
+                case ProgramCommand::Next:
+                    Guarded([this] { core_.NextWallpaper(); });
+                    break;
+                case ProgramCommand::Show:
+                    Guarded([this] { ShowInFront(); });
+                    break;
+                case ProgramCommand::Quit:
+                    Guarded([this] { Beenden2Click(); });
+                    return;
+                case ProgramCommand::Help:
+                case ProgramCommand::Version:
+                    break;  // answered before a copy starts
+            }
+        }
+    });
+}
+
+void TrayProgram::ShowInFront() {
+    Zeigen1Click();
+    ForceForegroundWindow(window_->windowHandle());
+}
+
+// ---- the tray menu's commands ---------------------------------------------------------
+
+void TrayProgram::Zeigen1Click() {
+    EnsureWindow().Zeigen1Click();
+}
+
+void TrayProgram::letztesbild1Click() {
+    ShowBalloon(QStringLiteral("Letztes Wallpaper: ") + FileNamePart(core_.Lastname()));
+}
+
+void TrayProgram::DateinamedesletztenBildesindieZwischenablage1Click() {
+    QGuiApplication::clipboard()->setText(core_.Lastname());
+}
+
+void TrayProgram::Test_Changewallpaper() {
+    core_.Test_Changewallpaper();
+}
+
+void TrayProgram::RescanbutClick() {
+    core_.RescanbutClick();
+}
+
+void TrayProgram::Hintergrundbutclick() {
+    const QColor current = ColourToQColor(core_.Options().backgroundColour);
+    const std::optional<QColor> chosen = CurrentDialogs().ChooseColour(BoxParent(), current);
+    // Re-rendered also after a cancel, as a way to redraw the current picture.
+    core_.SetBackgroundColour(QColorToColour(chosen.value_or(current)));
+}
+
+void TrayProgram::Autostartclick() {
+    services_.CreateAutostartShortcut(kTitle, services_.ProgramPath, QStringLiteral("-auto"));
+    QString text = AutostartConfirmationText();
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    ShowMessageBox(BoxParent(), MessageBoxKind::Information, text);
+}
+
+void TrayProgram::HilfeClick() {
+    services_.OpenUrl(QUrl(kHelpPage));
+}
+
+void TrayProgram::Info1Click() {
+    services_.ShowAboutDialog(BoxParent());
+}
+
+void TrayProgram::Beenden2Click() {
+    if (window_)
+        window_->close();
+    else
+        Formclose();
+}
+
+void TrayProgram::ShowBalloon(const QString& text) {
+    if (services_.ShowBalloon)
+        services_.ShowBalloon(kTitle, text);
+    else
+        ShowTrayOrDesktopBalloon(TrayIcon.get(), kTitle, text);
+}
+
+// ---- hiding and ending ----------------------------------------------------------------
+
+void TrayProgram::ApplicationEvents1Minimize() {
+    if (!window_) return;
+    // Without a notification area the window stays minimised in the task bar instead.
+    if (!services_.TrayAvailable()) {
+        if (window_->isVisible()) window_->showMinimized();
+        return;
+    }
+    window_->hide();
+    window_->setWindowState(window_->windowState() | Qt::WindowMinimized);
+    TrayIcon->show();
+}
+
+bool TrayProgram::Formclose() {
+    // An error while saving keeps the program running, unless it is asked to end from
+    // outside.
+    if (ending_) {
+        SaveOnTheWayOut();
+    } else if (!Guarded([this] { core_.SaveAllSettings(); })) {
+        return false;
+    }
+    ended_ = true;
+    emit ProgramEnds();
+    return true;
+}
+
+void TrayProgram::Terminate() {
+    ending_ = true;
+    CloseModalWidgets();
+    if (ended_) return;
+    if (window_)
+        window_->close();
+    else
+        Formclose();
+}
+
+void TrayProgram::SaveOnTheWayOut() {
+    const QStringList failures = core_.SaveEverythingPossible();
+    // The second save on the way out says nothing new when the same files failed again.
+    if (failures.isEmpty() || failures == std::exchange(reportedOnTheWayOut_, failures)) return;
+    ReportWithoutBox(failures.join(QLatin1Char('\n')));
+}
+
+bool TrayProgram::eventFilter(QObject* watched, QEvent* event) {
+    // The end of the session asks the application to quit: the program ends as on a signal,
+    // also while a modal box is open.
+    if (event->type() == QEvent::Quit && watched == QCoreApplication::instance()) {
+        Terminate();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}

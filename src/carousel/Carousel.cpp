@@ -1,0 +1,342 @@
+#include "carousel/Carousel.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QRandomGenerator>
+
+#include <cmath>
+#include <utility>
+
+#include "carousel/ChangeCycle.h"
+#include "carousel/Failure.h"
+#include "scan/FileAccess.h"
+#include "scan/ImageList.h"
+#include "scan/ScanFolder.h"
+#include "settings/AppPaths.h"
+#include "settings/IniDocument.h"
+#include "settings/ListFile.h"
+#include "settings/SettingsBackup.h"
+#include "shortcut/TimeText.h"
+#include "wallpaper/ApplyWallpaper.h"
+
+// Diagnostics of the timed change, off unless QT_LOGGING_RULES switches them on
+// ("motivkarussell.change.debug=true"): bench/soak.sh times a tick against the root window.
+Q_LOGGING_CATEGORY(lcChange, "motivkarussell.change", QtWarningMsg)
+
+namespace {
+
+std::optional<qint64> MinutesToMilliseconds(double minutes) {
+    const double ms = std::trunc(minutes * 60 * 1000);
+    // Beyond this a qint64 cannot hold the value; such an interval counts as uncomputable.
+    constexpr double kLimit = 9.0e18;
+    if (!std::isfinite(ms) || std::fabs(ms) > kLimit) return std::nullopt;
+    return static_cast<qint64>(ms);
+}
+
+template <class F>
+void Complete(F& member, const F& fallback) {
+    if (!member) member = fallback;
+}
+
+}  // namespace
+
+CarouselServices DefaultCarouselServices() {
+    CarouselServices services;
+    services.Now = [] { return QDateTime::currentDateTime(); };
+    // Seeded from the clock once per run.
+    static QRandomGenerator generator(static_cast<quint32>(QDateTime::currentMSecsSinceEpoch() ^
+                                                           QCoreApplication::applicationPid()));
+    services.RandomBelow = [](int n) { return static_cast<int>(generator.bounded(n)); };
+    services.ApplyWallpaper = [](const QString& file, quint32 colour, int alignment, int stretch) {
+        ApplyWallpaper(file, colour, alignment, stretch);
+    };
+    services.LoadListFile = [](const QString& filePath, StringList& list, TextEncoding& encoding) {
+        LoadListFile(filePath, list, encoding);
+    };
+    return services;
+}
+
+Carousel::Carousel(CarouselServices services, QObject* parent)
+    : QObject(parent), services_(std::move(services)) {
+    const CarouselServices defaults = DefaultCarouselServices();
+    Complete(services_.Now, defaults.Now);
+    Complete(services_.RandomBelow, defaults.RandomBelow);
+    Complete(services_.ApplyWallpaper, defaults.ApplyWallpaper);
+    Complete(services_.LoadListFile, defaults.LoadListFile);
+    if (services_.EndAfterMs <= 0) services_.EndAfterMs = kEndAfterMs;
+
+    Timer_ = new LongTimer(this, services_.MonotonicMs);
+    Timer_->setObjectName(QStringLiteral("Timer"));
+    Timer_->SetInterval(1000);
+    connect(Timer_, &LongTimer::timeout, this, [this] {
+        if (const std::optional<QString> failure = FailureOf([this] { OnTimerTick(); }))
+            emit tickFailed(*failure);
+    });
+}
+
+// ---- options --------------------------------------------------------------------------
+
+const CarouselOptions& Carousel::Options() const {
+    PullOptions();
+    return options_;
+}
+
+void Carousel::SetOptions(const CarouselOptions& options) {
+    options_ = options;
+}
+
+void Carousel::SetOptionsSource(std::function<CarouselOptions()> source) {
+    optionsSource_ = std::move(source);
+}
+
+void Carousel::PullOptions() const {
+    if (optionsSource_) options_ = optionsSource_();
+}
+
+// ---- start-up -------------------------------------------------------------------------
+
+void Carousel::Start() {
+    Num_ = 0;
+    Dateiliste_.Clear();
+    Dateiliste_.SetSorted(false);
+    LoadSettings();
+    Optionenclick();
+    Dateiliste_.SetSorted(options_.sorted);
+    if (options_.folder.isEmpty() || !FolderExists(options_.folder))
+        options_.folder = AppPaths().PicturesFolder;
+    ObtainImageList();
+    DispatchRunMode();
+}
+
+void Carousel::LoadSettings() {
+    const QString& file = AppPaths().SettingsFile;
+    GuardSettingsFile(file);
+    const IniDocument document(file);
+    options_ = ReadOptions(document);
+    Num_ = ReadNum(document);
+}
+
+void Carousel::ObtainImageList() {
+    if (options_.runMode > kRunModeManual && options_.useListFile && PathExists(ListFilePath()))
+        services_.LoadListFile(ListFilePath(), Dateiliste_, listEncoding_);
+    else
+        SucheBilder();
+}
+
+void Carousel::DispatchRunMode() {
+    switch (options_.runMode) {
+        case kRunModeManual:
+            Timer_->SetEnabled(false);
+            break;
+        case kRunModeAtStart:
+            Test_Changewallpaper();
+            break;
+        case kRunModeAtStartThenEnd:
+            Test_Changewallpaper();
+            SetTimerTask(TimerTask::EndProgram);
+            Timer_->SetInterval(services_.EndAfterMs);
+            Timer_->SetEnabled(true);
+            break;
+        case kRunModeEveryMinutes:
+            Minutenexit();
+            break;
+        default:
+            break;
+    }
+}
+
+// ---- the change cycle and the timer ---------------------------------------------------
+
+void Carousel::Test_Changewallpaper() {
+    PullOptions();
+    bool scanned = false;
+    if (Dateiliste_.IsEmpty()) {
+        SucheBilder();
+        scanned = true;
+    }
+    std::optional<int> picked = PickImage();
+    // A list whose pictures are all gone (a renamed folder, an unplugged disk) is scanned
+    // anew, as an empty one is.
+    if (!picked && !scanned && NoImageLeft()) {
+        SucheBilder();
+        picked = PickImage();
+    }
+    if (!picked) {
+        // Else the one picture left is the current one: nothing to change, nothing to say.
+        if (NoImageLeft()) ReportNoPictures();
+        return;
+    }
+    noPicturesReported_ = false;
+    Lastname_ = Dateiliste_.At(*picked);
+    lastchanged_ = services_.Now();
+    services_.ApplyWallpaper(Lastname_, options_.backgroundColour, options_.alignment,
+                             options_.stretch);
+    if (options_.quietMode) return;
+    Balloon(QStringLiteral("Neues Wallpaper...") + FileNamePart(Lastname_));
+}
+
+void Carousel::NextWallpaper() {
+    Test_Changewallpaper();
+    if (timerTask_ == TimerTask::ChangeWallpaper) Timer_->Restart();
+}
+
+std::optional<int> Carousel::PickImage() {
+    PickRules rules;
+    rules.sequential = options_.sequential;
+    rules.lastname = Lastname_;
+    rules.randomBelow = services_.RandomBelow;
+    return PickNextImage(Dateiliste_, Num_, rules);
+}
+
+bool Carousel::NoImageLeft() const {
+    for (int i = 0; i < Dateiliste_.Count(); ++i) {
+        if (ImageFileExists(Dateiliste_.At(i))) return false;
+    }
+    return true;
+}
+
+void Carousel::ReportNoPictures() {
+    if (std::exchange(noPicturesReported_, true)) return;
+    Balloon(QStringLiteral("Keine Bilder gefunden in ") + options_.folder);
+}
+
+void Carousel::Balloon(const QString& text) const {
+    if (services_.ShowBalloon) services_.ShowBalloon(text);
+}
+
+void Carousel::Optionenclick() {
+    PullOptions();
+    const bool everyMinutes = options_.runMode == kRunModeEveryMinutes;
+    Timer_->SetEnabled(options_.minutes > 0 && everyMinutes);
+    // A click on "every N minutes" gives the timer its interval and its task at once,
+    // instead of running on with whatever it had before.
+    if (everyMinutes && Timer_->Enabled()) {
+        SetTimerTask(TimerTask::ChangeWallpaper);
+        ApplyMinutesInterval();
+    }
+}
+
+void Carousel::Minutenexit() {
+    PullOptions();
+    Timer_->SetEnabled(options_.minutes > 0);
+    SetTimerTask(TimerTask::ChangeWallpaper);
+    if (Timer_->Enabled()) ApplyMinutesInterval();
+    Test_Changewallpaper();
+}
+
+void Carousel::ApplyMinutesInterval() {
+    std::optional<qint64> ms = MinutesToMilliseconds(options_.minutes);
+    if (!ms) {
+        options_.minutes = 10;
+        emit optionsChanged(options_);
+        ms = MinutesToMilliseconds(options_.minutes);
+    }
+    Timer_->SetInterval(*ms);
+}
+
+void Carousel::SetTimerTask(TimerTask task) {
+    timerTask_ = task;
+    Timer_->Restart();
+}
+
+void Carousel::OnTimerTick() {
+    qCDebug(lcChange, "tick %lld", QDateTime::currentMSecsSinceEpoch());
+    if (timerTask_ == TimerTask::EndProgram)
+        emit endRequested();
+    else
+        Test_Changewallpaper();
+}
+
+QString Carousel::ElapsedText() const {
+    const QDateTime now = services_.Now();
+    constexpr qint64 kDayMs = 24 * 60 * 60 * 1000;
+    // Before the first change the elapsed time counts from day zero: the time of day.
+    qint64 elapsed =
+        lastchanged_ ? lastchanged_->msecsTo(now) % kDayMs : now.time().msecsSinceStartOfDay();
+    if (elapsed < 0) elapsed += kDayMs;
+    return QStringLiteral("Zeit seit letztem Wechsel: %1, letzte Datei: %2")
+        .arg(LongTimeText(QLocale(), QTime::fromMSecsSinceStartOfDay(static_cast<int>(elapsed))),
+             Lastname_);
+}
+
+// ---- the image list -------------------------------------------------------------------
+
+void Carousel::SucheBilder() {
+    PullOptions();
+    emit busyChanged(true);
+    struct BusyEnds {
+        Carousel* core;
+        ~BusyEnds() { emit core->busyChanged(false); }
+    } busyEnds{this};
+    QCoreApplication::processEvents();
+    Searchfiles(options_.folder);
+}
+
+void Carousel::Searchfiles(const QString& Suchverzeichnis) {
+    // An empty text is no folder, not the root of the file system.
+    if (Suchverzeichnis.isEmpty()) return;
+    QString folder = Suchverzeichnis;
+    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    if (!FolderExists(folder)) return;
+    Dateiliste_.Clear();
+    {
+        ListUpdate update(Dateiliste_);
+        ScanImageList(folder, options_.filter, Dateiliste_);
+    }
+    SaveListFile(ListFilePath(), Dateiliste_, listEncoding_);
+}
+
+void Carousel::RescanbutClick() {
+    SucheBilder();
+    SaveListFile(ListFilePath(), Dateiliste_, listEncoding_);
+}
+
+void Carousel::SetBackgroundColour(quint32 colour) {
+    PullOptions();
+    options_.backgroundColour = colour;
+    emit optionsChanged(options_);
+    services_.ApplyWallpaper(Lastname_, options_.backgroundColour, options_.alignment,
+                             options_.stretch);
+    SaveColorAndIndex();
+}
+
+// ---- saving ---------------------------------------------------------------------------
+
+void Carousel::SaveColorAndIndex() {
+    PullOptions();
+    IniDocument document(AppPaths().SettingsFile);
+    try {
+        WriteColourAndNum(document, options_.backgroundColour, Num_);
+    } catch (...) {
+        document.UpdateFile();
+        throw;
+    }
+    document.UpdateFile();
+}
+
+void Carousel::SaveSettingsFile() {
+    IniDocument document(AppPaths().SettingsFile);
+    WriteOptions(document, options_, Num_);
+    document.UpdateFile();
+}
+
+// The list file first, then the settings file in one write: a crash or a full disk
+// leaves the settings all old or all new, and an OK that fails changes none of them.
+std::vector<std::function<void()>> Carousel::SaveSteps() {
+    PullOptions();
+    return {[this] { SaveListFile(ListFilePath(), Dateiliste_, listEncoding_); },
+            [this] { SaveSettingsFile(); }};
+}
+
+void Carousel::SaveAllSettings() {
+    for (const auto& step : SaveSteps()) step();
+}
+
+QStringList Carousel::SaveEverythingPossible() {
+    QStringList failures;
+    for (const auto& step : SaveSteps()) {
+        if (const std::optional<QString> failure = FailureOf(step)) failures << *failure;
+    }
+    return failures;
+}

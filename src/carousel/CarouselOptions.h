@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include "settings/WindowPlacement.h"
+
+class IniDocument;
+
+// Run modes, as the settings file stores them.
+enum RunMode : int {
+    kRunModeNone = -1,
+    kRunModeManual = 0,
+    kRunModeAtStart = 1,
+    kRunModeAtStartThenEnd = 2,
+    kRunModeEveryMinutes = 3,
+};
+
+// Everything the user chooses, as the settings window shows it and the settings file keeps
+// it. The defaults are those of a first start. Invariants, kept by ReadOptions and by
+// every writer: runMode in -1 .. 3, alignment in -1 .. 3, stretch in -1 .. 2 (-1: none
+// chosen); minutes finite and rounded to two decimals, as the minutes field shows it;
+// backgroundColour 0x00BBGGRR with the top byte 0.
+struct CarouselOptions {
+    int runMode = kRunModeNone;
+    int alignment = 1;  // right-aligned
+    int stretch = 1;    // keep the aspect ratio
+    bool useListFile = true;
+    QString folder;
+    QString filter = QStringLiteral("*.jpg;*.jpeg;*.png");
+    double minutes = 0;
+    bool quietMode = true;
+    bool sequential = false;
+    bool sorted = false;
+    quint32 backgroundColour = 0;
+    WindowPlacement placement = {372, 504, 0, 0};
+
+    bool operator==(const CarouselOptions&) const = default;
+};
+
+// The section of the window's keys in the settings file.
+QString OptionsSection();
+
+// The options a settings file holds. The window's keys count only once a save marked the
+// section as present; a value that is missing or unreadable keeps its default. Throws when
+// the file exists but cannot be read.
+CarouselOptions ReadOptions(const IniDocument& doc);
+// The stored "LastNum"/"Index", 0 when missing.
+int ReadNum(const IniDocument& doc);
+
+// Writes the colour and the index, then the window's section (its marker, the completion
+// mark, the options in the order a first save lays them down, the menu entries' legacy
+// keys, the window's placement). Keys the file holds already keep their place.
+void WriteOptions(IniDocument& doc, const CarouselOptions& options, int num);
+// Only the colour and the index, as the colour command saves them.
+void WriteColourAndNum(IniDocument& doc, quint32 backgroundColour, int num);
+
+// The value the minutes field shows for a stored number: rounded to two decimals; a
+// number that is not finite leaves fallback.
+double MinutesAsShown(double stored, double fallback);

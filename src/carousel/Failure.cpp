@@ -1,0 +1,14 @@
+#include "carousel/Failure.h"
+
+#include <exception>
+
+std::optional<QString> FailureOf(const std::function<void()>& work) {
+    try {
+        work();
+        return std::nullopt;
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return QStringLiteral("Unbekannter Fehler");
+    }
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// Runs the work and returns the text of the error it ended with, if any.
+std::optional<QString> FailureOf(const std::function<void()>& work);
