@@ -32,6 +32,7 @@
 #include <thread>
 
 #include "app/Hintergrundbildeinstellungsform.h"
+#include "app/TrayProgram.h"
 #include "settings/AppPaths.h"
 #include "wallpaper/Colour.h"
 #include "widgets/ColourButton.h"
@@ -70,11 +71,13 @@ int Save(const QString& folder, int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     PointAppPathsAt(folder);
     QApplication application(argc, argv);
-    WindowServices services = DefaultWindowServices();
-    services.ApplyWallpaper = [](const QString&, quint32, int, int) {};
+    ProgramServices services = DefaultProgramServices();
+    services.core.ApplyWallpaper = [](const QString&, quint32, int, int) {};
     services.TrayAvailable = [] { return true; };
     services.Arguments.clear();
-    Thintergrundbildeinstellungen window(services);
+    TrayProgram program(services);
+    program.Start();
+    Thintergrundbildeinstellungen& window = program.EnsureWindow();
     long long g = QColorToColour(window.findChild<ColourButton*>()->colour()) & 0xFFFFFF;
     Say("ready %lld\n", g);
     for (;;) {

@@ -107,13 +107,13 @@ TEST_F(ChangeCycle, SequentialOrderGoesOnAcrossARestart) {
         {{"Optionen", "1"}, {"Sequentiell", "1"}, {"usedateiliste", "0"}, {"Sortieren", "1"}}, 2);
     Start();
     EXPECT_EQ(AppliedFiles(), QStringList({a}));  // from the last entry on to entry 0
-    EXPECT_EQ(Window().Num(), 0);
+    EXPECT_EQ(Core().Num(), 0);
     Stop();
     EXPECT_EQ(ReadSetting("LastNum", "Index"), "0");
     Start();
     Click("testbut");
     EXPECT_EQ(AppliedFiles(), QStringList({a, b, c}));
-    EXPECT_EQ(Window().Num(), 2);
+    EXPECT_EQ(Core().Num(), 2);
 }
 
 TEST_F(ChangeCycle, ChangeHandsTheWindowsOptionsToTheRenderer) {
@@ -130,8 +130,8 @@ TEST_F(ChangeCycle, ChangeHandsTheWindowsOptionsToTheRenderer) {
     EXPECT_EQ(wallpapers_[0].colour, 0x00336699u);
     EXPECT_EQ(wallpapers_[0].alignment, 3);
     EXPECT_EQ(wallpapers_[0].stretch, 2);
-    EXPECT_EQ(Window().Lastname(), a);
-    EXPECT_EQ(Window().lastchanged(), now_);
+    EXPECT_EQ(Core().Lastname(), a);
+    EXPECT_EQ(Core().lastchanged(), now_);
 }
 
 TEST_F(ChangeCycle, OneCurrentPictureEndsTheCycleWithoutChangeOrWord) {
@@ -153,7 +153,7 @@ TEST_F(ChangeCycle, ListWhosePicturesAreAllGoneIsScannedAnewAndNothingFoundIsSai
     WriteListFile({root_.path() + "/unplugged/a.jpg", root_.path() + "/unplugged/b.jpg"});
     Start();
     EXPECT_EQ(AppliedFiles(), QStringList({here}));
-    EXPECT_EQ(Window().Dateiliste().Items(), QStringList({here}));
+    EXPECT_EQ(Core().Dateiliste().Items(), QStringList({here}));
 
     QFile::remove(here);
     for (int tick = 0; tick < 3; ++tick) Click("testbut");
@@ -173,7 +173,7 @@ TEST_F(ChangeCycle, ListWhosePicturesAreAllGoneIsScannedAnewAndNothingFoundIsSai
 
 TEST_F(ChangeCycle, EmptyListIsRescannedBeforeTheChange) {
     Start();
-    EXPECT_TRUE(Window().Dateiliste().IsEmpty());
+    EXPECT_TRUE(Core().Dateiliste().IsEmpty());
     Click("testbut");
     EXPECT_TRUE(wallpapers_.empty());
     const QString later = Picture("later.png");
@@ -188,14 +188,14 @@ TEST_F(ChangeCycle, RandomOrderUsesTheDrawAsIndex) {
     randomDraws_ = {1};
     Start();
     Click("testbut");
-    EXPECT_EQ(AppliedFiles(), QStringList({Window().Dateiliste().At(1)}));
-    EXPECT_EQ(Window().Num(), 1);
+    EXPECT_EQ(AppliedFiles(), QStringList({Core().Dateiliste().At(1)}));
+    EXPECT_EQ(Core().Num(), 1);
 }
 
 TEST_F(ChangeCycle, RealRandomOrderReachesEveryPictureAndNeverRepeatsOne) {
     const QStringList pictures = {Picture("0.jpg"), Picture("1.jpg"), Picture("2.jpg")};
-    WindowServices services = Services();
-    services.RandomBelow = {};  // the real generator
+    ProgramServices services = Services();
+    services.core.RandomBelow = {};  // the real generator
     Start(std::move(services));
     for (int change = 0; change < 40; ++change) Click("testbut");
     const QStringList applied = AppliedFiles();

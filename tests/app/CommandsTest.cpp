@@ -43,8 +43,8 @@ TEST_F(Commands, BalloonsFollowQuietModeButTheLastPictureBalloonAlwaysShows) {
     Trigger("letztesbild1");
     ASSERT_EQ(balloons_.size(), 3u);
     EXPECT_EQ(balloons_[0].text, "Letztes Wallpaper: ");
-    EXPECT_EQ(balloons_[1].text, "Neues Wallpaper..." + FileNamePart(Window().Lastname()));
-    EXPECT_EQ(balloons_[2].text, "Letztes Wallpaper: " + FileNamePart(Window().Lastname()));
+    EXPECT_EQ(balloons_[1].text, "Neues Wallpaper..." + FileNamePart(Core().Lastname()));
+    EXPECT_EQ(balloons_[2].text, "Letztes Wallpaper: " + FileNamePart(Core().Lastname()));
     for (const Balloon& balloon : balloons_) EXPECT_EQ(balloon.title, "Motivkarussell");
 }
 
@@ -161,7 +161,7 @@ TEST_F(Commands, MenuCommandsReachTheirHandlers) {
 
     const QString added = Picture("new.png");
     Trigger("RscanBildervzeichnis1");
-    EXPECT_EQ(Window().Dateiliste().Items(), QStringList({added}));
+    EXPECT_EQ(Core().Dateiliste().Items(), QStringList({added}));
 
     EXPECT_EQ(programEnds_, 0);
     Trigger("Beenden2");
@@ -175,7 +175,7 @@ TEST_F(Commands, QuitButtonEndsTheProgramSavingOnCloseAndAgainOnDestruction) {
     EXPECT_EQ(programEnds_, 1);
     EXPECT_TRUE(QFile::exists(SettingsFile()));
     QFile::remove(SettingsFile());
-    window_.reset();
+    program_.reset();
     EXPECT_TRUE(QFile::exists(SettingsFile()));
 }
 
@@ -217,16 +217,15 @@ TEST_F(Commands, RescanWithAnEmptyFolderTextKeepsTheList) {
     Start();
     Find<FolderPathEdit>("verzeichnis")->setPath("");
     Click("rescanbut");  // not a scan of the whole file system from "/"
-    EXPECT_EQ(Window().Dateiliste().Items(), QStringList({a}));
+    EXPECT_EQ(Core().Dateiliste().Items(), QStringList({a}));
     EXPECT_TRUE(messages_.empty());
 }
 
 // The session's end reaches the program as a request to quit, also while a modal dialog
 // runs its own event loop: the dialog closes, everything is saved, the program ends.
 TEST_F(Commands, EndOfTheSessionEndsTheProgramWhileTheColourDialogIsOpen) {
-    WindowServices services = Services();
-    services.ChooseColour = {};  // the real colour dialog
-    Start(std::move(services));
+    realColourDialog_ = true;
+    Start();
     QFile::remove(SettingsFile());
     bool dialogSeen = false;
     QTimer watch;
@@ -258,8 +257,8 @@ TEST_F(Commands, RightClickAnywhereOpensTheTrayMenu) {
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2),
                                 target->mapToGlobal(QPoint(2, 2)));
         QApplication::sendEvent(target, &event);
-        EXPECT_TRUE(Window().PopupMenu()->isVisible()) << name;
-        Window().PopupMenu()->hide();
+        EXPECT_TRUE(Program().PopupMenu()->isVisible()) << name;
+        Program().PopupMenu()->hide();
     }
 }
 

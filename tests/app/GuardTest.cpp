@@ -10,19 +10,22 @@ namespace {
 // Timed changes go on while an error box is open; a picture that fails at every tick
 // must not stack a new box on the open one.
 TEST(Guard, WhileAnErrorBoxIsOpenLaterErrorsDoNotOpenAnother) {
-    std::vector<QString> boxes;
-    SetMessageBoxHookForTesting([&boxes](MessageBoxKind, const QString& text) {
-        boxes.push_back(text);
-        if (boxes.size() == 1) {  // a tick comes while the first box is open
-            EXPECT_FALSE(RunGuarded(nullptr, [] { throw std::runtime_error("second"); }));
-            ShowMessageBox(nullptr, MessageBoxKind::Information, "information");
+    struct Boxes : Dialogs {
+        std::vector<QString> texts;
+        void ShowMessage(QWidget*, MessageBoxKind, const QString& text) override {
+            texts.push_back(text);
+            if (texts.size() == 1) {  // a tick comes while the first box is open
+                EXPECT_FALSE(RunGuarded(nullptr, [] { throw std::runtime_error("second"); }));
+                ShowMessageBox(nullptr, MessageBoxKind::Information, "information");
+            }
         }
-    });
+    } boxes;
+    SetDialogsForTesting(&boxes);
     EXPECT_FALSE(RunGuarded(nullptr, [] { throw std::runtime_error("first"); }));
     EXPECT_FALSE(RunGuarded(nullptr, [] { throw 42; }));  // the first box was closed
     EXPECT_TRUE(RunGuarded(nullptr, [] {}));
-    SetMessageBoxHookForTesting({});
-    EXPECT_EQ(boxes, (std::vector<QString>{"first", "information", "Unbekannter Fehler"}));
+    SetDialogsForTesting(nullptr);
+    EXPECT_EQ(boxes.texts, (std::vector<QString>{"first", "information", "Unbekannter Fehler"}));
 }
 
 }  // namespace

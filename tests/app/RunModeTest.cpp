@@ -150,14 +150,14 @@ TEST_F(RunMode, ChangeAtStartThenEndClosesOnTheRealClockSavingEverything) {
     Picture("a.jpg");
     Picture("b.jpg");
     WriteSettings({{"Optionen", "2"}, {"Minuten", "0.01"}});
-    WindowServices services = Services();
-    services.MonotonicMs = {};  // the real clock and the real timers
-    services.EndAfterMs = 400;
+    ProgramServices services = Services();
+    services.core.MonotonicMs = {};  // the real clock and the real timers
+    services.core.EndAfterMs = 400;
     QElapsedTimer sinceStart;
     sinceStart.start();
     Start(std::move(services));
     qint64 endedAfter = -1;
-    QObject::connect(&Window(), &Thintergrundbildeinstellungen::ProgramEnds,
+    QObject::connect(&Program(), &TrayProgram::ProgramEnds,
                      [&] { endedAfter = sinceStart.elapsed(); });
     QFile::remove(SettingsFile());
     ASSERT_TRUE(testsupport::RunEventsUntil([this] { return programEnds_ > 0; }, 10000));
@@ -165,7 +165,7 @@ TEST_F(RunMode, ChangeAtStartThenEndClosesOnTheRealClockSavingEverything) {
     EXPECT_GE(endedAfter, 400);
     EXPECT_EQ(wallpapers_.size(), 1u);  // at start only, whatever the minutes say
     EXPECT_EQ(ReadSetting("hintergrundbildeinstellungen", "Optionen"), "2");
-    EXPECT_EQ(ReadSetting("LastNum", "Index"), QString::number(Window().Num()));
+    EXPECT_EQ(ReadSetting("LastNum", "Index"), QString::number(Core().Num()));
 }
 
 TEST_F(RunMode, ManualModeSwitchesTheTimerOff) {

@@ -77,8 +77,8 @@ TEST_F(HandedOverCommands, NextChangesNowWithItsBalloonAndTheTimedChangeComesAFu
     Advance(60000);
     EXPECT_EQ(HandOver(u"\"/opt/mk/motivkarussell\" -next"), ReplyRefuse);
     ASSERT_EQ(wallpapers_.size(), 2u);
-    EXPECT_EQ(balloons_.back().text, "Neues Wallpaper..." + FileNamePart(Window().Lastname()));
-    EXPECT_EQ(Window().lastchanged(), now_);
+    EXPECT_EQ(balloons_.back().text, "Neues Wallpaper..." + FileNamePart(Core().Lastname()));
+    EXPECT_EQ(Core().lastchanged(), now_);
     Advance(89999);
     EXPECT_EQ(wallpapers_.size(), 2u);
     Advance(1);

@@ -31,7 +31,7 @@ TEST_F(Startup, FirstStartWithoutSettingsFileUsesTheDefaultsAndScans) {
     EXPECT_FALSE(Find<FolderPathEdit>("verzeichnis")->isEnabled());
     EXPECT_FALSE(Find<NumericEdit>("Minuten")->isEnabled());
 
-    EXPECT_EQ(Window().Dateiliste().Items(), QStringList({jpg, png}));
+    EXPECT_EQ(Core().Dateiliste().Items(), QStringList({jpg, png}));
     EXPECT_TRUE(QFile::exists(ListFile()));
     EXPECT_TRUE(wallpapers_.empty());
     EXPECT_FALSE(Find<LongTimer>("Timer")->Enabled());
@@ -66,8 +66,8 @@ TEST_F(Startup, ListFileIsUsedInRunModes1To3AndScanOtherwise) {
         WriteSettings({{"Optionen", c.runMode}, {"usedateiliste", c.useList}, {"Minuten", "0"}});
         WriteListFile({fromList});
         Start();
-        EXPECT_EQ(Window().Dateiliste().Items(), c.expected);
-        window_.reset();
+        EXPECT_EQ(Core().Dateiliste().Items(), c.expected);
+        program_.reset();
     }
 }
 
@@ -86,7 +86,7 @@ TEST_F(Startup, MissingImageFolderIsReplacedByThePicturesFolder) {
     WriteSettings({{"verzeichnis", root_.path() + "/gone/"}});
     Start();
     EXPECT_EQ(Find<FolderPathEdit>("verzeichnis")->path(), pictures_);
-    EXPECT_EQ(Window().Dateiliste().Items(), QStringList({picture}));
+    EXPECT_EQ(Core().Dateiliste().Items(), QStringList({picture}));
 }
 
 TEST_F(Startup, SortedListIsChosenOnlyAtStart) {
@@ -94,11 +94,11 @@ TEST_F(Startup, SortedListIsChosenOnlyAtStart) {
     const QString a = Picture("a.jpg");
     WriteSettings({{"Sortieren", "1"}});
     Start();
-    EXPECT_TRUE(Window().Dateiliste().IsSorted());
-    EXPECT_EQ(Window().Dateiliste().Items(), QStringList({a, b}));
+    EXPECT_TRUE(Core().Dateiliste().IsSorted());
+    EXPECT_EQ(Core().Dateiliste().Items(), QStringList({a, b}));
     Find<QCheckBox>("Sortieren")->setChecked(false);
     Click("rescanbut");
-    EXPECT_TRUE(Window().Dateiliste().IsSorted());
+    EXPECT_TRUE(Core().Dateiliste().IsSorted());
 }
 
 TEST_F(Startup, RegSwitchCreatesTheAutostartEntryOnlyAsTheSingleArgument) {
@@ -141,7 +141,7 @@ TEST_F(Startup, DamagedSettingsFileComesBackFromTheBackup) {
     Picture("p.jpg");
     WriteSettings({{"Sequentiell", "1"}, {"filter", "*.png"}});
     Start();
-    window_.reset();  // this start refreshed the backup
+    program_.reset();  // this start refreshed the backup
     QFile file(SettingsFile());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("[hintergrundbildeinstellungen]\r\nfilter=*.gif\r\n");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QMenu>
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -19,6 +20,7 @@
 
 #include "app/Guard.h"
 #include "app/Hintergrundbildeinstellungsform.h"
+#include "app/TrayProgram.h"
 #include "settings/AppPaths.h"
 #include "settings/IniDocument.h"
 
@@ -44,10 +46,10 @@ struct MessageBoxCall {
     QString text;
 };
 
-// A window with its world replaced: the settings folder and the pictures in a temporary
+// The program with its world replaced: the settings folder and the pictures in a temporary
 // folder, a clock the test moves, scripted random numbers and dialogs, and records of
 // what reached the desktop, the tray and the message boxes.
-class WindowFixture : public ::testing::Test {
+class WindowFixture : public ::testing::Test, public Dialogs {
   protected:
     void SetUp() override {
         ASSERT_TRUE(root_.isValid());
@@ -60,21 +62,27 @@ class WindowFixture : public ::testing::Test {
         paths.SettingsFile = settingsFolder_ + "motivkarussell.ini";
         paths.PicturesFolder = pictures_;
         SetAppPathsForTesting(paths);
-        SetMessageBoxHookForTesting([this](MessageBoxKind kind, const QString& text) {
-            messages_.push_back({kind, text});
-        });
+        SetDialogsForTesting(this);
     }
 
     void TearDown() override {
-        window_.reset();
-        SetMessageBoxHookForTesting({});
+        program_.reset();
+        SetDialogsForTesting(nullptr);
     }
 
-    WindowServices Services() {
-        WindowServices services;
-        services.Now = [this] { return now_; };
-        services.MonotonicMs = [this] { return monotonicMs_; };
-        services.RandomBelow = [this](int n) {
+    void ShowMessage(QWidget*, MessageBoxKind kind, const QString& text) override {
+        messages_.push_back({kind, text});
+    }
+    std::optional<QColor> ChooseColour(QWidget* parent, const QColor& initial) override {
+        if (realColourDialog_) return Dialogs::ChooseColour(parent, initial);
+        return chosenColour_;
+    }
+
+    ProgramServices Services() {
+        ProgramServices services;
+        services.core.Now = [this] { return now_; };
+        services.core.MonotonicMs = [this] { return monotonicMs_; };
+        services.core.RandomBelow = [this](int n) {
             if (randomDraws_.empty()) return 0;
             const int draw = randomDraws_.front() % n;
             randomDraws_.pop_front();
@@ -84,10 +92,12 @@ class WindowFixture : public ::testing::Test {
         services.ShowBalloon = [this](const QString& title, const QString& text) {
             balloons_.push_back({title, text});
         };
-        services.ChooseColour = [this](QWidget*, const QColor&) { return chosenColour_; };
+        services.core.ShowBalloon = [this](const QString& text) {
+            balloons_.push_back({"Motivkarussell", text});
+        };
         services.OpenUrl = [this](const QUrl& url) { openedUrls_.push_back(url); };
         services.ShowAboutDialog = [this](QWidget*) { ++aboutDialogs_; };
-        services.ApplyWallpaper = [this](const QString& file, quint32 colour, int alignment,
+        services.core.ApplyWallpaper = [this](const QString& file, quint32 colour, int alignment,
                                          int stretch) {
             if (wallpaperFailure_) throw std::runtime_error(wallpaperFailure_->toStdString());
             wallpapers_.push_back({file, colour, alignment, stretch});
@@ -101,28 +111,34 @@ class WindowFixture : public ::testing::Test {
         return services;
     }
 
-    Thintergrundbildeinstellungen& Start() { return Start(Services()); }
+    TrayProgram& Start() { return Start(Services()); }
 
-    Thintergrundbildeinstellungen& Start(WindowServices services) {
-        window_.reset();
-        window_ = std::make_unique<Thintergrundbildeinstellungen>(std::move(services));
-        QObject::connect(window_.get(), &Thintergrundbildeinstellungen::ProgramEnds,
-                         [this] { ++programEnds_; });
-        return *window_;
+    TrayProgram& Start(ProgramServices services) {
+        program_.reset();
+        program_ = std::make_unique<TrayProgram>(std::move(services));
+        QObject::connect(program_.get(), &TrayProgram::ProgramEnds, [this] { ++programEnds_; });
+        program_->Start();
+        return *program_;
     }
 
     // Ends the run as the program does: close, then destruction.
     void Stop() {
-        if (!window_) return;
-        window_->close();
-        window_.reset();
+        if (!program_) return;
+        program_->Beenden2Click();
+        program_.reset();
     }
 
-    Thintergrundbildeinstellungen& Window() { return *window_; }
+    TrayProgram& Program() { return *program_; }
+    Carousel& Core() { return program_->Core(); }
+    // The settings window, built for the test when the program has not shown it yet.
+    Thintergrundbildeinstellungen& Window() { return program_->EnsureWindow(); }
 
+    // A control of the window, the change timer or an item of the tray menu.
     template <typename T>
     T* Find(const QString& name) {
-        T* found = window_->findChild<T*>(name);
+        T* found = Core().findChild<T*>(name);
+        if (!found) found = Program().PopupMenu()->findChild<T*>(name);
+        if (!found) found = Window().findChild<T*>(name);
         EXPECT_NE(found, nullptr) << name.toStdString();
         return found;
     }
@@ -172,19 +188,20 @@ class WindowFixture : public ::testing::Test {
     void Advance(qint64 ms) {
         monotonicMs_ += ms;
         now_ = now_.addMSecs(ms);
-        Find<LongTimer>("Timer")->CheckDeadline();
+        Core().Timer().CheckDeadline();
     }
 
     QTemporaryDir root_;
     QString settingsFolder_;
     QString pictures_;
-    std::unique_ptr<Thintergrundbildeinstellungen> window_;
+    std::unique_ptr<TrayProgram> program_;
 
     QDateTime now_ = QDateTime(QDate(2026, 3, 14), QTime(13, 14, 15));
     qint64 monotonicMs_ = 1'000'000;
     std::deque<int> randomDraws_;
     bool trayAvailable_ = true;
     std::optional<QColor> chosenColour_;
+    bool realColourDialog_ = false;
     std::optional<QString> wallpaperFailure_;
     QStringList arguments_;
 

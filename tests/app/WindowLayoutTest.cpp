@@ -153,7 +153,7 @@ TEST_F(WindowLayout, PopupMenuHoldsTheTenItemsInOrderWithPictures) {
         {"Info2", "&Info"},
         {"Beenden2", "&Beenden"},
     };
-    const QList<QAction*> actions = Window().PopupMenu()->actions();
+    const QList<QAction*> actions = Program().PopupMenu()->actions();
     ASSERT_EQ(actions.size(), static_cast<qsizetype>(expected.size()));
     for (size_t i = 0; i < expected.size(); ++i) {
         const QAction* action = actions[static_cast<qsizetype>(i)];

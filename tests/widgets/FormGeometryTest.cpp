@@ -28,7 +28,9 @@ class FormGeometryTest : public SettingsFileTest {
     }
 
     QRect Loaded() {
-        LoadFormGeometry(&window_, SettingsFile(), window_.objectName());
+        const IniDocument doc(SettingsFile());
+        PlaceWindow(&window_,
+                    ReadWindowPlacement(doc, window_.objectName(), PlacementOf(&window_)));
         return window_.geometry();
     }
 
@@ -120,54 +122,24 @@ TEST_F(FormGeometryTest, ScreenSizeIsTakenWhenLoading) {
 TEST_F(FormGeometryTest, SaveWritesTheFourKeysAndTheSameBytesTwice) {
     StoreKeys("hintergrundbildeinstellungen", {{"Optionen", 3}});
     window_.setGeometry(40, 50, 372, 504);
-
-    SaveFormGeometry(&window_, SettingsFile(), window_.objectName());
+    const auto save = [this] {
+        IniDocument doc(SettingsFile());
+        WriteWindowPlacement(doc, window_.objectName(), PlacementOf(&window_));
+        doc.UpdateFile();
+    };
+    save();
     const QByteArray first = Bytes(SettingsFile());
-    SaveFormGeometry(&window_, SettingsFile(), window_.objectName());
-
+    save();
     EXPECT_EQ(Bytes(SettingsFile()), first);
     EXPECT_EQ(first,
               "[hintergrundbildeinstellungen]\r\nOptionen=3\r\nWidth=372\r\nHeight=504\r\n"
               "Left=40\r\nTop=50\r\n\r\n");
 }
 
-TEST_F(FormGeometryTest, SaveCreatesMissingFolders) {
-    const QString nested = Path("a/b/c/motivkarussell.ini");
-    window_.setGeometry(1, 2, 300, 200);
-
-    SaveFormGeometry(&window_, nested, window_.objectName());
-
-    const IniDocument doc(nested);
-    EXPECT_EQ(doc.ReadSection("hintergrundbildeinstellungen"),
-              (QStringList{"Width", "Height", "Left", "Top"}));
-    EXPECT_EQ(doc.ReadInteger("hintergrundbildeinstellungen", "Top", 0), 2);
-}
-
-TEST_F(FormGeometryTest, SaveFailureGoesToTheCaller) {
-    WriteBytes(Path("eine-datei"), "kein Ordner");
-    EXPECT_THROW(SaveFormGeometry(&window_, Path("eine-datei/x.ini"), "x"), std::runtime_error);
-}
-
-TEST_F(FormGeometryTest, NumberedWindowUsesItsWholeName) {
-    window_.setObjectName("Dialog_2");
-    window_.setGeometry(10, 20, 300, 200);
-    SaveFormGeometry(&window_, SettingsFile(), window_.objectName());
-    EXPECT_EQ(IniDocument(SettingsFile()).ReadSections(), QStringList{"Dialog_2"});
-
-    window_.setGeometry(0, 0, 100, 100);
-    EXPECT_EQ(Loaded(), QRect(10, 20, 300, 200));
-}
-
-TEST_F(FormGeometryTest, OneArgumentFormsUseTheProgramsSettingsFile) {
-    AppPathSet paths;
-    paths.SettingsFile = Path("neu/motivkarussell.ini");
-    SetAppPathsForTesting(paths);
-    window_.setGeometry(7, 8, 300, 200);
-
-    SaveFormGeometry(&window_);
-    window_.setGeometry(0, 0, 100, 100);
-    LoadFormGeometry(&window_);
-
-    EXPECT_EQ(window_.geometry(), QRect(7, 8, 300, 200));
-    SaveFormGeometry(nullptr);  // without a window: nothing
+// A window of fixed size, as the settings window is, keeps its size whatever is stored.
+TEST_F(FormGeometryTest, FixedSizeWindowKeepsItsSize) {
+    window_.setFixedSize(372, 504);
+    StoreKeys("hintergrundbildeinstellungen",
+              {{"Width", 900}, {"Height", 100}, {"Left", 30}, {"Top", 40}});
+    EXPECT_EQ(Loaded(), QRect(30, 40, 372, 504));
 }
