@@ -40,7 +40,11 @@ bool TailorsAsciiStrings(const UCollator* collator) {
 
 PrimaryKeys::PrimaryKeys(const UCollator* collator)
     : primary_(OpenPrimaryCopy(collator), ucol_close) {
-    slashEndsPiece_ = KeyRestartsAfter(u'/');
+    // A "/" without a weight, as punctuation is where it is shifted, restarts nothing:
+    // the characters either side of it meet in the key.
+    std::vector<uint8_t> slashKey;
+    AppendFromCollator(u"/", slashKey);
+    slashEndsPiece_ = !slashKey.empty() && KeyRestartsAfter(u'/');
     hasAsciiTable_ = !TailorsAsciiStrings(collator) && MakeAsciiTable();
 }
 

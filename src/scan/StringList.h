@@ -9,8 +9,13 @@
 #include "scan/Collation.h"
 
 // The ordered list of texts behind the image list and command-line items. Unsorted:
-// additions are appended and duplicates kept. Sorted: case-insensitive, locale-aware
-// order; an entry that compares equal to one present is not added.
+// additions are appended and duplicates kept. Sorted: Collation's order, in the locale
+// of when the list was made; an entry that compares equal to one present is not added,
+// so of equal entries the first added stays. Every text comes back exactly as added:
+// empty, with NULs, or with lone surrogates, as names that are not UTF-8 bring.
+//
+// Add throws std::runtime_error where the texts would pass 4 GiB; At throws
+// std::out_of_range for an index outside the list.
 class StringList {
   public:
     explicit StringList(bool sorted = false);
@@ -24,17 +29,20 @@ class StringList {
     bool IsEmpty() const { return entries_.empty(); }
     QString At(int index) const;
     QStringList Items() const;
-    // Visits the entries in order without making a string of each.
+    // Visits the entries in order without making a string of each. A text is valid only
+    // during its visit, and the visit must not change the list.
     void ForEach(const std::function<void(QStringView text)>& visit) const;
 
     bool IsSorted() const { return sorted_; }
-    // Switching to sorted re-sorts the entries and drops the duplicates.
+    // Switching to sorted re-sorts the entries and drops the duplicates; switching back
+    // keeps their order.
     void SetSorted(bool sorted);
 
     // Between BeginUpdate and EndUpdate a sorted list may defer its ordering work;
     // the list is in order again after the outermost EndUpdate. Until then a sorted
     // list holds its new entries in the order of addition, duplicates included; the
-    // ordering keeps the first added of equal entries.
+    // ordering keeps the first added of equal entries. An EndUpdate without its
+    // BeginUpdate does nothing.
     void BeginUpdate();
     void EndUpdate();
 

@@ -7,18 +7,11 @@
 #include <QCollator>
 #include <QLocale>
 #include <random>
+#include <stdexcept>
+
+#include "scan/LocaleScope.h"
 
 namespace {
-
-// The list takes the user's locale when it is made; each test picks one.
-class LocaleScope {
-  public:
-    explicit LocaleScope(const QLocale& locale) { QLocale::setDefault(locale); }
-    ~LocaleScope() { QLocale::setDefault(saved_); }
-
-  private:
-    QLocale saved_;
-};
 
 QStringList Fill(StringList& list, const QStringList& entries, bool inOneUpdate) {
     if (inOneUpdate) list.BeginUpdate();
@@ -59,6 +52,8 @@ TEST(StringList, UnsortedKeepsOrderAndDuplicates) {
     StringList list;
     const QStringList entries{"b", "A", "a", "b", ""};
     EXPECT_EQ(Fill(list, entries, false), entries);
+    EXPECT_THROW(list.At(list.Count()), std::out_of_range);
+    EXPECT_THROW(list.At(-1), std::out_of_range);
     list.Clear();
     EXPECT_TRUE(list.IsEmpty());
     EXPECT_EQ(Fill(list, entries, true), entries);
