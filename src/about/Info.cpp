@@ -1,26 +1,22 @@
 #include "about/Info.h"
 
-#include <QCoreApplication>
-#include <QDesktopServices>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
-#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QStatusBar>
 
+#include <exception>
 #include <memory>
-#include <stdexcept>
 
-#include "about/HttpFetch.h"
+#include "about/InfoHooks.h"
 #include "about/InfoPictures.h"
-#include "scan/FileAccess.h"
+#include "about/InfoTexts.h"
+#include "about/UpdateCheck.h"
 #include "shortcut/VersionInfo.h"
 #include "widgets/HintText.h"
 #include "shortcut/TimeText.h"
@@ -30,56 +26,6 @@ namespace {
 const QString kHomepage = QStringLiteral("http://www.qx-werk.de");
 const QString kMailadresse = QStringLiteral("\"QX-Werk\" <info@qx-werk.de>");
 const QString kDonationPage = QStringLiteral("https://www.qx-werk.de/spenden");
-
-InfoTexts GermanTexts() {
-    return InfoTexts{
-        .InfoCaption = QStringLiteral("Info über "),
-        .DateCaption = QStringLiteral("vom "),
-        .UpgradeQuestion = QStringLiteral("Version %f, auf dem Server ist %f.\rAktualisieren?"),
-        .ProgressText = QStringLiteral("Heruntergeladen %d von %d Bytes"),
-        .SaveFilterText = QStringLiteral("Alles (*.*)|*.*"),
-        .UnzipFailedText = QStringLiteral("ZIP Entpacker kann nicht geöffnet werden!"),
-        .InstallHintText = QStringLiteral(
-            "Installierte Version %f\rVersion auf dem Server %f\rBitte beenden Sie nun zuerst "
-            "dieses Programm.\rDanach entpacken Sie nun die Dateien im Zip Archiv in ihr "
-            "Programmverzeichnis"),
-        .ConnectErrorText = QStringLiteral("Problem beim Verbinden mit dem Server"),
-        .UpToDateText =
-            QStringLiteral("Derzeit befindet sich keine aktuellere Version auf dem Server"),
-    };
-}
-
-InfoTexts EnglishTexts() {
-    return InfoTexts{
-        .InfoCaption = QStringLiteral("Info about "),
-        .DateCaption = QStringLiteral("from : "),
-        .UpgradeQuestion =
-            QStringLiteral("Version %f, on the Server you find %f.\rdo you want to upgrade?"),
-        .ProgressText = QStringLiteral("%d of %d Bytes downloaded"),
-        .SaveFilterText = QStringLiteral("Anything (*.*)|*.*"),
-        .UnzipFailedText = QStringLiteral("ZIP Decompressor can not be started!"),
-        .InstallHintText = QStringLiteral(
-            "Installed version %f\rVersion on the Server %f\rPlease close now this "
-            "program.\rafter that pleas unzip the files of the zip archive in the installation "
-            "folder"),
-        .ConnectErrorText = QStringLiteral("Error when connecting the server!"),
-        .UpToDateText = QStringLiteral("You have the actual version installed!"),
-    };
-}
-
-InfoTexts& Texts() {
-    static InfoTexts texts = GermanTexts();
-    return texts;
-}
-
-std::optional<QString>& ProgramFileOverride() {
-    static std::optional<QString> path;
-    return path;
-}
-
-QString ProgramFile() {
-    return ProgramFileOverride().value_or(QCoreApplication::applicationFilePath());
-}
 
 void SetDialogHint(QWidget* widget, const QString& hint) {
     SetHint(widget, hint);
@@ -95,178 +41,7 @@ QString DateTimeText(const QDateTime& stamp) {
     return date + QLatin1Char(' ') + LongTimeText(locale, stamp.time());
 }
 
-InfoPrompts& Prompts() {
-    static InfoPrompts prompts;
-    return prompts;
-}
-
-std::optional<UpdateTransferSettings>& TransferOverride() {
-    static std::optional<UpdateTransferSettings> settings;
-    return settings;
-}
-
-bool ShowMessage(QWidget* parent, MessageKind kind, const QString& text) {
-    if (Prompts().Message) return Prompts().Message(kind, text);
-    QMessageBox box(parent);
-    box.setWindowTitle(QGuiApplication::applicationDisplayName());
-    box.setText(QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')));
-    switch (kind) {
-        case MessageKind::Error:
-            box.setIcon(QMessageBox::Critical);
-            break;
-        case MessageKind::Information:
-            box.setIcon(QMessageBox::Information);
-            break;
-        case MessageKind::Confirmation:
-            box.setIcon(QMessageBox::Question);
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-            return box.exec() == QMessageBox::Yes;
-    }
-    box.setStandardButtons(QMessageBox::Ok);
-    return box.exec() == QMessageBox::Ok;
-}
-
-// "Description|mask|..." pairs become QFileDialog name filters.
-QString NameFilter(const QString& pairs) {
-    const QStringList parts = pairs.split(QLatin1Char('|'));
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        const QString mask = QStringLiteral("(%1)").arg(parts[i + 1]);
-        filters << (parts[i].contains(mask) ? parts[i] : parts[i] + QLatin1Char(' ') + mask);
-    }
-    return filters.join(QStringLiteral(";;"));
-}
-
-QString AskSaveFileName(QWidget* parent, const SaveDialogRequest& request) {
-    if (Prompts().SaveFileName) return Prompts().SaveFileName(request);
-    QFileDialog dialog(parent);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    // The name typed is not always the name written: the caller asks about that one.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setNameFilter(request.Filter);
-    dialog.setDefaultSuffix(request.DefaultSuffix);
-    dialog.setDirectory(request.Folder);
-    dialog.selectFile(request.FileName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
-    return dialog.selectedFiles().constFirst();
-}
-
-bool OpenUrl(const QUrl& url) {
-    if (Prompts().OpenUrl) return Prompts().OpenUrl(url);
-    return QDesktopServices::openUrl(url);
-}
-
-UpdateTransferSettings TransferSettings() {
-    return TransferOverride().value_or(DefaultUpdateTransferSettings());
-}
-
-// The path with its last extension replaced; a name without one gets ext appended.
-QString ChangeFileExt(const QString& path, const QString& ext) {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    return (dot > slash ? path.left(dot) : path) + ext;
-}
-
-// Fills each "%f" (two decimals, the user's locale) and "%d" in turn.
-QString FormatText(const QString& pattern, const QList<QVariant>& values) {
-    static const QRegularExpression placeholder(QStringLiteral("%[fd]"));
-    QString text = pattern;
-    qsizetype from = 0;
-    for (const QVariant& value : values) {
-        const QRegularExpressionMatch match = placeholder.match(text, from);
-        if (!match.hasMatch()) break;
-        const QString filled = match.captured() == QLatin1String("%f")
-                                   ? QLocale().toString(value.toDouble(), 'f', 2)
-                                   : QString::number(value.toLongLong());
-        text.replace(match.capturedStart(), match.capturedLength(), filled);
-        from = match.capturedStart() + filled.size();
-    }
-    return text;
-}
-
-// The leading run of digits and commas of the version file, and its value.
-struct ServerVersion {
-    QString Text;
-    double Number = 0;
-};
-
-// The version file starts with the number, a comma as decimal separator; the leading run of
-// digits and commas counts.
-ServerVersion ReadServerVersion(const QByteArray& body) {
-    QString text = QString::fromUtf8(body);
-    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
-    qsizetype length = 0;
-    while (length < text.size() &&
-           ((text[length] >= QLatin1Char('0') && text[length] <= QLatin1Char('9')) ||
-            text[length] == QLatin1Char(',')))
-        ++length;
-    const QString run = text.left(length);
-    bool ok = false;
-    const double value =
-        QLocale::c().toDouble(QString(run).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
-    if (!ok)
-        throw std::runtime_error(
-            QStringLiteral("'%1' is not a valid floating point value").arg(run).toStdString());
-    return {run, value};
-}
-
-// The same question the save dialog asks, about the name the archive really gets.
-QString ReplaceQuestion(const QString& path) {
-    return QCoreApplication::translate("QFileDialog",
-                                       "%1 already exists.\nDo you want to replace it?")
-        .arg(QFileInfo(path).fileName());
-}
-
-// The archive's name with ".zip" forced, asked about before an existing file of that name
-// is replaced; on No the dialog comes back. Empty when the user cancels.
-QString ChooseArchiveFile(QWidget* parent) {
-    const QString program = ProgramFile();
-    SaveDialogRequest request{.Filter = NameFilter(Texts().SaveFilterText),
-                              .DefaultSuffix = QStringLiteral("zip"),
-                              .Folder = QFileInfo(program).absolutePath(),
-                              .FileName = ChangeFileExt(program, QStringLiteral(".zip"))};
-    for (;;) {
-        const QString chosen = AskSaveFileName(parent, request);
-        if (chosen.isEmpty()) return QString();
-        const QString target = ChangeFileExt(chosen, QStringLiteral(".zip"));
-        if (!QFileInfo::exists(target) ||
-            ShowMessage(parent, MessageKind::Confirmation, ReplaceQuestion(target)))
-            return target;
-        request.Folder = QFileInfo(target).absolutePath();
-        request.FileName = target;
-    }
-}
-
 }  // namespace
-
-const InfoTexts& CurrentInfoTexts() {
-    return Texts();
-}
-
-void ResetInfoTextsForTesting() {
-    Texts() = GermanTexts();
-}
-
-void SetInfoPromptsForTesting(InfoPrompts prompts) {
-    Prompts() = std::move(prompts);
-}
-
-UpdateTransferSettings DefaultUpdateTransferSettings() {
-    return UpdateTransferSettings{
-        .DownloadFolder = QUrl(QStringLiteral("http://www.qx-werk.de/download/")),
-        .InactivityTimeoutMs = 30000,
-        .MaxVersionFileBytes = 64 * 1024,
-        .MaxArchiveBytes = 64 * 1024 * 1024,
-    };
-}
-
-void SetUpdateTransferSettingsForTesting(std::optional<UpdateTransferSettings> settings) {
-    TransferOverride() = std::move(settings);
-}
-
-void SetProgramFileForTesting(std::optional<QString> path) {
-    ProgramFileOverride() = std::move(path);
-}
 
 Tinfodialog::Tinfodialog(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("InfoDialog"));
@@ -363,15 +138,15 @@ void Tinfodialog::CreateControls() {
 }
 
 void Tinfodialog::FormCreate() {
-    Zipname = QFileInfo(ChangeFileExt(ProgramFile().toLower(), QStringLiteral(".zip"))).fileName();
+    Zipname =
+        QFileInfo(ChangeFileExt(InfoProgramFile().toLower(), QStringLiteral(".zip"))).fileName();
     Homepage = kHomepage;
     Mailadresse = kMailadresse;
-    if (GetUserLanguage() != 0) {
+    if (ApplyUserLanguageToInfoTexts()) {
         getnewversion->setText(QStringLiteral("&Get new Version"));
         homepagebut->setText(QStringLiteral("&Homepage"));
         emailbut->setText(QStringLiteral("&Email"));
         SpendenButton->setText(QStringLiteral("&Donate"));
-        Texts() = EnglishTexts();
     }
 }
 
@@ -381,7 +156,7 @@ void Tinfodialog::showEvent(QShowEvent* event) {
 }
 
 void Tinfodialog::FormShow() {
-    setWindowTitle(Texts().InfoCaption + QGuiApplication::applicationDisplayName());
+    setWindowTitle(CurrentInfoTexts().InfoCaption + QGuiApplication::applicationDisplayName());
     GetVersionText(Version);
     const QString bits =
         sizeof(void*) == 8 ? QStringLiteral(" (64 Bit)") : QStringLiteral(" (32 Bit)");
@@ -390,8 +165,8 @@ void Tinfodialog::FormShow() {
     homepagelabel->setText(QStringLiteral("Homepage: ") + Homepage);
     homepagelabel->adjustSize();
     // QFileInfo reports the time of a symbolic link's target.
-    const QDateTime stamp = QFileInfo(ProgramFile()).lastModified().toLocalTime();
-    datumlabel->setText(Texts().DateCaption + DateTimeText(stamp));
+    const QDateTime stamp = QFileInfo(InfoProgramFile()).lastModified().toLocalTime();
+    datumlabel->setText(CurrentInfoTexts().DateCaption + DateTimeText(stamp));
     datumlabel->adjustSize();
 }
 
@@ -409,15 +184,15 @@ void Tinfodialog::Okbutclick() {
 }
 
 void Tinfodialog::Homepagebutclick() {
-    OpenUrl(QUrl(Homepage));
+    OpenInfoUrl(QUrl(Homepage));
 }
 
 void Tinfodialog::Emailbutclick() {
-    OpenUrl(QUrl(QStringLiteral("mailto:") + Mailadresse));
+    OpenInfoUrl(QUrl(QStringLiteral("mailto:") + Mailadresse));
 }
 
 void Tinfodialog::SpendenButtonClick() {
-    OpenUrl(QUrl(kDonationPage));
+    OpenInfoUrl(QUrl(kDonationPage));
 }
 
 void Tinfodialog::Getnewversionclick() {
@@ -428,63 +203,33 @@ void Tinfodialog::Getnewversionclick() {
         ~Done() { flag = false; }
     } done{updating};
 
+    UpdateDownload download(
+        *http, Zipname, [this](qint64 length) { Filelen = static_cast<qint32>(length); },
+        [this](qint64 count) { HttpWork(count); });
     ServerVersion server;
     try {
-        server = ReadServerVersion(FetchVersionFile());
+        server = download.FetchServerVersion();
     } catch (const std::exception& error) {
-        ShowMessage(this, MessageKind::Error, QString::fromUtf8(error.what()));
+        ShowInfoMessage(this, MessageKind::Error, QString::fromUtf8(error.what()));
         return;
     }
     double installedVersion = 0;
     if (!GetVersionNumber(installedVersion)) return;
     if (!IsNewerThanInstalled(server.Text)) {
-        ShowMessage(this, MessageKind::Information, Texts().UpToDateText);
+        ShowInfoMessage(this, MessageKind::Information, CurrentInfoTexts().UpToDateText);
         return;
     }
-    const QString question = FormatText(Texts().UpgradeQuestion, {installedVersion, server.Number});
-    if (!ShowMessage(this, MessageKind::Confirmation, question)) return;
+    const QString question =
+        FormatInfoText(CurrentInfoTexts().UpgradeQuestion, {installedVersion, server.Number});
+    if (!ShowInfoMessage(this, MessageKind::Confirmation, question)) return;
     try {
-        DownloadArchive(installedVersion, server.Number);
+        download.DownloadArchive(this, installedVersion, server.Number);
     } catch (const std::exception&) {
-        ShowMessage(this, MessageKind::Information, Texts().ConnectErrorText);
+        ShowInfoMessage(this, MessageKind::Information, CurrentInfoTexts().ConnectErrorText);
     }
-}
-
-QByteArray Tinfodialog::FetchVersionFile() {
-    const UpdateTransferSettings settings = TransferSettings();
-    const QUrl address =
-        settings.DownloadFolder.resolved(QUrl(ChangeFileExt(Zipname, QStringLiteral(".ver"))));
-    return Fetch(address, settings.MaxVersionFileBytes);
-}
-
-void Tinfodialog::DownloadArchive(double installedVersion, double serverVersion) {
-    const UpdateTransferSettings settings = TransferSettings();
-    const QByteArray archive =
-        Fetch(settings.DownloadFolder.resolved(QUrl(Zipname)), settings.MaxArchiveBytes);
-
-    const QString target = ChooseArchiveFile(this);
-    if (target.isEmpty()) return;
-
-    // Written atomically: a failed write leaves neither a partial archive nor a damaged
-    // earlier file of that name.
-    SaveFile file(target);
-    if (!file.open() || file.write(archive.constData(), archive.size()) != archive.size() ||
-        !file.commit())
-        throw std::runtime_error(file.errorString().toStdString());
-
-    if (!OpenUrl(QUrl::fromLocalFile(target)))
-        ShowMessage(this, MessageKind::Information, Texts().UnzipFailedText);
-    ShowMessage(this, MessageKind::Information,
-                FormatText(Texts().InstallHintText, {installedVersion, serverVersion}));
-}
-
-QByteArray Tinfodialog::Fetch(const QUrl& url, qint64 maxBytes) {
-    HttpFetch fetch(*http, TransferSettings().InactivityTimeoutMs);
-    Filelen = static_cast<qint32>(fetch.Head(url));
-    return fetch.Get(url, maxBytes, [this](qint64 count) { HttpWork(count); });
 }
 
 void Tinfodialog::HttpWork(qint64 workCount) {
     // The transfer waits in an event loop, so the dialog repaints without further help.
-    StatusBar->showMessage(FormatText(Texts().ProgressText, {workCount, Filelen}));
+    StatusBar->showMessage(FormatInfoText(CurrentInfoTexts().ProgressText, {workCount, Filelen}));
 }

@@ -10,7 +10,9 @@
 #include <array>
 #include <optional>
 
-#include "about/Info.h"
+#include "about/InfoHooks.h"
+#include "about/InfoTexts.h"
+#include "about/UpdateCheck.h"
 #include "shortcut/VersionInfo.h"
 
 // Answers the dialog's message boxes, save dialog and URL openings, and records them.

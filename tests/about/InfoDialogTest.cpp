@@ -8,6 +8,10 @@
 
 #include "AboutFixture.h"
 #include "HttpTestServer.h"
+#include "about/Info.h"
+#include "about/InfoHooks.h"
+#include "about/InfoTexts.h"
+#include "about/UpdateCheck.h"
 
 namespace {
 

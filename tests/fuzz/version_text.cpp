@@ -8,6 +8,8 @@
 
 #include "about/HttpTestServer.h"
 #include "about/Info.h"
+#include "about/InfoHooks.h"
+#include "about/UpdateCheck.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {
