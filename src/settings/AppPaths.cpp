@@ -30,14 +30,6 @@ QString WithTrailingSlash(const QString& folder) {
     return folder.endsWith('/') ? folder : folder + '/';
 }
 
-QString FileNamePart(const QString& path) {
-    return path.mid(path.lastIndexOf('/') + 1);
-}
-
-QString FolderPart(const QString& path) {
-    return path.left(path.lastIndexOf('/') + 1);
-}
-
 // "motivkarussell" gives "motivkarussell.ini", "X.exe" gives "X.ini".
 QString IniFileName(const QString& exeFilePath) {
     return QFileInfo(FileNamePart(exeFilePath)).completeBaseName() + ".ini";
