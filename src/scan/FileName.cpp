@@ -112,3 +112,11 @@ bool HoldsEscapedBytes(QStringView text) {
     }
     return false;
 }
+
+QString FileNamePart(QStringView path) {
+    return path.sliced(path.lastIndexOf(u'/') + 1).toString();
+}
+
+QString FolderPart(QStringView path) {
+    return path.first(path.lastIndexOf(u'/') + 1).toString();
+}

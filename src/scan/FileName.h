@@ -15,3 +15,8 @@ void AppendFileName(QString& text, std::string_view bytes);
 QByteArray EncodeFileName(QStringView text);
 // Whether the text holds a byte that DecodeFileName could not decode.
 bool HoldsEscapedBytes(QStringView text);
+
+// The file-name part of a path: the text after its last "/"; the whole text without one.
+QString FileNamePart(QStringView path);
+// The folder part of a path: the text up to and including its last "/"; empty without one.
+QString FolderPart(QStringView path);

@@ -30,14 +30,6 @@ QString WithTrailingSlash(const QString& folder) {
     return folder.endsWith('/') ? folder : folder + '/';
 }
 
-QString FileNamePart(const QString& path) {
-    return path.mid(path.lastIndexOf('/') + 1);
-}
-
-QString FolderPart(const QString& path) {
-    return path.left(path.lastIndexOf('/') + 1);
-}
-
 // "motivkarussell" gives "motivkarussell.ini", "X.exe" gives "X.ini".
 QString IniFileName(const QString& exeFilePath) {
     return QFileInfo(FileNamePart(exeFilePath)).completeBaseName() + ".ini";
@@ -125,26 +117,10 @@ void SetAppPathsForTesting(const AppPathSet& paths) {
 AppPathSet ComputeAppPaths(const QString& exeFilePath) {
     AppPathSet paths;
     paths.SettingsFolder = GetUserSettingsFolder(exeFilePath);
-    paths.SendToFolder = GetSpecialFolder(9);
-    paths.ComputerName = QString::fromStdString(platform::ComputerName());
-    paths.DrivesFolder = GetSpecialFolder(17);
-    paths.DocumentsFolder = GetSpecialFolder(5);
     paths.PicturesFolder = GetSpecialFolder(39);
-    paths.MusicFolder = GetSpecialFolder(13);
-    paths.VideosFolder = GetSpecialFolder(14);
-    paths.DesktopDirectoryFolder = GetSpecialFolder(16);
-    paths.DesktopFolder = GetSpecialFolder(0);
     paths.TempFolder = GetTempFolder();
-    paths.FavoritesFolder = GetSpecialFolder(6);
-    paths.FontsFolder = GetSpecialFolder(20);
     paths.ProfileFolder = GetSpecialFolder(40);
-    paths.ProgramsMenuFolder = GetSpecialFolder(2);
-    paths.ProgramFilesFolder = GetSpecialFolder(38);
-    paths.RecentFolder = GetSpecialFolder(8);
     paths.StartupFolder = GetSpecialFolder(7);
-    paths.WindowsFolder = GetSpecialFolder(36);
-    paths.InternetCacheFolder = GetSpecialFolder(32);
-    paths.InternetFolder = GetSpecialFolder(1);
     paths.SettingsFile = WithTrailingSlash(paths.SettingsFolder) + IniFileName(exeFilePath);
     paths.ExeFolder = FolderPart(exeFilePath);
     paths.ExeName = FileNamePart(exeFilePath);

@@ -13,23 +13,7 @@ struct AppPathSet {
     QString StartupFolder;
     QString DownloadsFolder;
     QString ProfileFolder;
-    QString DocumentsFolder;
-    QString MusicFolder;
-    QString VideosFolder;
-    QString DesktopFolder;
-    QString DesktopDirectoryFolder;
-    QString SendToFolder;
-    QString FavoritesFolder;
-    QString FontsFolder;
-    QString ProgramsMenuFolder;
-    QString ProgramFilesFolder;
-    QString RecentFolder;
-    QString WindowsFolder;
-    QString InternetCacheFolder;
-    QString DrivesFolder;
-    QString InternetFolder;
     QString TempFolder;
-    QString ComputerName;
 };
 
 // The process-wide set; valid after InitAppPaths (or SetAppPathsForTesting).

@@ -37,14 +37,10 @@ QString BaseFolder(std::uint8_t kind, const QString& subFolder) {
 
 // "motivkarussell" gives "motivkarussell.desktop", "Mk.exe" gives "Mk.desktop".
 QString EntryFileName(const QString& target) {
-    QString name = target.mid(target.lastIndexOf(u'/') + 1);
+    QString name = FileNamePart(target);
     const qsizetype dot = name.lastIndexOf(u'.');
     if (dot > 0) name.truncate(dot);
     return name + QStringLiteral(".desktop");
-}
-
-QString TargetFolder(const QString& target) {
-    return target.left(target.lastIndexOf(u'/') + 1);
 }
 
 // The escapes every string value of a desktop entry needs.
@@ -119,7 +115,7 @@ void CreateShellShortcut(const QString& Target, std::uint8_t Kind, const QString
     if (!SubFolder.isEmpty() && Kind != KindAnyFolder) path += SubFolder + u'/';
     path = QDir::cleanPath(path + EntryFileName(Target));
 
-    const QString working = WorkingFolder.isEmpty() ? TargetFolder(Target) : WorkingFolder;
+    const QString working = WorkingFolder.isEmpty() ? FolderPart(Target) : WorkingFolder;
     SaveFile file(path);
     if (file.open()) {
         const QByteArray text = EntryText(Target, Arguments, Description, working).toUtf8();

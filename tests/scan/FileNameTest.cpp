@@ -46,4 +46,18 @@ TEST(FileName, DifferentBadBytesStayDifferent) {
     EXPECT_NE(DecodeFileName("a\xfe"), DecodeFileName("a\xef\xbf\xbd"));  // U+FFFD itself
 }
 
+TEST(FileName, PartsSplitAtTheLastSlash) {
+    struct Case {
+        const char* path;
+        const char* folder;
+        const char* name;
+    };
+    for (const Case& c :
+         {Case{"/home/a/b.c.jpg", "/home/a/", "b.c.jpg"}, Case{"/b.jpg", "/", "b.jpg"},
+          Case{"b.jpg", "", "b.jpg"}, Case{"/home/a/", "/home/a/", ""}, Case{"", "", ""}}) {
+        EXPECT_EQ(FolderPart(QString(c.path)), c.folder) << c.path;
+        EXPECT_EQ(FileNamePart(QString(c.path)), c.name) << c.path;
+    }
+}
+
 }  // namespace

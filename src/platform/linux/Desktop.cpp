@@ -123,6 +123,12 @@ QString PathText(const fs::path& file) {
     return QFile::decodeName(QByteArray::fromStdString(file.string()));
 }
 
+QString BackslashQuoted(const QString& text, QChar quote) {
+    QString escaped = text;
+    escaped.replace(u'\\', QStringLiteral("\\\\")).replace(quote, QStringLiteral("\\") + quote);
+    return quote + escaped + quote;
+}
+
 QImage ReadBitmapFile(const fs::path& file) {
     std::ifstream stream(file, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(stream), {}};

@@ -84,6 +84,9 @@ QString FileUrl(const std::filesystem::path& file);
 // A path as text for settings that take a plain path; bytes that are not UTF-8 cannot be
 // told to such a desktop and come out as U+FFFD.
 QString PathText(const std::filesystem::path& file);
+// The text between two quote characters, each backslash and quote character in it
+// escaped with a backslash.
+QString BackslashQuoted(const QString& text, QChar quote);
 // The bitmap file's pixels; a null image when it cannot be read.
 QImage ReadBitmapFile(const std::filesystem::path& file);
 

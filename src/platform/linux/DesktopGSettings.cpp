@@ -19,13 +19,6 @@ struct GSettingsFlavour {
     bool composesScreen = false;
 };
 
-// A GVariant string literal, as the gsettings tool parses its value argument.
-QString VariantString(const QString& text) {
-    QString escaped = text;
-    escaped.replace('\\', "\\\\").replace('\'', "\\'");
-    return "'" + escaped + "'";
-}
-
 class GSettingsDesktop : public BufferedDesktop {
   public:
     explicit GSettingsDesktop(GSettingsFlavour flavour) : flavour_(std::move(flavour)) {}
@@ -42,13 +35,13 @@ class GSettingsDesktop : public BufferedDesktop {
             bitmapFile,
             [&](const std::filesystem::path& copy) {
                 const QString picture = flavour_.pictureAsUri ? FileUrl(copy) : PathText(copy);
-                Set("picture-options", VariantString(options));
+                Set("picture-options", options);
                 if (BackgroundColour()) {
-                    Set("color-shading-type", VariantString("solid"));
-                    Set("primary-color", VariantString(BackgroundColour()->name()));
+                    Set("color-shading-type", "solid");
+                    Set("primary-color", BackgroundColour()->name());
                 }
                 for (const QString& key : flavour_.pictureKeys) {
-                    if (keys.contains(key)) Set(key, VariantString(picture));
+                    if (keys.contains(key)) Set(key, picture);
                 }
             },
             screen ? &*screen : nullptr);
@@ -70,8 +63,9 @@ class GSettingsDesktop : public BufferedDesktop {
         return ComposeScreen(bitmap, screen.size(), {screen}, placement, BareColour());
     }
 
+    // Every value here is a string, handed as the GVariant literal gsettings parses.
     void Set(const QString& key, const QString& value) {
-        RunTool("gsettings", {"set", flavour_.schema, key, value});
+        RunTool("gsettings", {"set", flavour_.schema, key, BackslashQuoted(value, u'\'')});
     }
 
     GSettingsFlavour flavour_;

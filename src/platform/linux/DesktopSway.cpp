@@ -5,14 +5,6 @@
 namespace platform::detail {
 namespace {
 
-// sway joins swaymsg's arguments into one command line and splits it again at blanks,
-// so the path travels in double quotes.
-QString SwayQuoted(const QString& text) {
-    QString escaped = text;
-    escaped.replace('\\', "\\\\").replace('"', "\\\"");
-    return "\"" + escaped + "\"";
-}
-
 class SwayDesktop : public BufferedDesktop {
   protected:
     void Show(const std::filesystem::path& bitmapFile, Placement placement) override {
@@ -21,7 +13,9 @@ class SwayDesktop : public BufferedDesktop {
         // Without a colour sway paints the bare rows in its own grey.
         if (BackgroundColour()) command << BackgroundColour()->name();
         ShowUnderFreshName(bitmapFile, [&](const std::filesystem::path& copy) {
-            command[3] = SwayQuoted(PathText(copy));
+            // sway joins swaymsg's arguments into one command line and splits it again at
+            // blanks, so the path travels in double quotes.
+            command[3] = BackslashQuoted(PathText(copy), u'"');
             RunTool("swaymsg", command);
         });
     }
