@@ -16,6 +16,7 @@
 #include "carousel/ChangeCycle.h"
 #include "instance/InstanceCheck.h"
 #include "platform/TrayHost.h"
+#include "scan/FileName.h"
 #include "shortcut/Installer.h"
 #include "wallpaper/Colour.h"
 
@@ -54,7 +55,7 @@ ProgramServices DefaultProgramServices() {
 }
 
 TrayProgram::TrayProgram(ProgramServices services)
-    : services_(std::move(services)), core_(services_.core) {
+    : services_(std::move(services)), core_(CoreServices()) {
     // First of all, so that no hand-over finds the program without it.
     InstanceCheck1 = new TInstanceCheck(this);
     InstanceCheck1->setObjectName(QStringLiteral("InstanceCheck1"));
@@ -141,6 +142,12 @@ void TrayProgram::OnTrayActivated(int reason) {
         reason == QSystemTrayIcon::DoubleClick ||
         (reason == QSystemTrayIcon::Trigger && platform::TrayReportsOnlySingleClicks());
     if (open) Guarded([this] { Zeigen1Click(); });
+}
+
+CarouselServices TrayProgram::CoreServices() {
+    CarouselServices core = services_.core;
+    if (!core.ShowBalloon) core.ShowBalloon = [this](const QString& text) { ShowBalloon(text); };
+    return core;
 }
 
 QWidget* TrayProgram::BoxParent() const {

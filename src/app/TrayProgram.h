@@ -106,6 +106,8 @@ class TrayProgram : public QObject {
     void OnTrayActivated(int reason);
     void SaveOnTheWayOut();
     QWidget* BoxParent() const;
+    // The core's services, its balloons shown by this program's tray.
+    CarouselServices CoreServices();
 
     ProgramServices services_;
     // Refuses every second start of the program; carries out the commands it brings.

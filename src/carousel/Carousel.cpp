@@ -11,6 +11,7 @@
 #include "carousel/ChangeCycle.h"
 #include "carousel/Failure.h"
 #include "scan/FileAccess.h"
+#include "scan/FileName.h"
 #include "scan/ImageList.h"
 #include "scan/ScanFolder.h"
 #include "settings/AppPaths.h"

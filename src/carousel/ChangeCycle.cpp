@@ -7,10 +7,7 @@
 #include <vector>
 
 #include "scan/FileAccess.h"
-
-QString FileNamePart(const QString& path) {
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
+#include "scan/FileName.h"
 
 namespace {
 

@@ -7,9 +7,6 @@
 
 #include "scan/StringList.h"
 
-// The file-name part of a path: the text after the last "/".
-QString FileNamePart(const QString& path);
-
 // Whether two paths name the same picture: their file-name parts are equal once the
 // letters A to Z are lower-cased (no other letter is folded).
 bool SameImageName(const QString& path, const QString& otherPath);

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "WindowFixture.h"
+#include "scan/FileName.h"
 #include "carousel/ChangeCycle.h"
 #include "widgets/ColourButton.h"
 #include "widgets/FolderPathEdit.h"

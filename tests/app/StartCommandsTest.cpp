@@ -1,6 +1,7 @@
 #include <QCheckBox>
 
 #include "WindowFixture.h"
+#include "scan/FileName.h"
 #include "carousel/ChangeCycle.h"
 #include "app/ProgramCommand.h"
 #include "instance/InstanceCheck.h"

@@ -14,7 +14,6 @@
 #include <deque>
 #include <memory>
 #include <optional>
-#include <ostream>
 #include <stdexcept>
 #include <vector>
 
@@ -23,11 +22,8 @@
 #include "app/TrayProgram.h"
 #include "settings/AppPaths.h"
 #include "settings/IniDocument.h"
+#include "support/QtPrinting.h"
 
-// Readable failure messages for Qt's texts.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 struct WallpaperCall {
     QString file;
@@ -91,9 +87,6 @@ class WindowFixture : public ::testing::Test, public Dialogs {
         services.TrayAvailable = [this] { return trayAvailable_; };
         services.ShowBalloon = [this](const QString& title, const QString& text) {
             balloons_.push_back({title, text});
-        };
-        services.core.ShowBalloon = [this](const QString& text) {
-            balloons_.push_back({"Motivkarussell", text});
         };
         services.OpenUrl = [this](const QUrl& url) { openedUrls_.push_back(url); };
         services.ShowAboutDialog = [this](QWidget*) { ++aboutDialogs_; };

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "carousel/CarouselOptions.h"
+#include "settings/IniDocument.h"
+#include "support/QtPrinting.h"
+
+namespace {
+
+IniDocument DocumentWith(const QTemporaryDir& dir, const QByteArray& text) {
+    const QString path = dir.filePath("motivkarussell.ini");
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+    file.close();
+    return IniDocument(path);
+}
+
+// Stored values go through the limits the window's controls have always set them to.
+TEST(CarouselOptions, ReadKeepsEachValueWithinWhatTheWindowCanShow) {
+    QTemporaryDir dir;
+    const QByteArray section = "[hintergrundbildeinstellungen]\r\nSektionVorhanden=1\r\n";
+    const struct {
+        QByteArray keys;
+        CarouselOptions (*expected)();
+    } cases[] = {
+        {"Optionen=7\r\nbildoptionen=-4\r\nstrecken=3\r\n",
+         [] {
+             CarouselOptions o;
+             o.runMode = 3;
+             o.alignment = -1;
+             o.stretch = 2;
+             return o;
+         }},
+        {"Minuten=1.239\r\n",
+         [] {
+             CarouselOptions o;
+             o.minutes = 1.24;
+             return o;
+         }},
+        {"Minuten=nan\r\nOptionen=zwei\r\nQuietmode=0\r\nfilter=*.gif\r\n",
+         [] {
+             CarouselOptions o;
+             o.quietMode = false;
+             o.filter = "*.gif";
+             return o;
+         }},
+        {"usedateiliste=0\r\nSequentiell=1\r\nSortieren=5\r\nverzeichnis=/bilder/\r\n",
+         [] {
+             CarouselOptions o;
+             o.useListFile = false;
+             o.sequential = true;
+             o.sorted = true;
+             o.folder = "/bilder/";
+             return o;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys.toStdString());
+        EXPECT_EQ(ReadOptions(DocumentWith(dir, section + c.keys)), c.expected());
+    }
+}
+
+// Without the marker of a whole save the window's keys count for nothing, but the colour
+// and the placement, which are kept outside that rule, still do.
+TEST(CarouselOptions, WithoutTheMarkerOnlyColourAndPlacementAreRead) {
+    QTemporaryDir dir;
+    const CarouselOptions read = ReadOptions(DocumentWith(
+        dir,
+        "[Hintergrund]\r\nFarbe=-1\r\n\r\n[hintergrundbildeinstellungen]\r\nOptionen=3\r\n"
+        "Left=40\r\nTop=50\r\n\r\n"));
+    CarouselOptions expected;
+    expected.backgroundColour = 0xFFFFFF;  // the top byte carries no colour
+    expected.placement.left = 40;
+    expected.placement.top = 50;
+    EXPECT_EQ(read, expected);
+}
+
+TEST(CarouselOptions, WrittenOptionsReadBackEqualAndTheIndexWithThem) {
+    QTemporaryDir dir;
+    CarouselOptions o;
+    o.runMode = 2;
+    o.alignment = 3;
+    o.stretch = 0;
+    o.useListFile = false;
+    o.folder = "/home/ü/Bilder/";
+    o.filter = "*.png";
+    o.minutes = 2.5;
+    o.quietMode = false;
+    o.sequential = true;
+    o.sorted = true;
+    o.backgroundColour = 0x00563412;
+    o.placement = {372, 504, 17, 23};
+    IniDocument doc(dir.filePath("motivkarussell.ini"));
+    WriteOptions(doc, o, 41);
+    doc.UpdateFile();
+    const IniDocument back(dir.filePath("motivkarussell.ini"));
+    EXPECT_EQ(ReadOptions(back), o);
+    EXPECT_EQ(ReadNum(back), 41);
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <stdexcept>
+
+#include "carousel/Carousel.h"
+#include "scan/FileName.h"
+#include "settings/AppPaths.h"
+#include "settings/IniDocument.h"
+#include "support/QtPrinting.h"
+#include "support/RunEvents.h"
+
+namespace {
+
+// The core alone: its settings and pictures in a temporary folder, the desktop replaced by
+// a record of what it was asked to show.
+class CarouselTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(root_.isValid());
+        settings_ = root_.path() + "/settings/";
+        pictures_ = root_.path() + "/Pictures/";
+        QDir().mkpath(settings_);
+        QDir().mkpath(pictures_);
+        AppPathSet paths;
+        paths.SettingsFolder = settings_;
+        paths.SettingsFile = SettingsFile();
+        paths.PicturesFolder = pictures_;
+        SetAppPathsForTesting(paths);
+    }
+
+    CarouselServices Services() {
+        CarouselServices services;
+        services.ApplyWallpaper = [this](const QString& file, quint32, int, int) {
+            if (failure_) throw std::runtime_error(failure_->toStdString());
+            applied_ << file;
+        };
+        services.ShowBalloon = [this](const QString& text) { balloons_ << text; };
+        services.RandomBelow = [](int) { return 0; };
+        return services;
+    }
+
+    QString SettingsFile() const { return settings_ + "motivkarussell.ini"; }
+
+    QString Picture(const QString& name) {
+        QFile file(pictures_ + name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        return pictures_ + name;
+    }
+
+    void WriteSettings(const QByteArray& windowKeys) {
+        QFile file(SettingsFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[hintergrundbildeinstellungen]\r\nSektionVorhanden=1\r\n" + windowKeys +
+                   "\r\n[Check]\r\nWroteSuccesful=1\r\n\r\n");
+    }
+
+    QByteArray SettingsBytes() const {
+        QFile file(SettingsFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir root_;
+    QString settings_;
+    QString pictures_;
+    QStringList applied_;
+    QStringList balloons_;
+    std::optional<QString> failure_;
+};
+
+// The first change needs nothing but the core: this program has no QGuiApplication.
+TEST_F(CarouselTest, RunModesAtStartChangeWithoutAnyWindowSystem) {
+    const QString a = Picture("a.jpg");
+    const QString b = Picture("b.jpg");
+    const struct {
+        QByteArray keys;
+        qsizetype changes;
+        bool timerOn;
+    } cases[] = {
+        {"Optionen=0\r\nMinuten=5\r\n", 0, false},
+        {"Optionen=1\r\nSequentiell=1\r\n", 1, false},
+        {"Optionen=2\r\nSequentiell=1\r\n", 1, true},
+        {"Optionen=3\r\nSequentiell=1\r\nMinuten=5\r\n", 1, true},
+        {"Optionen=3\r\nMinuten=0\r\n", 1, false},
+        {"Optionen=-1\r\n", 0, false},
+    };
+    ASSERT_FALSE(QCoreApplication::instance()->inherits("QGuiApplication"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys.toStdString());
+        applied_.clear();
+        WriteSettings(c.keys + "verzeichnis=" + pictures_.toUtf8() + "\r\n");
+        QFile::remove(settings_ + "Wallpaper.list");
+        Carousel core(Services());
+        core.Start();
+        EXPECT_EQ(applied_.size(), c.changes);
+        if (c.changes) EXPECT_EQ(applied_.first(), core.Lastname());
+        EXPECT_EQ(core.Timer().Enabled(), c.timerOn);
+        QStringList listed = core.Dateiliste().Items();
+        listed.sort();
+        EXPECT_EQ(listed, QStringList({a, b}));
+    }
+}
+
+// The saved file is what the window's first save has always written, without a window.
+TEST_F(CarouselTest, SaveWithoutWindowWritesTheWholeSettingsFile) {
+    Carousel core(Services());
+    core.Start();
+    core.SaveAllSettings();
+    const QByteArray expected =
+        "[Hintergrund]\r\nFarbe=0\r\n\r\n"
+        "[LastNum]\r\nIndex=0\r\n\r\n"
+        "[hintergrundbildeinstellungen]\r\nSektionVorhanden=1\r\nOptionen=-1\r\nbildoptionen=1\r\n"
+        "strecken=1\r\nusedateiliste=1\r\nverzeichnis=" +
+        pictures_.toUtf8() +
+        "\r\nfilter=*.jpg;*.jpeg;*.png\r\nMinuten=0\r\nQuietmode=1\r\nSequentiell=0\r\n"
+        "Sortieren=0\r\nMenzeigen2=0\r\nletztesbild1=0\r\n"
+        "DateinamedesletztenBildesindieZwischenablage1=0\r\nMenzeigen1=0\r\n"
+        "RscanBildervzeichnis1=0\r\nHintergrundfarbesetzen1=0\r\n"
+        "VerknpfungInsAutostartmen1=0\r\nHilfe1=0\r\nInfo2=0\r\nBeenden2=0\r\n"
+        "Width=372\r\nHeight=504\r\nLeft=0\r\nTop=0\r\n\r\n"
+        "[Check]\r\nWroteSuccesful=1\r\n\r\n";
+    EXPECT_EQ(SettingsBytes(), expected);
+    // A second run reads back what it wrote and writes the same bytes again.
+    Carousel second(Services());
+    second.Start();
+    second.SaveAllSettings();
+    EXPECT_EQ(SettingsBytes(), expected);
+}
+
+// While a window is open its controls are the options: each operation asks for them anew.
+TEST_F(CarouselTest, OptionsSourceIsAskedBeforeEachChange) {
+    Picture("a.jpg");
+    Picture("b.jpg");
+    Carousel core(Services());
+    core.Start();
+    CarouselOptions shown = core.Options();
+    shown.quietMode = false;
+    core.SetOptionsSource([&shown] { return shown; });
+    core.Test_Changewallpaper();
+    EXPECT_EQ(balloons_, QStringList({"Neues Wallpaper..." + FileNamePart(core.Lastname())}));
+    shown.quietMode = true;
+    core.Test_Changewallpaper();
+    EXPECT_EQ(balloons_.size(), 1);
+}
+
+// An uncomputable minutes value falls back to ten minutes and says so to whoever shows it.
+TEST_F(CarouselTest, UncomputableMinutesFallBackToTenAndAreReported) {
+    Picture("a.jpg");
+    WriteSettings("Optionen=3\r\nMinuten=1e300\r\nverzeichnis=" + pictures_.toUtf8() + "\r\n");
+    Carousel core(Services());
+    std::optional<double> reported;
+    QObject::connect(&core, &Carousel::optionsChanged,
+                     [&](const CarouselOptions& o) { reported = o.minutes; });
+    core.Start();
+    EXPECT_EQ(core.Timer().Interval(), 600000);
+    EXPECT_EQ(reported, 10.0);
+}
+
+// A failing timed change reaches tickFailed; the timer goes on.
+TEST_F(CarouselTest, EveryMinutesChangesOnTheRealClockAndReportsFailures) {
+    Picture("a.jpg");
+    Picture("b.jpg");
+    WriteSettings("Optionen=3\r\nMinuten=0.01\r\nverzeichnis=" + pictures_.toUtf8() + "\r\n");
+    Carousel core(Services());  // the real clock and the real timers
+    QStringList failures;
+    QObject::connect(&core, &Carousel::tickFailed, [&](const QString& t) { failures << t; });
+    core.Start();
+    ASSERT_EQ(applied_.size(), 1);
+    EXPECT_EQ(core.Timer().Interval(), 600);
+    ASSERT_TRUE(testsupport::RunEventsUntil([this] { return applied_.size() >= 2; }, 10000));
+    failure_ = "kaputt";
+    ASSERT_TRUE(testsupport::RunEventsUntil([&] { return !failures.isEmpty(); }, 10000));
+    EXPECT_EQ(failures.first(), "kaputt");
+    failure_.reset();
+    const qsizetype before = applied_.size();
+    ASSERT_TRUE(
+        testsupport::RunEventsUntil([&] { return applied_.size() > before; }, 10000));
+}
+
+// Run mode 2 asks to end the program once its time is up; ending is the caller's business.
+TEST_F(CarouselTest, RunModeTwoAsksToEndOnTheRealClock) {
+    Picture("a.jpg");
+    WriteSettings("Optionen=2\r\nverzeichnis=" + pictures_.toUtf8() + "\r\n");
+    CarouselServices services = Services();
+    services.EndAfterMs = 300;
+    Carousel core(services);
+    int endRequests = 0;
+    QObject::connect(&core, &Carousel::endRequested, [&] { ++endRequests; });
+    core.Start();
+    ASSERT_TRUE(testsupport::RunEventsUntil([&] { return endRequests > 0; }, 10000));
+    EXPECT_EQ(applied_.size(), 1);
+}
+
+}  // namespace
