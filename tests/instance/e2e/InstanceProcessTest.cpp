@@ -2,17 +2,16 @@
 // virtual display with a window manager.
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include "support/UnixSocket.h"
 #include "support/Unprivileged.h"
+#include "support/XDisplay.h"
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -31,16 +30,10 @@ void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
 }
 
-namespace {
+using namespace std::chrono_literals;
+using testsupport::WaitFor;
 
-bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 10000) {
-    const QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
+namespace {
 
 QString RunTool(const QString& program, const QStringList& arguments,
                 const QProcessEnvironment& environment) {
@@ -63,20 +56,13 @@ class Display {
 
     // Empty on success, else what failed.
     QString Start() {
-        xvfb_.start("Xvfb", {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0",
-                             "1024x768x24"});
-        if (!WaitUntil([&] {
-                xvfb_.waitForReadyRead(50);
-                return xvfb_.canReadLine();
-            })) {
-            return "Xvfb did not start";
-        }
-        name_ = ":" + QString::fromLatin1(xvfb_.readLine()).trimmed();
+        name_ = testsupport::StartXvfb(xvfb_);
+        if (name_.isEmpty()) return "Xvfb did not start";
         environment_ = QProcessEnvironment::systemEnvironment();
         environment_.insert("DISPLAY", name_);
         openbox_.setProcessEnvironment(environment_);
         openbox_.start("openbox", {"--sm-disable"});
-        const bool managed = WaitUntil([&] {
+        const bool managed = WaitFor([&] {
             return RunTool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}, environment_)
                 .contains("window id");
         });
@@ -162,7 +148,7 @@ class InstanceProcessTest : public ::testing::Test {
     // The window id the copy prints once its event loop runs.
     static QString WaitReady(QProcess* process) {
         QString line;
-        WaitUntil([&] {
+        WaitFor([&] {
             process->waitForReadyRead(50);
             if (process->canReadLine()) line = QString::fromLatin1(process->readLine()).trimmed();
             return line.startsWith("ready ") || process->state() != QProcess::Running;
@@ -252,16 +238,16 @@ TEST_F(InstanceProcessTest, FiveStartedAtOnceLeaveExactlyOne) {
         return std::count_if(copies.begin(), copies.end(),
                              [](QProcess* copy) { return copy->state() == QProcess::NotRunning; });
     };
-    EXPECT_TRUE(WaitUntil([&] {
+    EXPECT_TRUE(WaitFor([&] {
         for (QProcess* copy : copies) copy->waitForFinished(10);
         return ended() == 4;
     }));
-    EXPECT_FALSE(WaitUntil(
+    EXPECT_FALSE(WaitFor(
         [&] {
             for (QProcess* copy : copies) copy->waitForFinished(10);
             return ended() > 4;
         },
-        1000));
+        1000ms));
     int running = 0;
     for (QProcess* copy : copies) {
         if (copy->state() == QProcess::Running) {
@@ -283,16 +269,16 @@ TEST_F(InstanceProcessTest, RefusalBringsTheWindowToTheFrontAlsoFromMinimised) {
     ASSERT_FALSE(otherWindow.isEmpty());
 
     RunTool("xdotool", {"windowactivate", "--sync", otherWindow}, display->Environment());
-    ASSERT_TRUE(WaitUntil([&] { return ActiveWindow() == otherWindow; }));
+    ASSERT_TRUE(WaitFor([&] { return ActiveWindow() == otherWindow; }));
     EXPECT_TRUE(EndsWithZero(Start(program_), kRefusedWithin));
-    EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == window; }, 5000))
+    EXPECT_TRUE(WaitFor([&] { return ActiveWindow() == window; }, 5000ms))
         << "active: " << ActiveWindow().toStdString();
 
     RunTool("xdotool", {"windowminimize", "--sync", window}, display->Environment());
     RunTool("xdotool", {"windowactivate", "--sync", otherWindow}, display->Environment());
-    ASSERT_TRUE(WaitUntil([&] { return ActiveWindow() == otherWindow; }));
+    ASSERT_TRUE(WaitFor([&] { return ActiveWindow() == otherWindow; }));
     EXPECT_TRUE(EndsWithZero(Start(program_), kRefusedWithin));
-    EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == window; }, 5000))
+    EXPECT_TRUE(WaitFor([&] { return ActiveWindow() == window; }, 5000ms))
         << "active: " << ActiveWindow().toStdString() << " W " << window.toStdString() << " "
         << RunTool("xprop", {"-id", window, "WM_STATE", "_NET_WM_STATE"}, display->Environment())
                .toStdString();
@@ -407,7 +393,7 @@ class ProgramProcessTest : public InstanceProcessTest {
     // The copy answers hand-overs once its event loop runs; a probe that it refuses
     // changes nothing in it.
     bool WaitServing(QProcess* process) {
-        return WaitUntil([&] {
+        return WaitFor([&] {
                    if (process->state() != QProcess::Running) return true;
                    return SendRaw(SocketPath(), std::string("\x01\0\0\0\x02\0\0\0x\0", 10)) ==
                           std::string("\x81\0\x86\xda", 4);
@@ -430,7 +416,7 @@ TEST_F(ProgramProcessTest, SecondStartEndsAndChangesNothingInTheFirst) {
     ASSERT_TRUE(WaitServing(first));
     // This display has no notification area, so the first copy shows its window once its
     // start-up is over; the comparison starts from there.
-    ASSERT_TRUE(WaitUntil([&] { return !VisibleWindows().isEmpty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !VisibleWindows().isEmpty(); }));
     const QString windowsBefore = VisibleWindows();
     EXPECT_TRUE(EndsWithZero(Start(program_, {"-auto"}), kRefusedWithin));
     EXPECT_TRUE(StillRunning(first));
@@ -441,7 +427,7 @@ TEST_F(ProgramProcessTest, ShowBringsTheWindowToTheFrontWhereOtherStartsLeaveItB
     QProcess* first = Start(program_);
     ASSERT_TRUE(WaitServing(first));
     QString window;
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(WaitFor([&] {
         window = RunTool("xdotool", {"search", "--onlyvisible", "--name", "^Einstellungen "},
                          display->Environment());
         return !window.isEmpty();
@@ -449,14 +435,14 @@ TEST_F(ProgramProcessTest, ShowBringsTheWindowToTheFrontWhereOtherStartsLeaveItB
     const QString otherWindow = WaitReady(Start(CopyProgram(root_.filePath("elsewhere"))));
     ASSERT_FALSE(otherWindow.isEmpty());
     RunTool("xdotool", {"windowactivate", "--sync", otherWindow}, display->Environment());
-    ASSERT_TRUE(WaitUntil([&] { return ActiveWindow() == otherWindow; }));
+    ASSERT_TRUE(WaitFor([&] { return ActiveWindow() == otherWindow; }));
 
     for (const QStringList& arguments : {QStringList{}, QStringList{"-auto"}, {"-next"}}) {
         EXPECT_TRUE(EndsWithZero(Start(program_, arguments), kRefusedWithin));
     }
-    EXPECT_FALSE(WaitUntil([&] { return ActiveWindow() != otherWindow; }, 1500));
+    EXPECT_FALSE(WaitFor([&] { return ActiveWindow() != otherWindow; }, 1500ms));
     EXPECT_TRUE(EndsWithZero(Start(program_, {"-show"}), kRefusedWithin));
-    EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == window; }, 5000))
+    EXPECT_TRUE(WaitFor([&] { return ActiveWindow() == window; }, 5000ms))
         << "active: " << ActiveWindow().toStdString();
     EXPECT_TRUE(StillRunning(first));
 }
@@ -465,7 +451,7 @@ TEST_F(ProgramProcessTest, CopyUnderAnotherPathRunsBeside) {
     QProcess* first = Start(program_);
     ASSERT_TRUE(WaitServing(first));
     QProcess* other = Start(CopyProgram(root_.filePath("elsewhere"), MOTIVKARUSSELL_PROGRAM));
-    EXPECT_TRUE(WaitUntil([&] { return Sockets().size() == 2; }));
+    EXPECT_TRUE(WaitFor([&] { return Sockets().size() == 2; }));
     EXPECT_TRUE(StillRunning(other));
     EXPECT_TRUE(StillRunning(first));
 }
@@ -489,8 +475,8 @@ TEST_F(ProgramProcessTest, FiveStartedAtOnceLeaveExactlyOne) {
         return std::count_if(copies.begin(), copies.end(),
                              [](QProcess* copy) { return copy->state() == QProcess::Running; });
     };
-    EXPECT_TRUE(WaitUntil([&] { return running() == 1; }, 20000));
-    EXPECT_FALSE(WaitUntil([&] { return running() != 1; }, 1000));
+    EXPECT_TRUE(WaitFor([&] { return running() == 1; }, 20000ms));
+    EXPECT_FALSE(WaitFor([&] { return running() != 1; }, 1000ms));
     for (QProcess* copy : copies) {
         if (copy->state() == QProcess::Running) continue;
         EXPECT_EQ(copy->exitStatus(), QProcess::NormalExit);
@@ -607,7 +593,7 @@ TEST_F(ProgramProcessTest, NoUsableFolderForTheCheckIsAnErrorNotAnUncheckedRun) 
     blocker.close();
     QProcess* copy = Start(program_);
     QString box;
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(WaitFor([&] {
         box = RunTool("xdotool", {"search", "--onlyvisible", "--name", "Motivkarussell"},
                       display->Environment());
         return !box.isEmpty() || copy->state() != QProcess::Running;
