@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "support/QtPrinting.h"
 #include "support/UnixSocket.h"
 #include "support/Unprivileged.h"
 #include "support/XDisplay.h"
@@ -22,13 +23,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <ostream>
 #include <vector>
-
-// Readable failure messages.
-void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 using namespace std::chrono_literals;
 using testsupport::WaitFor;
