@@ -190,17 +190,6 @@ class InstanceProcessTest : public ::testing::Test {
 // with room for a slow start on a loaded machine.
 constexpr int kRefusedWithin = 4500;
 
-TEST_F(InstanceProcessTest, SecondStartHandsOverAndEnds) {
-    QProcess* first = Start(program_);
-    ASSERT_FALSE(WaitReady(first).isEmpty());
-    QProcess* second = Start(program_, {"-auto"});
-    const qint64 secondId = second->processId();
-    EXPECT_TRUE(EndsWithZero(second, kRefusedWithin));
-    EXPECT_TRUE(StillRunning(first));
-    EXPECT_EQ(LogLines(), QStringList({QString("pid=%1 count=2").arg(secondId),
-                                       "item=\"" + program_ + "\"", "item=-auto"}));
-}
-
 TEST_F(InstanceProcessTest, CopyUnderAnotherPathRunsBeside) {
     QProcess* first = Start(program_);
     ASSERT_FALSE(WaitReady(first).isEmpty());
@@ -296,14 +285,6 @@ TEST_F(InstanceProcessTest, AllowedCopiesRunOn) {
     }
 }
 
-TEST_F(InstanceProcessTest, CopyThatGetsNoAnswerInTimeEnds) {
-    QProcess* first = Start(program_, {}, "hang");  // its handler blocks for 8 s
-    ASSERT_FALSE(WaitReady(first).isEmpty());
-    QProcess* second = Start(program_);
-    EXPECT_TRUE(EndsWithZero(second, 15000));
-    EXPECT_TRUE(StillRunning(first));
-}
-
 std::string SendRaw(const QString& socketPath, const std::string& bytes) {
     const int fd = testsupport::ConnectUnixSocket(QFile::encodeName(socketPath).toStdString());
     if (fd < 0) return "no connection";
@@ -316,21 +297,6 @@ std::string SendRaw(const QString& socketPath, const std::string& bytes) {
     for (ssize_t got; (got = recv(fd, buffer, sizeof buffer, 0)) > 0;) reply.append(buffer, got);
     close(fd);
     return reply;
-}
-
-TEST_F(InstanceProcessTest, HostileClientGetsNothingAndTheCopyKeepsWorking) {
-    QProcess* first = Start(program_);
-    ASSERT_FALSE(WaitReady(first).isEmpty());
-    ASSERT_EQ(Sockets().size(), 1);
-    const QString socketPath = SocketPath();
-    const std::string header100 = std::string("\x01\0\0\0\x64\0\0\0", 8);
-    const std::string huge = std::string("\x01\0\0\0\xff\xff\xff\xff", 8);
-    for (const std::string& bytes : {std::string("garbage"), header100 + "short", huge + "x"}) {
-        EXPECT_EQ(SendRaw(socketPath, bytes), "");
-    }
-    EXPECT_TRUE(StillRunning(first));
-    EXPECT_TRUE(EndsWithZero(Start(program_), kRefusedWithin));
-    EXPECT_EQ(LogLines().size(), 2);  // the one proper hand-over: its header and one item
 }
 
 // Connections that say nothing and stay open while the object lives.
@@ -353,23 +319,75 @@ class HeldConnections {
     std::vector<int> fds_;
 };
 
-TEST_F(InstanceProcessTest, HeldConnectionsDoNotKeepAHandOverFromTheRunningCopy) {
-    QProcess* first = Start(program_);
-    ASSERT_FALSE(WaitReady(first).isEmpty());
-    HeldConnections held(SocketPath(), 40);
-    ASSERT_EQ(held.Open(), 40);
-    QProcess* second = Start(program_, {"-next"});
-    const qint64 secondId = second->processId();
-    EXPECT_TRUE(EndsWithZero(second, kRefusedWithin));
-    EXPECT_TRUE(StillRunning(first));
-    EXPECT_EQ(LogLines().value(0), QString("pid=%1 count=2").arg(secondId));
-}
-
-TEST_F(InstanceProcessTest, HandOverThatFailsInTheRunningCopyEndsTheNewOne) {
-    QProcess* first = Start(program_, {}, "throw");
-    ASSERT_FALSE(WaitReady(first).isEmpty());
-    EXPECT_TRUE(EndsWithZero(Start(program_), kRefusedWithin));
-    EXPECT_TRUE(StillRunning(first));
+// Whatever the running copy meets before or during the hand-over, a second start of the
+// same program ends with exit code 0 and the running copy runs on.
+TEST_F(InstanceProcessTest, SecondStartEndsAndTheRunningCopyRunsOn) {
+    std::unique_ptr<HeldConnections> held;
+    const std::string header100 = std::string("\x01\0\0\0\x64\0\0\0", 8);
+    const std::string huge = std::string("\x01\0\0\0\xff\xff\xff\xff", 8);
+    const struct {
+        const char* what;
+        const char* handler;                          // the running copy's
+        std::function<void(QProcess* first)> before;  // the second start
+        QStringList arguments;                        // of the second start
+        int within;
+        std::function<void(qint64 secondId)> expectLog;
+    } cases[] = {
+        {"a plain hand-over",
+         "refuse",
+         {},
+         {"-auto"},
+         kRefusedWithin,
+         [&](qint64 secondId) {
+             EXPECT_EQ(LogLines(), QStringList({QString("pid=%1 count=2").arg(secondId),
+                                                "item=\"" + program_ + "\"", "item=-auto"}));
+         }},
+        {"hostile clients got nothing before",
+         "refuse",
+         [&](QProcess* first) {
+             ASSERT_EQ(Sockets().size(), 1);
+             const QString socketPath = SocketPath();
+             for (const std::string& bytes :
+                  {std::string("garbage"), header100 + "short", huge + "x"}) {
+                 EXPECT_EQ(SendRaw(socketPath, bytes), "");
+             }
+             EXPECT_TRUE(StillRunning(first));
+         },
+         {},
+         kRefusedWithin,
+         // The one proper hand-over: its header and one item.
+         [&](qint64) { EXPECT_EQ(LogLines().size(), 2); }},
+        {"40 idle connections held",
+         "refuse",
+         [&](QProcess*) {
+             held = std::make_unique<HeldConnections>(SocketPath(), 40);
+             ASSERT_EQ(held->Open(), 40);
+         },
+         {"-next"},
+         kRefusedWithin,
+         [&](qint64 secondId) {
+             EXPECT_EQ(LogLines().value(0), QString("pid=%1 count=2").arg(secondId));
+         }},
+        {"the running copy's handler fails", "throw", {}, {}, kRefusedWithin, {}},
+        // The handler blocks for 8 s: the second start gets no answer in time.
+        {"the running copy's handler hangs", "hang", {}, {}, 15000, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcess* first = Start(program_, {}, c.handler);
+        ASSERT_FALSE(WaitReady(first).isEmpty());
+        if (c.before) c.before(first);
+        if (HasFatalFailure()) return;
+        QProcess* second = Start(program_, c.arguments);
+        const qint64 secondId = second->processId();
+        EXPECT_TRUE(EndsWithZero(second, c.within));
+        EXPECT_TRUE(StillRunning(first));
+        if (c.expectLog) c.expectLog(secondId);
+        held.reset();
+        TearDown();
+        processes_.clear();
+        QFile::remove(root_.filePath("log"));
+    }
 }
 
 }  // namespace
