@@ -163,7 +163,11 @@ class Program : public ::testing::Test {
         environment_ = ProgramEnvironment(root_.path());
     }
 
-    void StartDisplay() { ASSERT_TRUE(StartXvfb(display_, screen_)); }
+    void StartDisplay() {
+        const QString display = StartXvfb(display_, screen_);
+        ASSERT_FALSE(display.isEmpty());
+        qputenv("DISPLAY", display.toUtf8());
+    }
 
     void TearDown() override {
         for (QProcess* process : {&program_, &trayHost_, &watcher_, &monitor_, &bus_, &display_}) {
@@ -257,10 +261,7 @@ class Program : public ::testing::Test {
     QProcessEnvironment environment_;
     // A private session bus and a monitor that records the notifications sent on it.
     void StartSessionBusWithMonitor() {
-        bus_.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-        ASSERT_TRUE(bus_.waitForStarted(10000));
-        for (int i = 0; i < 100 && !bus_.canReadLine(); ++i) bus_.waitForReadyRead(100);
-        const QString address = QString::fromUtf8(bus_.readLine().trimmed());
+        const QString address = StartSessionBus(bus_);
         ASSERT_FALSE(address.isEmpty());
         environment_.insert("DBUS_SESSION_BUS_ADDRESS", address);
         QProcessEnvironment monitorEnvironment = QProcessEnvironment::systemEnvironment();

@@ -239,9 +239,11 @@ TEST_F(DebianPackage, UnpackedProgramStartsTakesCommandsAndWritesAValidAutostart
     EXPECT_EQ(RunTool(program, {"--version"}, environment).out,
               QString("Motivkarussell %1\n").arg(MK_PROJECT_VERSION));
 
-    QProcess display;
-    ASSERT_TRUE(StartXvfb(display));
-    environment.insert("DISPLAY", qEnvironmentVariable("DISPLAY"));
+    QProcess xvfb;
+    const QString display = StartXvfb(xvfb);
+    ASSERT_FALSE(display.isEmpty());
+    qputenv("DISPLAY", display.toUtf8());
+    environment.insert("DISPLAY", display);
     QProcess running;
     running.setProcessEnvironment(environment);
     running.start(program, {"-reg"});

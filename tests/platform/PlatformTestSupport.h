@@ -13,10 +13,6 @@
 // process's session bus; empty when dbus-daemon cannot start.
 QString PrivateSessionBus();
 
-// Starts Xvfb (-noreset) in process with one screen of the given size ("320x240x24");
-// returns its display (":N"), empty when it cannot start.
-QString StartXvfb(QProcess& process, const QString& screen);
-
 // The X display of a private Xvfb (320 × 240, 24 bits, -noreset), started on first use
 // and exported as DISPLAY; empty when Xvfb cannot start.
 QString PrivateXDisplay();

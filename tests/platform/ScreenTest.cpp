@@ -4,17 +4,16 @@
 #include <unistd.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <algorithm>
 #include <optional>
 
 #include "PlatformTestSupport.h"
 #include "SplitDisplay.h"
 #include "support/Unprivileged.h"
+#include "support/Wait.h"
 
 namespace platform {
 void PrintTo(const ScreenArea& area, std::ostream* os) {
@@ -162,10 +161,9 @@ class RealSwayTest : public ::testing::Test {
         }
         ASSERT_TRUE(sway.waitForStarted(10000)) << "sway is missing";
         qputenv("SWAYSOCK", QFile::encodeName(socket));
-        QElapsedTimer waited;
-        waited.start();
-        while (!Swaymsg({"-t", "get_outputs"}) && waited.elapsed() < 20000) QThread::msleep(100);
-        ASSERT_TRUE(Swaymsg({"-t", "get_outputs"})) << sway.readAllStandardError().toStdString();
+        const auto answers = [] { return Swaymsg({"-t", "get_outputs"}); };
+        ASSERT_TRUE(testsupport::WaitFor(answers, std::chrono::seconds(20)))
+            << sway.readAllStandardError().toStdString();
     }
     void TearDown() override {
         qunsetenv("SWAYSOCK");

@@ -10,7 +10,7 @@
 #include <QStringList>
 #include <vector>
 
-#include "PlatformTestSupport.h"
+#include "support/XDisplay.h"
 
 struct Monitor {
     const char* name;
@@ -25,7 +25,7 @@ class SplitDisplay {
   public:
     explicit SplitDisplay(const std::vector<Monitor>& monitors)
         : previousDisplay_(qgetenv("DISPLAY")) {
-        display_ = StartXvfb(xvfb_, "3840x1200x24");
+        display_ = testsupport::StartXvfb(xvfb_, "3840x1200x24");
         if (display_.isEmpty()) return;
         qputenv("DISPLAY", display_.toUtf8());
         for (size_t i = 0; i < monitors.size(); ++i) Add(monitors[i], i == 0);

@@ -1,6 +1,7 @@
 #include "shortcut/Installer.h"
 #include "support/DesktopEntry.h"
 #include "support/Unprivileged.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <array>
 #include <optional>
@@ -214,7 +214,7 @@ TEST_F(InstallerTest, DesktopLauncherStartsAnAwkwardPathWithTheSameArguments) {
         QFile result(record);
         return result.open(QIODevice::ReadOnly) ? QString::fromUtf8(result.readAll()) : QString();
     };
-    for (int i = 0; i < 200 && !recorded().endsWith("50%\n"); ++i) QThread::msleep(50);
+    testsupport::WaitFor([&] { return recorded().endsWith("50%\n"); }, std::chrono::seconds(10));
     EXPECT_EQ(recorded(), folder + "\n" + target + "\n-auto\n50%\n")
         << launch.readAllStandardError().toStdString();
 }

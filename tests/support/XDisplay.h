@@ -6,25 +6,12 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
-#include <QThread>
 
-#include <chrono>
-#include <functional>
+#include "support/Wait.h"
 
-// For the tests that start the real program on a virtual X display (Xvfb) and look at
-// what a user would see there.
+// For the tests that start programs on a virtual X display (Xvfb), with a session bus of
+// their own where they need one, and look at what a user would see there.
 namespace testsupport {
-
-using namespace std::chrono_literals;
-
-inline bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 15s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QThread::msleep(100);
-    }
-    return true;
-}
 
 inline QString Output(const QString& program, const QStringList& arguments) {
     QProcess process;
@@ -33,16 +20,38 @@ inline QString Output(const QString& program, const QStringList& arguments) {
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
-// Starts Xvfb on a free display number (-noreset: the root window keeps its picture when
-// the last client leaves) and points DISPLAY at it; false when it did not start.
-inline bool StartXvfb(QProcess& xvfb, const QString& screen = "1024x768x24") {
-    xvfb.start("Xvfb", {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", screen});
-    if (!xvfb.waitForStarted(10000)) return false;
-    for (int i = 0; i < 100 && !xvfb.canReadLine(); ++i) xvfb.waitForReadyRead(100);
-    const QByteArray number = xvfb.readLine().trimmed();
-    if (number.isEmpty()) return false;
-    qputenv("DISPLAY", ":" + number);
-    return true;
+// Starts a server in process that prints where it can be reached as its first line, its
+// error output going to errorLog; returns that line, empty when none comes within 10 s.
+inline QString StartServer(QProcess& process, const QString& program, const QStringList& arguments,
+                           const QString& errorLog) {
+    process.setStandardErrorFile(errorLog);
+    process.start(program, arguments);
+    WaitFor(
+        [&] {
+            process.waitForReadyRead(100);
+            return process.canReadLine() || process.state() == QProcess::NotRunning;
+        },
+        10s);
+    return QString::fromUtf8(process.readLine()).trimmed();
+}
+
+// Starts Xvfb in process on a free display number (-noreset: the root window keeps its
+// picture when the last client leaves); returns the display (":N"), empty when it did not
+// start. DISPLAY stays as it is.
+inline QString StartXvfb(QProcess& process, const QString& screen = "1024x768x24",
+                         const QString& errorLog = QProcess::nullDevice()) {
+    const QString number = StartServer(
+        process, "Xvfb",
+        {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", screen}, errorLog);
+    return number.isEmpty() ? QString() : ":" + number;
+}
+
+// Starts a private D-Bus session bus in process; returns its address, empty when it did
+// not start. The services it starts on demand get the process's environment.
+inline QString StartSessionBus(QProcess& process,
+                               const QString& errorLog = QProcess::nullDevice()) {
+    return StartServer(process, "dbus-daemon", {"--session", "--nofork", "--print-address=1"},
+                       errorLog);
 }
 
 // The program's environment: HOME ("<root>/home/") and the XDG folders below root (the

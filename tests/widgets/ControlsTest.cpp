@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCompleter>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFocusEvent>
@@ -20,6 +19,8 @@
 #include "widgets/FolderPathEdit.h"
 #include "widgets/NumericEdit.h"
 #include "widgets/RadioGroup.h"
+
+#include "support/RunEvents.h"
 
 namespace {
 
@@ -240,9 +241,7 @@ TEST(FolderPathEditTest, CompletesFoldersOnly) {
     ASSERT_NE(completer, nullptr);
     EXPECT_EQ(completer->completionPrefix(), dir.filePath("bild"));
     // The folder is listed in the background: wait for it.
-    QDeadlineTimer deadline(10000);
-    while (completer->completionCount() == 0 && !deadline.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    testsupport::RunEventsUntil([&] { return completer->completionCount() > 0; }, 10000);
     QStringList found;
     for (int i = 0; completer->setCurrentRow(i); ++i) found << completer->currentCompletion();
     EXPECT_EQ(found, QStringList{dir.filePath("bilder")});

@@ -6,12 +6,8 @@
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
-#include <ostream>
 
-// Readable failure messages for Qt strings.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
+#include "support/QtPrinting.h"
 
 // A temporary folder holding the settings file "motivkarussell.ini" and its backup.
 class SettingsFileTest : public ::testing::Test {

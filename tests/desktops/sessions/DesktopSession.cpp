@@ -5,8 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
-#include <QThread>
 
 namespace {
 
@@ -16,15 +14,6 @@ constexpr QFileDevice::Permissions kPrivate =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
 }  // namespace
-
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QThread::msleep(200);
-    }
-    return true;
-}
 
 DesktopSession::DesktopSession(bool refusesRoot) : asNobody_(refusesRoot && ::geteuid() == 0) {
     // Nobody must be able to pass through to its own folders.
@@ -98,35 +87,32 @@ QStringList DesktopSession::AsUser(const QStringList& command) const {
            command;
 }
 
-void DesktopSession::Launch(const QString& program, const QStringList& arguments, QString part) {
-    if (part.isEmpty()) part = program;
+QProcess& DesktopSession::NewPart(const QString& part) {
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(environment_);
-    process->setStandardOutputFile(root_.path() + "/" + part + ".log");
-    process->setProcessChannelMode(QProcess::MergedChannels);
-    const QStringList command = AsUser(QStringList{program} + arguments);
-    process->start(command.first(), command.mid(1));
-    process->waitForStarted(10000);
     parts_.push_back({part, std::move(process)});
+    return *parts_.back().process;
+}
+
+void DesktopSession::Launch(const QString& program, const QStringList& arguments, QString part) {
+    if (part.isEmpty()) part = program;
+    QProcess& process = NewPart(part);
+    process.setStandardOutputFile(LogFile(part));
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    const QStringList command = AsUser(QStringList{program} + arguments);
+    process.start(command.first(), command.mid(1));
+    process.waitForStarted(10000);
+}
+
+QString DesktopSession::LogFile(const QString& part) const {
+    return root_.path() + "/" + part + ".log";
 }
 
 QString DesktopSession::LogTail(const QString& part) const {
-    QFile log(root_.path() + "/" + part + ".log");
+    QFile log(LogFile(part));
     if (!log.open(QIODevice::ReadOnly)) return {};
     const QByteArray text = log.readAll();
     return QString::fromUtf8(text.right(1500));
-}
-
-QString DesktopSession::AwaitLogLine(const QString& part, const QString& pattern) const {
-    const QRegularExpression line(pattern, QRegularExpression::MultilineOption);
-    QString found;
-    WaitUntil(
-        [&] {
-            found = line.match(LogTail(part)).captured(1);
-            return !found.isEmpty();
-        },
-        std::chrono::seconds(20));
-    return found;
 }
 
 QByteArray DesktopSession::Capture(const QString& program, const QStringList& arguments) {

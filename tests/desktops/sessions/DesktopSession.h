@@ -3,8 +3,6 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <chrono>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -56,11 +54,13 @@ class DesktopSession {
     // Starts a long-running part of the session, its output kept in a log beside it.
     // `part` names it (and its log) where one program runs twice.
     void Launch(const QString& program, const QStringList& arguments, QString part = {});
-    // The end of a launched program's log, for error texts.
+    // A part of the session not yet started, for a helper that starts it itself (not as
+    // the session's user).
+    QProcess& NewPart(const QString& part);
+    // Where a part's output is kept.
+    QString LogFile(const QString& part) const;
+    // The end of a part's log, for error texts.
     QString LogTail(const QString& part) const;
-    // The first capture of the first line in a launched program's log that matches,
-    // once it is there; empty after 20 s.
-    QString AwaitLogLine(const QString& part, const QString& pattern) const;
     QByteArray Capture(const QString& program, const QStringList& arguments);
 
     QTemporaryDir root_;
@@ -85,9 +85,6 @@ class XDesktopSession : public DesktopSession {
     explicit XDesktopSession(const QString& currentDesktop);
     QString StartDisplay() override;
 };
-
-// Polls until the condition holds or the time is up.
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit);
 
 std::unique_ptr<DesktopSession> MakeXfceSession();
 std::unique_ptr<DesktopSession> MakeCinnamonSession();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/QtPrinting.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ void RealDesktop::Apply(const Change& change) {
 void RealDesktop::ExpectShown(const Change& change) {
     QImage screen;
     QString mismatches;
-    const bool shown = WaitUntil(
+    const bool shown = testsupport::WaitFor(
         [&] {
             screen = session->Screenshot();
             mismatches =

@@ -2,13 +2,14 @@
 #include <QDBusObjectPath>
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
 
 #include "desktops/sessions/DesktopSession.h"
+#include "support/XDisplay.h"
 
 using namespace std::chrono_literals;
+using testsupport::WaitFor;
 
 XDesktopSession::XDesktopSession(const QString& currentDesktop) : DesktopSession(false) {
     environment_.insert("XDG_CURRENT_DESKTOP", currentDesktop);
@@ -16,16 +17,13 @@ XDesktopSession::XDesktopSession(const QString& currentDesktop) : DesktopSession
 }
 
 QString XDesktopSession::StartDisplay() {
-    // -noreset: the root window keeps its picture when a client leaves, as in a session.
-    Launch("Xvfb",
-           {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
-    const QString number = AwaitLogLine("Xvfb", "^([0-9]+)$");
-    if (number.isEmpty()) return "Xvfb did not start: " + LogTail("Xvfb");
-    environment_.insert("DISPLAY", ":" + number);
+    const QString display = testsupport::StartXvfb(NewPart("Xvfb"), "1024x768x24", LogFile("Xvfb"));
+    if (display.isEmpty()) return "Xvfb did not start: " + LogTail("Xvfb");
+    environment_.insert("DISPLAY", display);
     // Started after DISPLAY and the folders are set: services it starts on demand
     // (xfconfd, dconf) inherit them.
-    Launch("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-    const QString address = AwaitLogLine("dbus-daemon", "^(unix:[^\\n]+)$");
+    const QString address =
+        testsupport::StartSessionBus(NewPart("dbus-daemon"), LogFile("dbus-daemon"));
     if (address.isEmpty()) return "dbus-daemon did not start: " + LogTail("dbus-daemon");
     environment_.insert("DBUS_SESSION_BUS_ADDRESS", address);
     return {};
@@ -48,7 +46,7 @@ class XfceSession : public XDesktopSession {
     // program wrote before it started).
     QString StartDrawing() override {
         Launch("openbox", {});
-        if (!WaitUntil(
+        if (!WaitFor(
                 [this] {
                     return Capture("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"})
                         .contains("window id");
@@ -57,7 +55,7 @@ class XfceSession : public XDesktopSession {
             return "openbox did not start: " + LogTail("openbox");
         }
         Launch("xfdesktop", {});
-        const bool ready = WaitUntil(
+        const bool ready = WaitFor(
             [this] {
                 return !Capture("xdotool", {"search", "--classname", "xfdesktop"}).isEmpty() &&
                        Capture("xfconf-query", {"-c", "xfce4-desktop", "-l"})
@@ -77,7 +75,7 @@ class MateSession : public XDesktopSession {
         // Without the fade a change shows in a fraction of a second.
         Run("gsettings", {"set", "org.mate.background", "background-fade", "false"});
         Launch("caja", {"--no-default-window", "--force-desktop", "--sm-client-disable"});
-        const bool shown = WaitUntil(
+        const bool shown = WaitFor(
             [this] {
                 return !Capture("xdotool",
                                 {"search", "--onlyvisible", "--classname", "desktop_window"})
@@ -179,7 +177,7 @@ class CinnamonSession : public XDesktopSession {
         }
         Run("gsettings", {"set", "org.cinnamon.desktop.background", "background-fade", "false"});
         Launch("csd-background", {});
-        const bool drawn = WaitUntil(
+        const bool drawn = WaitFor(
             [this] {
                 return Capture("xprop", {"-root", "_XROOTPMAP_ID"}).contains("pixmap id");
             },
@@ -199,7 +197,7 @@ class KdeSession : public XDesktopSession {
     // Ready once its scripting interface sees a desktop (10 to 15 s after the start).
     QString StartDrawing() override {
         Launch("plasmashell", {});
-        const bool ready = WaitUntil(
+        const bool ready = WaitFor(
             [this] {
                 return Run("dbus-send", {"--session", "--print-reply", "--dest=org.kde.plasmashell",
                                          "/PlasmaShell", "org.kde.PlasmaShell.evaluateScript",
@@ -222,15 +220,15 @@ class GnomeSession : public XDesktopSession {
     GnomeSession() : XDesktopSession("GNOME") {}
 
     QString StartDrawing() override {
-        Launch("dbus-daemon", {"--session", "--nofork", "--print-address=1"}, "system-bus");
-        const QString systemBus = AwaitLogLine("system-bus", "^(unix:[^\\n]+)$");
+        const QString systemBus =
+            testsupport::StartSessionBus(NewPart("system-bus"), LogFile("system-bus"));
         if (systemBus.isEmpty()) return "no system bus: " + LogTail("system-bus");
         environment_.insert("DBUS_SYSTEM_BUS_ADDRESS", systemBus);
         Launch("gnome-shell", {"--x11", "--replace"});
-        if (!WaitUntil([this] { return Overview().contains("true"); }, 90s)) {
+        if (!WaitFor([this] { return Overview().contains("true"); }, 90s)) {
             return "gnome-shell shows no overview: " + LogTail("gnome-shell");
         }
-        const bool closed = WaitUntil(
+        const bool closed = WaitFor(
             [this] {
                 Run("gdbus", {"call", "--session", "--dest", "org.gnome.Shell", "--object-path",
                               "/org/gnome/Shell", "--method", "org.freedesktop.DBus.Properties.Set",
@@ -264,7 +262,7 @@ class SwaySession : public DesktopSession {
         Launch("sway", {"--config", "/dev/null"});
         const QDir runtime(environment_.value("XDG_RUNTIME_DIR"));
         QString socket, display;
-        const bool listening = WaitUntil(
+        const bool listening = WaitFor(
             [&] {
                 socket = runtime.entryList({"sway-ipc.*.sock"}, QDir::System).value(0);
                 display = runtime.entryList({"wayland-[0-9]"}, QDir::System).value(0);
@@ -274,7 +272,7 @@ class SwaySession : public DesktopSession {
         if (!listening) return "sway did not start: " + LogTail("sway");
         environment_.insert("SWAYSOCK", runtime.filePath(socket));
         environment_.insert("WAYLAND_DISPLAY", display);
-        const bool answers = WaitUntil(
+        const bool answers = WaitFor(
             [this] {
                 return Run("swaymsg", {"-t", "get_outputs"}) == 0;
             },

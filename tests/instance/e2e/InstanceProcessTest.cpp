@@ -2,17 +2,17 @@
 // virtual display with a window manager.
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 
+#include "support/QtPrinting.h"
 #include "support/UnixSocket.h"
 #include "support/Unprivileged.h"
+#include "support/XDisplay.h"
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -23,24 +23,12 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <ostream>
 #include <vector>
 
-// Readable failure messages.
-void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
+using namespace std::chrono_literals;
+using testsupport::WaitFor;
 
 namespace {
-
-bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 10000) {
-    const QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
 
 QString RunTool(const QString& program, const QStringList& arguments,
                 const QProcessEnvironment& environment) {
@@ -63,20 +51,13 @@ class Display {
 
     // Empty on success, else what failed.
     QString Start() {
-        xvfb_.start("Xvfb", {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0",
-                             "1024x768x24"});
-        if (!WaitUntil([&] {
-                xvfb_.waitForReadyRead(50);
-                return xvfb_.canReadLine();
-            })) {
-            return "Xvfb did not start";
-        }
-        name_ = ":" + QString::fromLatin1(xvfb_.readLine()).trimmed();
+        name_ = testsupport::StartXvfb(xvfb_);
+        if (name_.isEmpty()) return "Xvfb did not start";
         environment_ = QProcessEnvironment::systemEnvironment();
         environment_.insert("DISPLAY", name_);
         openbox_.setProcessEnvironment(environment_);
         openbox_.start("openbox", {"--sm-disable"});
-        const bool managed = WaitUntil([&] {
+        const bool managed = WaitFor([&] {
             return RunTool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}, environment_)
                 .contains("window id");
         });
@@ -162,7 +143,7 @@ class InstanceProcessTest : public ::testing::Test {
     // The window id the copy prints once its event loop runs.
     static QString WaitReady(QProcess* process) {
         QString line;
-        WaitUntil([&] {
+        WaitFor([&] {
             process->waitForReadyRead(50);
             if (process->canReadLine()) line = QString::fromLatin1(process->readLine()).trimmed();
             return line.startsWith("ready ") || process->state() != QProcess::Running;
@@ -209,17 +190,6 @@ class InstanceProcessTest : public ::testing::Test {
 // with room for a slow start on a loaded machine.
 constexpr int kRefusedWithin = 4500;
 
-TEST_F(InstanceProcessTest, SecondStartHandsOverAndEnds) {
-    QProcess* first = Start(program_);
-    ASSERT_FALSE(WaitReady(first).isEmpty());
-    QProcess* second = Start(program_, {"-auto"});
-    const qint64 secondId = second->processId();
-    EXPECT_TRUE(EndsWithZero(second, kRefusedWithin));
-    EXPECT_TRUE(StillRunning(first));
-    EXPECT_EQ(LogLines(), QStringList({QString("pid=%1 count=2").arg(secondId),
-                                       "item=\"" + program_ + "\"", "item=-auto"}));
-}
-
 TEST_F(InstanceProcessTest, CopyUnderAnotherPathRunsBeside) {
     QProcess* first = Start(program_);
     ASSERT_FALSE(WaitReady(first).isEmpty());
@@ -252,16 +222,16 @@ TEST_F(InstanceProcessTest, FiveStartedAtOnceLeaveExactlyOne) {
         return std::count_if(copies.begin(), copies.end(),
                              [](QProcess* copy) { return copy->state() == QProcess::NotRunning; });
     };
-    EXPECT_TRUE(WaitUntil([&] {
+    EXPECT_TRUE(WaitFor([&] {
         for (QProcess* copy : copies) copy->waitForFinished(10);
         return ended() == 4;
     }));
-    EXPECT_FALSE(WaitUntil(
+    EXPECT_FALSE(WaitFor(
         [&] {
             for (QProcess* copy : copies) copy->waitForFinished(10);
             return ended() > 4;
         },
-        1000));
+        1000ms));
     int running = 0;
     for (QProcess* copy : copies) {
         if (copy->state() == QProcess::Running) {
@@ -283,16 +253,16 @@ TEST_F(InstanceProcessTest, RefusalBringsTheWindowToTheFrontAlsoFromMinimised) {
     ASSERT_FALSE(otherWindow.isEmpty());
 
     RunTool("xdotool", {"windowactivate", "--sync", otherWindow}, display->Environment());
-    ASSERT_TRUE(WaitUntil([&] { return ActiveWindow() == otherWindow; }));
+    ASSERT_TRUE(WaitFor([&] { return ActiveWindow() == otherWindow; }));
     EXPECT_TRUE(EndsWithZero(Start(program_), kRefusedWithin));
-    EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == window; }, 5000))
+    EXPECT_TRUE(WaitFor([&] { return ActiveWindow() == window; }, 5000ms))
         << "active: " << ActiveWindow().toStdString();
 
     RunTool("xdotool", {"windowminimize", "--sync", window}, display->Environment());
     RunTool("xdotool", {"windowactivate", "--sync", otherWindow}, display->Environment());
-    ASSERT_TRUE(WaitUntil([&] { return ActiveWindow() == otherWindow; }));
+    ASSERT_TRUE(WaitFor([&] { return ActiveWindow() == otherWindow; }));
     EXPECT_TRUE(EndsWithZero(Start(program_), kRefusedWithin));
-    EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == window; }, 5000))
+    EXPECT_TRUE(WaitFor([&] { return ActiveWindow() == window; }, 5000ms))
         << "active: " << ActiveWindow().toStdString() << " W " << window.toStdString() << " "
         << RunTool("xprop", {"-id", window, "WM_STATE", "_NET_WM_STATE"}, display->Environment())
                .toStdString();
@@ -315,14 +285,6 @@ TEST_F(InstanceProcessTest, AllowedCopiesRunOn) {
     }
 }
 
-TEST_F(InstanceProcessTest, CopyThatGetsNoAnswerInTimeEnds) {
-    QProcess* first = Start(program_, {}, "hang");  // its handler blocks for 8 s
-    ASSERT_FALSE(WaitReady(first).isEmpty());
-    QProcess* second = Start(program_);
-    EXPECT_TRUE(EndsWithZero(second, 15000));
-    EXPECT_TRUE(StillRunning(first));
-}
-
 std::string SendRaw(const QString& socketPath, const std::string& bytes) {
     const int fd = testsupport::ConnectUnixSocket(QFile::encodeName(socketPath).toStdString());
     if (fd < 0) return "no connection";
@@ -335,21 +297,6 @@ std::string SendRaw(const QString& socketPath, const std::string& bytes) {
     for (ssize_t got; (got = recv(fd, buffer, sizeof buffer, 0)) > 0;) reply.append(buffer, got);
     close(fd);
     return reply;
-}
-
-TEST_F(InstanceProcessTest, HostileClientGetsNothingAndTheCopyKeepsWorking) {
-    QProcess* first = Start(program_);
-    ASSERT_FALSE(WaitReady(first).isEmpty());
-    ASSERT_EQ(Sockets().size(), 1);
-    const QString socketPath = SocketPath();
-    const std::string header100 = std::string("\x01\0\0\0\x64\0\0\0", 8);
-    const std::string huge = std::string("\x01\0\0\0\xff\xff\xff\xff", 8);
-    for (const std::string& bytes : {std::string("garbage"), header100 + "short", huge + "x"}) {
-        EXPECT_EQ(SendRaw(socketPath, bytes), "");
-    }
-    EXPECT_TRUE(StillRunning(first));
-    EXPECT_TRUE(EndsWithZero(Start(program_), kRefusedWithin));
-    EXPECT_EQ(LogLines().size(), 2);  // the one proper hand-over: its header and one item
 }
 
 // Connections that say nothing and stay open while the object lives.
@@ -372,23 +319,75 @@ class HeldConnections {
     std::vector<int> fds_;
 };
 
-TEST_F(InstanceProcessTest, HeldConnectionsDoNotKeepAHandOverFromTheRunningCopy) {
-    QProcess* first = Start(program_);
-    ASSERT_FALSE(WaitReady(first).isEmpty());
-    HeldConnections held(SocketPath(), 40);
-    ASSERT_EQ(held.Open(), 40);
-    QProcess* second = Start(program_, {"-next"});
-    const qint64 secondId = second->processId();
-    EXPECT_TRUE(EndsWithZero(second, kRefusedWithin));
-    EXPECT_TRUE(StillRunning(first));
-    EXPECT_EQ(LogLines().value(0), QString("pid=%1 count=2").arg(secondId));
-}
-
-TEST_F(InstanceProcessTest, HandOverThatFailsInTheRunningCopyEndsTheNewOne) {
-    QProcess* first = Start(program_, {}, "throw");
-    ASSERT_FALSE(WaitReady(first).isEmpty());
-    EXPECT_TRUE(EndsWithZero(Start(program_), kRefusedWithin));
-    EXPECT_TRUE(StillRunning(first));
+// Whatever the running copy meets before or during the hand-over, a second start of the
+// same program ends with exit code 0 and the running copy runs on.
+TEST_F(InstanceProcessTest, SecondStartEndsAndTheRunningCopyRunsOn) {
+    std::unique_ptr<HeldConnections> held;
+    const std::string header100 = std::string("\x01\0\0\0\x64\0\0\0", 8);
+    const std::string huge = std::string("\x01\0\0\0\xff\xff\xff\xff", 8);
+    const struct {
+        const char* what;
+        const char* handler;                          // the running copy's
+        std::function<void(QProcess* first)> before;  // the second start
+        QStringList arguments;                        // of the second start
+        int within;
+        std::function<void(qint64 secondId)> expectLog;
+    } cases[] = {
+        {"a plain hand-over",
+         "refuse",
+         {},
+         {"-auto"},
+         kRefusedWithin,
+         [&](qint64 secondId) {
+             EXPECT_EQ(LogLines(), QStringList({QString("pid=%1 count=2").arg(secondId),
+                                                "item=\"" + program_ + "\"", "item=-auto"}));
+         }},
+        {"hostile clients got nothing before",
+         "refuse",
+         [&](QProcess* first) {
+             ASSERT_EQ(Sockets().size(), 1);
+             const QString socketPath = SocketPath();
+             for (const std::string& bytes :
+                  {std::string("garbage"), header100 + "short", huge + "x"}) {
+                 EXPECT_EQ(SendRaw(socketPath, bytes), "");
+             }
+             EXPECT_TRUE(StillRunning(first));
+         },
+         {},
+         kRefusedWithin,
+         // The one proper hand-over: its header and one item.
+         [&](qint64) { EXPECT_EQ(LogLines().size(), 2); }},
+        {"40 idle connections held",
+         "refuse",
+         [&](QProcess*) {
+             held = std::make_unique<HeldConnections>(SocketPath(), 40);
+             ASSERT_EQ(held->Open(), 40);
+         },
+         {"-next"},
+         kRefusedWithin,
+         [&](qint64 secondId) {
+             EXPECT_EQ(LogLines().value(0), QString("pid=%1 count=2").arg(secondId));
+         }},
+        {"the running copy's handler fails", "throw", {}, {}, kRefusedWithin, {}},
+        // The handler blocks for 8 s: the second start gets no answer in time.
+        {"the running copy's handler hangs", "hang", {}, {}, 15000, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QProcess* first = Start(program_, {}, c.handler);
+        ASSERT_FALSE(WaitReady(first).isEmpty());
+        if (c.before) c.before(first);
+        if (HasFatalFailure()) return;
+        QProcess* second = Start(program_, c.arguments);
+        const qint64 secondId = second->processId();
+        EXPECT_TRUE(EndsWithZero(second, c.within));
+        EXPECT_TRUE(StillRunning(first));
+        if (c.expectLog) c.expectLog(secondId);
+        held.reset();
+        TearDown();
+        processes_.clear();
+        QFile::remove(root_.filePath("log"));
+    }
 }
 
 }  // namespace
@@ -407,7 +406,7 @@ class ProgramProcessTest : public InstanceProcessTest {
     // The copy answers hand-overs once its event loop runs; a probe that it refuses
     // changes nothing in it.
     bool WaitServing(QProcess* process) {
-        return WaitUntil([&] {
+        return WaitFor([&] {
                    if (process->state() != QProcess::Running) return true;
                    return SendRaw(SocketPath(), std::string("\x01\0\0\0\x02\0\0\0x\0", 10)) ==
                           std::string("\x81\0\x86\xda", 4);
@@ -430,7 +429,7 @@ TEST_F(ProgramProcessTest, SecondStartEndsAndChangesNothingInTheFirst) {
     ASSERT_TRUE(WaitServing(first));
     // This display has no notification area, so the first copy shows its window once its
     // start-up is over; the comparison starts from there.
-    ASSERT_TRUE(WaitUntil([&] { return !VisibleWindows().isEmpty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !VisibleWindows().isEmpty(); }));
     const QString windowsBefore = VisibleWindows();
     EXPECT_TRUE(EndsWithZero(Start(program_, {"-auto"}), kRefusedWithin));
     EXPECT_TRUE(StillRunning(first));
@@ -441,7 +440,7 @@ TEST_F(ProgramProcessTest, ShowBringsTheWindowToTheFrontWhereOtherStartsLeaveItB
     QProcess* first = Start(program_);
     ASSERT_TRUE(WaitServing(first));
     QString window;
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(WaitFor([&] {
         window = RunTool("xdotool", {"search", "--onlyvisible", "--name", "^Einstellungen "},
                          display->Environment());
         return !window.isEmpty();
@@ -449,14 +448,14 @@ TEST_F(ProgramProcessTest, ShowBringsTheWindowToTheFrontWhereOtherStartsLeaveItB
     const QString otherWindow = WaitReady(Start(CopyProgram(root_.filePath("elsewhere"))));
     ASSERT_FALSE(otherWindow.isEmpty());
     RunTool("xdotool", {"windowactivate", "--sync", otherWindow}, display->Environment());
-    ASSERT_TRUE(WaitUntil([&] { return ActiveWindow() == otherWindow; }));
+    ASSERT_TRUE(WaitFor([&] { return ActiveWindow() == otherWindow; }));
 
     for (const QStringList& arguments : {QStringList{}, QStringList{"-auto"}, {"-next"}}) {
         EXPECT_TRUE(EndsWithZero(Start(program_, arguments), kRefusedWithin));
     }
-    EXPECT_FALSE(WaitUntil([&] { return ActiveWindow() != otherWindow; }, 1500));
+    EXPECT_FALSE(WaitFor([&] { return ActiveWindow() != otherWindow; }, 1500ms));
     EXPECT_TRUE(EndsWithZero(Start(program_, {"-show"}), kRefusedWithin));
-    EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == window; }, 5000))
+    EXPECT_TRUE(WaitFor([&] { return ActiveWindow() == window; }, 5000ms))
         << "active: " << ActiveWindow().toStdString();
     EXPECT_TRUE(StillRunning(first));
 }
@@ -465,7 +464,7 @@ TEST_F(ProgramProcessTest, CopyUnderAnotherPathRunsBeside) {
     QProcess* first = Start(program_);
     ASSERT_TRUE(WaitServing(first));
     QProcess* other = Start(CopyProgram(root_.filePath("elsewhere"), MOTIVKARUSSELL_PROGRAM));
-    EXPECT_TRUE(WaitUntil([&] { return Sockets().size() == 2; }));
+    EXPECT_TRUE(WaitFor([&] { return Sockets().size() == 2; }));
     EXPECT_TRUE(StillRunning(other));
     EXPECT_TRUE(StillRunning(first));
 }
@@ -489,8 +488,8 @@ TEST_F(ProgramProcessTest, FiveStartedAtOnceLeaveExactlyOne) {
         return std::count_if(copies.begin(), copies.end(),
                              [](QProcess* copy) { return copy->state() == QProcess::Running; });
     };
-    EXPECT_TRUE(WaitUntil([&] { return running() == 1; }, 20000));
-    EXPECT_FALSE(WaitUntil([&] { return running() != 1; }, 1000));
+    EXPECT_TRUE(WaitFor([&] { return running() == 1; }, 20000ms));
+    EXPECT_FALSE(WaitFor([&] { return running() != 1; }, 1000ms));
     for (QProcess* copy : copies) {
         if (copy->state() == QProcess::Running) continue;
         EXPECT_EQ(copy->exitStatus(), QProcess::NormalExit);
@@ -607,7 +606,7 @@ TEST_F(ProgramProcessTest, NoUsableFolderForTheCheckIsAnErrorNotAnUncheckedRun) 
     blocker.close();
     QProcess* copy = Start(program_);
     QString box;
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(WaitFor([&] {
         box = RunTool("xdotool", {"search", "--onlyvisible", "--name", "Motivkarussell"},
                       display->Environment());
         return !box.isEmpty() || copy->state() != QProcess::Running;
