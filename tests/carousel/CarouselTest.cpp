@@ -98,7 +98,9 @@ TEST_F(CarouselTest, RunModesAtStartChangeWithoutAnyWindowSystem) {
         Carousel core(Services());
         core.Start();
         EXPECT_EQ(applied_.size(), c.changes);
-        if (c.changes) EXPECT_EQ(applied_.first(), core.Lastname());
+        if (c.changes) {
+            EXPECT_EQ(applied_.first(), core.Lastname());
+        }
         EXPECT_EQ(core.Timer().Enabled(), c.timerOn);
         QStringList listed = core.Dateiliste().Items();
         listed.sort();
