@@ -2,9 +2,11 @@
 # Start-up and idle: the program with a list file of 100,000 entries in run mode 1 on an
 # Xvfb screen of 1920 × 1080 with a tray host. Measures the time from process start to the
 # new wallpaper on the root window (its _XROOTPMAP_ID changes), and the same for apply-once
-# on the same picture, taking turns; then the resident memory and the wake-ups (context switches of all
-# threads) over a minute idle in the tray, side by side with Variety started on the same
-# folder (as the unprivileged user nobody, with its own home and a private D-Bus session).
+# on the same picture, taking turns, for a large and a small JPEG. Then a copy started by
+# the autostart entry in run mode 3, its window never shown: resident memory and wake-ups
+# (context switches of all threads) a minute after start; its memory again once the window
+# has been shown and hidden; side by side with Variety started on the same folder (as the
+# unprivileged user nobody, with its own home and a private D-Bus session).
 # BUILD_DIR (default build) names the release build; RUNS start-ups; IDLE_SECONDS (60).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,17 +16,25 @@ RUNS=${RUNS:-10}
 IDLE_SECONDS=${IDLE_SECONDS:-60}
 ENTRIES=100000
 CACHE=${XDG_CACHE_HOME:-$HOME/.cache}/motivkarussell-bench
-PHOTO=$CACHE/photo-3000x2000.jpg
 
 # The peers and tools are only the benchmark's business.
-"$(dirname "${BASH_SOURCE[0]}")/../scripts/setup" variety trayer hyperfine imagemagick x11-utils x11-xserver-utils dbus util-linux
+"$(dirname "${BASH_SOURCE[0]}")/../scripts/setup" variety trayer hyperfine imagemagick x11-utils x11-xserver-utils xdotool dbus util-linux
 
-if [[ ! -s "$PHOTO" ]]; then
-    echo "making $PHOTO ..."
-    mkdir -p "$CACHE"
-    convert -seed 11 -size 3000x2000 plasma:fractal -quality 90 "$PHOTO.tmp.jpg"
-    mv "$PHOTO.tmp.jpg" "$PHOTO"
-fi
+# The large JPEG shares apply.sh's cache; the small one shows the fixed cost.
+PICTURES=(
+    "photo-6000x4000.jpg|-seed 7 -size 6000x4000 plasma:fractal -quality 90"
+    "tiny-64x48.jpg|-seed 9 -size 64x48 plasma:fractal -quality 92"
+)
+mkdir -p "$CACHE"
+for entry in "${PICTURES[@]}"; do
+    name=${entry%%|*}
+    if [[ ! -s "$CACHE/$name" ]]; then
+        echo "making $CACHE/$name ..."
+        # shellcheck disable=SC2086
+        convert ${entry#*|} "$CACHE/tmp-$name"
+        mv "$CACHE/tmp-$name" "$CACHE/$name"
+    fi
+done
 
 cmake --build "$BUILD_DIR" --target motivkarussell apply-once >/dev/null
 PROGRAM=$(cd "$BUILD_DIR" && pwd)/motivkarussell
@@ -36,20 +46,23 @@ chmod 755 "$scratch"
 pics=$scratch/pictures
 bin=$scratch/bin
 mkdir -p "$pics" "$bin"
-mkdir -p "$scratch/sources"
-cp "$PHOTO" "$scratch/sources/0.jpg"
-cp "$PHOTO" "$scratch/sources/1.jpg"
 # 100,000 names of one picture (two copies: a file takes at most 65,000 links): every pick
 # is a real file, and the folder costs no space. The list names them in order.
-perl -e 'for my $i (1 .. $ARGV[0]) {
-             my $name = sprintf("%s/photo-%06d.jpg", $ARGV[2], $i);
-             link(sprintf("%s/%d.jpg", $ARGV[1], $i % 2), $name) or die "$name: $!";
-             print "$name\r\n";
-         }' "$ENTRIES" "$scratch/sources" "$pics" >"$bin/Wallpaper.list"
+list_of() {
+    rm -rf "$pics" "$scratch/sources" && mkdir -p "$pics" "$scratch/sources"
+    cp "$1" "$scratch/sources/0.jpg"
+    cp "$1" "$scratch/sources/1.jpg"
+    perl -e 'for my $i (1 .. $ARGV[0]) {
+                 my $name = sprintf("%s/photo-%06d.jpg", $ARGV[2], $i);
+                 link(sprintf("%s/%d.jpg", $ARGV[1], $i % 2), $name) or die "$name: $!";
+                 print "$name\r\n";
+             }' "$ENTRIES" "$scratch/sources" "$pics" >"$bin/Wallpaper.list"
+}
 cp "$PROGRAM" "$bin/motivkarussell"  # a writable program folder keeps the settings beside it
+# write_settings RUNMODE
 write_settings() {
-    printf '[hintergrundbildeinstellungen]\r\nSektionVorhanden=1\r\nOptionen=1\r\nbildoptionen=1\r\nstrecken=1\r\nusedateiliste=1\r\nverzeichnis=%s/\r\nQuietmode=1\r\n\r\n[Check]\r\nWroteSuccesful=1\r\n\r\n' \
-        "$pics" >"$bin/motivkarussell.ini"
+    printf '[hintergrundbildeinstellungen]\r\nSektionVorhanden=1\r\nOptionen=%s\r\nbildoptionen=1\r\nstrecken=1\r\nusedateiliste=1\r\nverzeichnis=%s/\r\nMinuten=60\r\nQuietmode=1\r\n\r\n[Check]\r\nWroteSuccesful=1\r\n\r\n' \
+        "${1:-1}" "$pics" >"$bin/motivkarussell.ini"
 }
 
 export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/config XDG_RUNTIME_DIR=$scratch/runtime
@@ -95,23 +108,28 @@ until_root_changes_ms() {
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-echo "start-up to the changed wallpaper, $RUNS runs each, list of $ENTRIES entries ..."
-write_settings
-until_root_changes_ms "$bin/motivkarussell" >/dev/null  # warm the caches
-program_times=()
-apply_times=()
-for _ in $(seq "$RUNS"); do
+rows=()
+for entry in "${PICTURES[@]}"; do
+    name=${entry%%|*}
+    list_of "$CACHE/$name"
+    echo "start-up to the changed wallpaper, $name, $RUNS runs each, list of $ENTRIES entries ..."
     write_settings
-    program_times+=("$(until_root_changes_ms "$bin/motivkarussell")")
-    apply_times+=("$(until_root_changes_ms "$APPLY" "$pics/photo-000001.jpg" 1 1 0)")
+    until_root_changes_ms "$bin/motivkarussell" >/dev/null  # warm the caches
+    program_times=()
+    apply_times=()
+    for _ in $(seq "$RUNS"); do
+        write_settings
+        program_times+=("$(until_root_changes_ms "$bin/motivkarussell")")
+        apply_times+=("$(until_root_changes_ms "$APPLY" "$pics/photo-000001.jpg" 1 1 0)")
+    done
+    startup_median=$(printf '%s\n' "${program_times[@]}" | median)
+    apply_median=$(printf '%s\n' "${apply_times[@]}" | median)
+    # apply-once as a whole process too: its exit comes after the root window has changed.
+    hyperfine -N --warmup 2 --runs "$RUNS" --export-csv "$scratch/apply.csv" \
+        -n apply-once "$APPLY $pics/photo-000001.jpg 1 1 0" >/dev/null
+    apply_process=$(tail -n1 "$scratch/apply.csv" | cut -d, -f4 | awk '{ printf "%.1f", $1 * 1000 }')
+    rows+=("$name|$startup_median|$apply_median|$apply_process")
 done
-startup_median=$(printf '%s\n' "${program_times[@]}" | median)
-apply_median=$(printf '%s\n' "${apply_times[@]}" | median)
-
-# apply-once as a whole process too: its exit comes after the root window has changed.
-hyperfine -N --warmup 2 --runs "$RUNS" --export-csv "$scratch/apply.csv" \
-    -n apply-once "$APPLY $pics/photo-000001.jpg 1 1 0" >/dev/null
-apply_process=$(tail -n1 "$scratch/apply.csv" | cut -d, -f4 | awk '{ printf "%.1f", $1 * 1000 }')
 
 # Resident memory (KB) of a process and its children, and the context switches of all
 # their threads.
@@ -133,15 +151,27 @@ switches() {
 }
 tree_pids() { echo "$1" $(pgrep -P "$1" || true); }
 
-echo "a minute idle in the tray ..."
-write_settings
-"$bin/motivkarussell" >/dev/null 2>&1 &
+echo "started by the autostart entry in run mode 3, a minute idle in the tray ..."
+write_settings 3
+"$bin/motivkarussell" -auto >/dev/null 2>&1 &
 program_pid=$!
 sleep 5
 s0=$(switches "$program_pid")
-sleep "$IDLE_SECONDS"
+sleep "$((IDLE_SECONDS - 5))"
 s1=$(switches "$program_pid")
 program_rss=$(rss_kb "$program_pid")
+windows_before=$(xdotool search --name "^Einstellungen Motivkarussell$" 2>/dev/null | wc -l)
+echo "the window shown by a second start and hidden again ..."
+"$bin/motivkarussell" -show >/dev/null 2>&1
+window=""
+for _ in $(seq 100); do
+    window=$(xdotool search --onlyvisible --name "^Einstellungen Motivkarussell$" 2>/dev/null | head -n1 || true)
+    [ -n "$window" ] && break
+    sleep 0.1
+done
+[ -n "$window" ] && xdotool windowminimize "$window"
+sleep 10
+shown_rss=$(rss_kb "$program_pid")
 kill -TERM "$program_pid"
 wait "$program_pid" || true
 
@@ -177,14 +207,18 @@ fi
 echo
 printf '| %-44s | %14s |\n' measure value
 printf '|%s|%s|\n' "$(printf -- '-%.0s' {1..46})" "----------------"
-printf '| %-44s | %11s ms |\n' "start-up to changed wallpaper (median)" "$startup_median"
-printf '| %-44s | %11s ms |\n' "apply-once to changed wallpaper (median)" "$apply_median"
-printf '| %-44s | %14s |\n' "ratio (goal <= 1.3)" "$(awk -v a="$startup_median" -v b="$apply_median" 'BEGIN { printf "%.2f", a / b }')"
-printf '| %-44s | %11s ms |\n' "apply-once whole process (median)" "$apply_process"
-printf '| %-44s | %14s |\n' "start-up / apply-once whole process" "$(awk -v a="$startup_median" -v b="$apply_process" 'BEGIN { printf "%.2f", a / b }')"
-printf '| %-44s | %11s KB |\n' "idle resident memory (goal <= 30 MB)" "$program_rss"
+for row in "${rows[@]}"; do
+    IFS='|' read -r name startup_median apply_median apply_process <<<"$row"
+    printf '| %-44s | %11s ms |\n' "$name: start-up to changed wallpaper" "$startup_median"
+    printf '| %-44s | %11s ms |\n' "$name: apply-once to changed wallpaper" "$apply_median"
+    printf '| %-44s | %14s |\n' "$name: ratio (goal <= 1.2)" "$(awk -v a="$startup_median" -v b="$apply_median" 'BEGIN { printf "%.2f", a / b }')"
+    printf '| %-44s | %11s ms |\n' "$name: apply-once whole process" "$apply_process"
+done
+printf '| %-44s | %11s KB |\n' "idle, window never shown (goal <= 28 MB)" "$program_rss"
+printf '| %-44s | %14s |\n' "settings windows before -show (goal 0)" "$windows_before"
+printf '| %-44s | %11s KB |\n' "idle, window shown and hidden again" "$shown_rss"
 printf '| %-44s | %11s KB |\n' "idle resident memory, Variety" "$variety_rss"
 if [ "$variety_rss" != "n/a" ]; then
     printf '| %-44s | %14s |\n' "memory ratio (goal < 0.33)" "$(awk -v a="$program_rss" -v b="$variety_rss" 'BEGIN { printf "%.2f", a / b }')"
 fi
-printf '| %-44s | %14s |\n' "wake-ups per second idle (label timer: 1)" "$(awk -v d=$((s1 - s0)) -v t="$IDLE_SECONDS" 'BEGIN { printf "%.2f", d / t }')"
+printf '| %-44s | %14s |\n' "wake-ups per second idle, window never shown" "$(awk -v d=$((s1 - s0)) -v t="$IDLE_SECONDS" 'BEGIN { printf "%.2f", d / t }')"

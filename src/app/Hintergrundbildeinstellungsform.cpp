@@ -391,7 +391,6 @@ void Thintergrundbildeinstellungen::ZeitakttimerTimer() {
 
 void Thintergrundbildeinstellungen::Zeigen1Click() {
     ZeitakttimerTimer();
-    Zeitakttimer->start();
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
@@ -412,8 +411,14 @@ void Thintergrundbildeinstellungen::closeEvent(QCloseEvent* event) {
         event->ignore();
 }
 
+// The label ticks only while someone can read it; a hidden window costs no wake-ups.
+void Thintergrundbildeinstellungen::showEvent(QShowEvent* event) {
+    ZeitakttimerTimer();
+    Zeitakttimer->start();
+    QWidget::showEvent(event);
+}
+
 void Thintergrundbildeinstellungen::hideEvent(QHideEvent* event) {
-    // The label is refreshed before the window is shown again.
     Zeitakttimer->stop();
     QWidget::hideEvent(event);
 }

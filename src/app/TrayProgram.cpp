@@ -164,7 +164,6 @@ void TrayProgram::Start() {
     if (IsRegSwitch(services_.Arguments)) {
         services_.CreateAutostartShortcut(kTitle, services_.ProgramPath, QStringLiteral("-auto"));
     }
-    core_.SetOptions(CarouselOptions{});
     Guarded([this] { core_.Start(); });
     // Without a notification area a hidden window could not be reached again.
     if (!services_.TrayAvailable()) EnsureWindow().show();

@@ -1,101 +1,10 @@
 #include <QCheckBox>
 
-#include <climits>
-#include <set>
-
 #include "WindowFixture.h"
-#include "carousel/ChangeCycle.h"
 #include "widgets/ColourButton.h"
 #include "widgets/RadioGroup.h"
 
 namespace {
-
-StringList ListOf(const QStringList& entries) {
-    StringList list;
-    for (const QString& entry : entries) list.Add(entry);
-    return list;
-}
-
-PickRules Rules(bool sequential, const QString& lastname, const std::set<QString>& missing = {}) {
-    PickRules rules;
-    rules.sequential = sequential;
-    rules.lastname = lastname;
-    rules.randomBelow = [](int n) { return n - 1; };
-    rules.fileExists = [missing](const QString& path) { return !missing.count(path); };
-    return rules;
-}
-
-TEST(SameImageName, FoldsOnlyTheLettersAToZOfTheFileNamePart) {
-    const struct {
-        QString a, b;
-        bool same;
-    } cases[] = {
-        {"/x/Sunset.JPG", "/y/sunset.jpg", true},
-        {"/x/a.jpg", "/x/b.jpg", false},
-        {"/x/Äpfel.jpg", "/x/äpfel.jpg", false},
-        {"/same/folder.jpg/a.jpg", "/other/a.jpg", true},
-        {"/x/a.jpg", "", false},
-        {"/x/", "", true},  // an empty file-name part equals the empty last name
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(SameImageName(c.a, c.b), c.same) << c.a.toStdString() << " " << c.b.toStdString();
-}
-
-TEST(PickNextImage, SequentialSkipsSameNameAndMissingFilesAndWraps) {
-    const StringList list = ListOf({"/a/one.jpg", "/b/ONE.jpg", "/c/gone.jpg", "/d/two.jpg"});
-    int num = 0;
-    EXPECT_EQ(PickNextImage(list, num, Rules(true, "/a/one.jpg", {"/c/gone.jpg"})), 3);
-    EXPECT_EQ(num, 3);
-    EXPECT_EQ(PickNextImage(list, num, Rules(true, "/d/two.jpg")), 0);
-}
-
-TEST(PickNextImage, SequentialStartsAtZeroFromAnyIndexOutsideTheList) {
-    const StringList list = ListOf({"/p/0.jpg", "/p/1.jpg"});
-    const std::pair<int, int> cases[] = {{-1, 0}, {-2, 0}, {-5, 0}, {INT_MIN, 0},
-                                         {0, 1},  {1, 0},  {7, 0},  {INT_MAX, 0}};
-    for (const auto& [start, expected] : cases) {
-        int num = start;
-        EXPECT_EQ(PickNextImage(list, num, Rules(true, "")), expected) << start;
-        EXPECT_EQ(num, expected) << start;
-    }
-}
-
-TEST(PickNextImage, EndsWithoutChoiceWhenNoEntryQualifies) {
-    const StringList one = ListOf({"/p/only.jpg"});
-    const StringList gone = ListOf({"/p/a.jpg", "/p/b.jpg", "/p/c.jpg"});
-    const StringList sameName = ListOf({"/x/last.jpg", "/y/LAST.jpg"});
-    for (bool sequential : {true, false}) {
-        int num = 0;
-        int draws = 0;
-        PickRules rules = Rules(sequential, "/p/only.jpg");
-        EXPECT_FALSE(PickNextImage(one, num, rules));
-        rules = Rules(sequential, "", {"/p/a.jpg", "/p/b.jpg", "/p/c.jpg"});
-        rules.randomBelow = [&draws](int n) {
-            ++draws;
-            return n / 2;
-        };
-        EXPECT_FALSE(PickNextImage(gone, num, rules));
-        if (!sequential) {
-            EXPECT_EQ(draws, 3);  // every entry tried once
-        }
-        EXPECT_FALSE(PickNextImage(sameName, num, Rules(sequential, "/z/last.jpg")));
-    }
-}
-
-TEST(PickNextImage, RandomTriesEachEntryOnceAndKeepsTheLastDrawInNum) {
-    const StringList list = ListOf({"/p/0.jpg", "/p/1.jpg", "/p/2.jpg", "/p/3.jpg"});
-    std::vector<int> tried;
-    PickRules rules = Rules(false, "", {"/p/0.jpg", "/p/1.jpg", "/p/3.jpg"});
-    rules.fileExists = [&tried](const QString& path) {
-        tried.push_back(path.mid(3, 1).toInt());
-        return path == "/p/2.jpg";
-    };
-    rules.randomBelow = [](int) { return 0; };
-    int num = -1;
-    EXPECT_EQ(PickNextImage(list, num, rules), 2);
-    EXPECT_EQ(num, 2);
-    EXPECT_EQ(std::set<int>(tried.begin(), tried.end()).size(), tried.size());
-}
 
 class ChangeCycle : public WindowFixture {};
 

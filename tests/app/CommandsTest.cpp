@@ -13,8 +13,8 @@
 #include <QTimer>
 
 #include "WindowFixture.h"
-#include "scan/FileName.h"
 #include "carousel/ChangeCycle.h"
+#include "scan/FileName.h"
 #include "widgets/ColourButton.h"
 #include "widgets/FolderPathEdit.h"
 #include "widgets/RadioGroup.h"

@@ -1,11 +1,11 @@
 #include <QCheckBox>
 
 #include "WindowFixture.h"
-#include "scan/FileName.h"
-#include "carousel/ChangeCycle.h"
 #include "app/ProgramCommand.h"
+#include "carousel/ChangeCycle.h"
 #include "instance/InstanceCheck.h"
 #include "instance/OneInstance.h"
+#include "scan/FileName.h"
 
 namespace {
 

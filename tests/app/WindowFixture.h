@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QMenu>
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -23,7 +23,6 @@
 #include "settings/AppPaths.h"
 #include "settings/IniDocument.h"
 #include "support/QtPrinting.h"
-
 
 struct WallpaperCall {
     QString file;
@@ -91,7 +90,7 @@ class WindowFixture : public ::testing::Test, public Dialogs {
         services.OpenUrl = [this](const QUrl& url) { openedUrls_.push_back(url); };
         services.ShowAboutDialog = [this](QWidget*) { ++aboutDialogs_; };
         services.core.ApplyWallpaper = [this](const QString& file, quint32 colour, int alignment,
-                                         int stretch) {
+                                              int stretch) {
             if (wallpaperFailure_) throw std::runtime_error(wallpaperFailure_->toStdString());
             wallpapers_.push_back({file, colour, alignment, stretch});
         };

@@ -180,8 +180,7 @@ TEST_F(CarouselTest, EveryMinutesChangesOnTheRealClockAndReportsFailures) {
     EXPECT_EQ(failures.first(), "kaputt");
     failure_.reset();
     const qsizetype before = applied_.size();
-    ASSERT_TRUE(
-        testsupport::RunEventsUntil([&] { return applied_.size() > before; }, 10000));
+    ASSERT_TRUE(testsupport::RunEventsUntil([&] { return applied_.size() > before; }, 10000));
 }
 
 // Run mode 2 asks to end the program once its time is up; ending is the caller's business.
