@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QMenu>
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -42,7 +42,7 @@ struct Balloon {
 };
 
 struct MessageBoxCall {
-    MessageBoxKind kind;
+    MessageKind kind;
     QString text;
 };
 
@@ -70,12 +70,17 @@ class WindowFixture : public ::testing::Test, public Dialogs {
         SetDialogsForTesting(nullptr);
     }
 
-    void ShowMessage(QWidget*, MessageBoxKind kind, const QString& text) override {
+    bool Message(QWidget*, MessageKind kind, const QString& text) override {
         messages_.push_back({kind, text});
+        return true;
     }
     std::optional<QColor> ChooseColour(QWidget* parent, const QColor& initial) override {
         if (realColourDialog_) return Dialogs::ChooseColour(parent, initial);
         return chosenColour_;
+    }
+    bool OpenUrl(const QUrl& url) override {
+        openedUrls_.push_back(url);
+        return true;
     }
 
     ProgramServices Services() {
@@ -95,10 +100,9 @@ class WindowFixture : public ::testing::Test, public Dialogs {
         services.core.ShowBalloon = [this](const QString& text) {
             balloons_.push_back({"Motivkarussell", text});
         };
-        services.OpenUrl = [this](const QUrl& url) { openedUrls_.push_back(url); };
         services.ShowAboutDialog = [this](QWidget*) { ++aboutDialogs_; };
         services.core.ApplyWallpaper = [this](const QString& file, quint32 colour, int alignment,
-                                         int stretch) {
+                                              int stretch) {
             if (wallpaperFailure_) throw std::runtime_error(wallpaperFailure_->toStdString());
             wallpapers_.push_back({file, colour, alignment, stretch});
         };
