@@ -13,13 +13,13 @@
 #include <exception>
 #include <memory>
 
-#include "about/InfoHooks.h"
 #include "about/InfoPictures.h"
 #include "about/InfoTexts.h"
 #include "about/UpdateCheck.h"
-#include "shortcut/VersionInfo.h"
-#include "widgets/HintText.h"
 #include "shortcut/TimeText.h"
+#include "shortcut/VersionInfo.h"
+#include "widgets/Dialogs.h"
+#include "widgets/HintText.h"
 
 namespace {
 
@@ -184,15 +184,15 @@ void Tinfodialog::Okbutclick() {
 }
 
 void Tinfodialog::Homepagebutclick() {
-    OpenInfoUrl(QUrl(Homepage));
+    CurrentDialogs().OpenUrl(QUrl(Homepage));
 }
 
 void Tinfodialog::Emailbutclick() {
-    OpenInfoUrl(QUrl(QStringLiteral("mailto:") + Mailadresse));
+    CurrentDialogs().OpenUrl(QUrl(QStringLiteral("mailto:") + Mailadresse));
 }
 
 void Tinfodialog::SpendenButtonClick() {
-    OpenInfoUrl(QUrl(kDonationPage));
+    CurrentDialogs().OpenUrl(QUrl(kDonationPage));
 }
 
 void Tinfodialog::Getnewversionclick() {
@@ -210,22 +210,23 @@ void Tinfodialog::Getnewversionclick() {
     try {
         server = download.FetchServerVersion();
     } catch (const std::exception& error) {
-        ShowInfoMessage(this, MessageKind::Error, QString::fromUtf8(error.what()));
+        CurrentDialogs().Message(this, MessageKind::Error, QString::fromUtf8(error.what()));
         return;
     }
     double installedVersion = 0;
     if (!GetVersionNumber(installedVersion)) return;
     if (!IsNewerThanInstalled(server.Text)) {
-        ShowInfoMessage(this, MessageKind::Information, CurrentInfoTexts().UpToDateText);
+        CurrentDialogs().Message(this, MessageKind::Information, CurrentInfoTexts().UpToDateText);
         return;
     }
     const QString question =
         FormatInfoText(CurrentInfoTexts().UpgradeQuestion, {installedVersion, server.Number});
-    if (!ShowInfoMessage(this, MessageKind::Confirmation, question)) return;
+    if (!CurrentDialogs().Message(this, MessageKind::Confirmation, question)) return;
     try {
         download.DownloadArchive(this, installedVersion, server.Number);
     } catch (const std::exception&) {
-        ShowInfoMessage(this, MessageKind::Information, CurrentInfoTexts().ConnectErrorText);
+        CurrentDialogs().Message(this, MessageKind::Information,
+                                 CurrentInfoTexts().ConnectErrorText);
     }
 }
 

@@ -7,15 +7,20 @@
 #include <stdexcept>
 
 #include "about/HttpFetch.h"
-#include "about/InfoHooks.h"
 #include "about/InfoTexts.h"
 #include "scan/FileAccess.h"
+#include "widgets/Dialogs.h"
 
 namespace {
 
 std::optional<UpdateTransferSettings>& TransferOverride() {
     static std::optional<UpdateTransferSettings> settings;
     return settings;
+}
+
+std::optional<QString>& ProgramFileOverride() {
+    static std::optional<QString> path;
+    return path;
 }
 
 UpdateTransferSettings TransferSettings() {
@@ -69,11 +74,11 @@ QString ChooseArchiveFile(QWidget* parent) {
                               .Folder = QFileInfo(program).absolutePath(),
                               .FileName = ChangeFileExt(program, QStringLiteral(".zip"))};
     for (;;) {
-        const QString chosen = AskInfoSaveFileName(parent, request);
+        const QString chosen = CurrentDialogs().SaveFileName(parent, request);
         if (chosen.isEmpty()) return QString();
         const QString target = ChangeFileExt(chosen, QStringLiteral(".zip"));
         if (!QFileInfo::exists(target) ||
-            ShowInfoMessage(parent, MessageKind::Confirmation, ReplaceQuestion(target)))
+            CurrentDialogs().Message(parent, MessageKind::Confirmation, ReplaceQuestion(target)))
             return target;
         request.Folder = QFileInfo(target).absolutePath();
         request.FileName = target;
@@ -93,6 +98,14 @@ UpdateTransferSettings DefaultUpdateTransferSettings() {
 
 void SetUpdateTransferSettingsForTesting(std::optional<UpdateTransferSettings> settings) {
     TransferOverride() = std::move(settings);
+}
+
+QString InfoProgramFile() {
+    return ProgramFileOverride().value_or(QCoreApplication::applicationFilePath());
+}
+
+void SetProgramFileForTesting(std::optional<QString> path) {
+    ProgramFileOverride() = std::move(path);
 }
 
 QString ChangeFileExt(const QString& path, const QString& ext) {
@@ -132,9 +145,10 @@ void UpdateDownload::DownloadArchive(QWidget* parent, double installedVersion,
         !file.commit())
         throw std::runtime_error(file.errorString().toStdString());
 
-    if (!OpenInfoUrl(QUrl::fromLocalFile(target)))
-        ShowInfoMessage(parent, MessageKind::Information, CurrentInfoTexts().UnzipFailedText);
-    ShowInfoMessage(
+    if (!CurrentDialogs().OpenUrl(QUrl::fromLocalFile(target)))
+        CurrentDialogs().Message(parent, MessageKind::Information,
+                                 CurrentInfoTexts().UnzipFailedText);
+    CurrentDialogs().Message(
         parent, MessageKind::Information,
         FormatInfoText(CurrentInfoTexts().InstallHintText, {installedVersion, serverVersion}));
 }

@@ -20,6 +20,10 @@ struct UpdateTransferSettings {
 UpdateTransferSettings DefaultUpdateTransferSettings();
 void SetUpdateTransferSettingsForTesting(std::optional<UpdateTransferSettings> settings);
 
+// The program file the about dialog describes and updates; by default the running program.
+QString InfoProgramFile();
+void SetProgramFileForTesting(std::optional<QString> path);
+
 // The path with its last extension replaced; a name without one gets ext appended.
 QString ChangeFileExt(const QString& path, const QString& ext);
 

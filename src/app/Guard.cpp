@@ -21,9 +21,9 @@ void WriteToStderr(const QString& text) {
 
 }  // namespace
 
-void ShowMessageBox(QWidget* parent, MessageBoxKind kind, const QString& text) {
-    if (kind != MessageBoxKind::Error) {
-        CurrentDialogs().ShowMessage(parent, kind, text);
+void ShowMessageBox(QWidget* parent, MessageKind kind, const QString& text) {
+    if (kind != MessageKind::Error) {
+        CurrentDialogs().Message(parent, kind, text);
         return;
     }
     // Timed changes go on while a box is open; a picture that fails at every tick would
@@ -33,7 +33,7 @@ void ShowMessageBox(QWidget* parent, MessageBoxKind kind, const QString& text) {
         return;
     }
     ErrorBoxOpen() = true;
-    CurrentDialogs().ShowMessage(parent, kind, text);
+    CurrentDialogs().Message(parent, kind, text);
     ErrorBoxOpen() = false;
 }
 
@@ -54,6 +54,6 @@ bool RunGuarded(QWidget* parent, const std::function<void()>& handler) {
     // nested handler failing meanwhile cannot meet a half-unwound exception.
     const std::optional<QString> failure = FailureOf(handler);
     if (!failure) return true;
-    ShowMessageBox(parent, MessageBoxKind::Error, *failure);
+    ShowMessageBox(parent, MessageKind::Error, *failure);
     return false;
 }

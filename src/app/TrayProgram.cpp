@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -46,7 +45,6 @@ ProgramServices DefaultProgramServices() {
     ProgramServices services;
     services.core = DefaultCarouselServices();
     services.TrayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
-    services.OpenUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     services.ShowAboutDialog = [](QWidget* owner) { Tinfodialog::Execute(owner); };
     services.CreateAutostartShortcut = CreateAutostartShortcut;
     services.Arguments = GivenArguments();
@@ -67,16 +65,14 @@ TrayProgram::TrayProgram(ProgramServices services)
     };
     const ProgramServices defaults = DefaultProgramServices();
     Complete(services_.TrayAvailable, defaults.TrayAvailable);
-    Complete(services_.OpenUrl, defaults.OpenUrl);
     Complete(services_.ShowAboutDialog, defaults.ShowAboutDialog);
     Complete(services_.CreateAutostartShortcut, defaults.CreateAutostartShortcut);
     if (services_.ProgramPath.isEmpty()) services_.ProgramPath = defaults.ProgramPath;
 
     connect(&core_, &Carousel::endRequested, this,
             [this] { Guarded([this] { Beenden2Click(); }); });
-    connect(&core_, &Carousel::tickFailed, this, [this](const QString& text) {
-        ShowMessageBox(BoxParent(), MessageBoxKind::Error, text);
-    });
+    connect(&core_, &Carousel::tickFailed, this,
+            [this](const QString& text) { ShowMessageBox(BoxParent(), MessageKind::Error, text); });
     QCoreApplication::instance()->installEventFilter(this);
     CreateMenu();
     CreateTray();
@@ -240,11 +236,11 @@ void TrayProgram::Autostartclick() {
     services_.CreateAutostartShortcut(kTitle, services_.ProgramPath, QStringLiteral("-auto"));
     QString text = AutostartConfirmationText();
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    ShowMessageBox(BoxParent(), MessageBoxKind::Information, text);
+    ShowMessageBox(BoxParent(), MessageKind::Information, text);
 }
 
 void TrayProgram::HilfeClick() {
-    services_.OpenUrl(QUrl(kHelpPage));
+    CurrentDialogs().OpenUrl(QUrl(kHelpPage));
 }
 
 void TrayProgram::Info1Click() {

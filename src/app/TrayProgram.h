@@ -15,7 +15,6 @@
 
 class QMenu;
 class QSystemTrayIcon;
-class QUrl;
 class QWidget;
 class TInstanceCheck;
 class Thintergrundbildeinstellungen;
@@ -27,7 +26,6 @@ struct ProgramServices {
     // Whether a notification area exists; without one the window is shown and never hidden.
     std::function<bool()> TrayAvailable;
     std::function<void(const QString& title, const QString& text)> ShowBalloon;
-    std::function<void(const QUrl& url)> OpenUrl;
     std::function<void(QWidget* owner)> ShowAboutDialog;
     std::function<void(const QString& title, const QString& programPath, const QString& arguments)>
         CreateAutostartShortcut;

@@ -1,9 +1,11 @@
 #include "widgets/Dialogs.h"
 
-#include <QApplication>
 #include <QColorDialog>
+#include <QDesktopServices>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QUrl>
 
 namespace {
 
@@ -14,12 +16,25 @@ Dialogs*& Installed() {
 
 }  // namespace
 
-void Dialogs::ShowMessage(QWidget* parent, MessageBoxKind kind, const QString& text) {
-    const QString title = QApplication::applicationDisplayName();
-    if (kind == MessageBoxKind::Error)
-        QMessageBox::critical(parent, title, text);
-    else
-        QMessageBox::information(parent, title, text);
+bool Dialogs::Message(QWidget* parent, MessageKind kind, const QString& text) {
+    QMessageBox box(parent);
+    box.setWindowTitle(QGuiApplication::applicationDisplayName());
+    // Texts composed with "\r" for a line break show it as one.
+    box.setText(QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    switch (kind) {
+        case MessageKind::Error:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case MessageKind::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
+        case MessageKind::Confirmation:
+            box.setIcon(QMessageBox::Question);
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            return box.exec() == QMessageBox::Yes;
+    }
+    box.setStandardButtons(QMessageBox::Ok);
+    return box.exec() == QMessageBox::Ok;
 }
 
 std::optional<QColor> Dialogs::ChooseColour(QWidget* parent, const QColor& initial) {
@@ -30,6 +45,23 @@ std::optional<QColor> Dialogs::ChooseColour(QWidget* parent, const QColor& initi
 
 QString Dialogs::ChooseFolder(QWidget* parent, const QString& start) {
     return QFileDialog::getExistingDirectory(parent, QString(), start);
+}
+
+QString Dialogs::SaveFileName(QWidget* parent, const SaveDialogRequest& request) {
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // The name typed is not always the name written: the caller asks about that one.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilter(request.Filter);
+    dialog.setDefaultSuffix(request.DefaultSuffix);
+    dialog.setDirectory(request.Folder);
+    dialog.selectFile(request.FileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+bool Dialogs::OpenUrl(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
 }
 
 Dialogs& CurrentDialogs() {

@@ -5,21 +5,35 @@
 
 #include <optional>
 
+class QUrl;
 class QWidget;
 
-enum class MessageBoxKind { Information, Error };
+// Confirmation asks Yes or No; the others have only OK.
+enum class MessageKind { Error, Confirmation, Information };
 
-// Every box and dialog the program asks the user through: message boxes, the colour
-// dialog and the folder dialog. Tests replace the whole set in one place instead of
-// answering modal windows nobody would close.
+struct SaveDialogRequest {
+    QString Filter;         // as a QFileDialog name filter
+    QString DefaultSuffix;  // without dot
+    QString Folder;
+    QString FileName;  // full path
+};
+
+// Every box and dialog the program asks the user through, and the desktop's URL handler:
+// tests replace the whole set in one place instead of answering modal windows nobody
+// would close.
 class Dialogs {
   public:
     virtual ~Dialogs() = default;
-    virtual void ShowMessage(QWidget* parent, MessageBoxKind kind, const QString& text);
+    // Texts may break lines with "\r". Returns true for Yes or OK.
+    virtual bool Message(QWidget* parent, MessageKind kind, const QString& text);
     // The chosen colour, or nothing when the user cancels.
     virtual std::optional<QColor> ChooseColour(QWidget* parent, const QColor& initial);
     // The chosen folder, or an empty text when the user cancels.
     virtual QString ChooseFolder(QWidget* parent, const QString& start);
+    // The chosen path, or an empty text when the user cancels.
+    virtual QString SaveFileName(QWidget* parent, const SaveDialogRequest& request);
+    // False when the desktop found no handler for the URL.
+    virtual bool OpenUrl(const QUrl& url);
 };
 
 // The dialogs in use: the real ones unless a test installed others.

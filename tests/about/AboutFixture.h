@@ -10,13 +10,13 @@
 #include <array>
 #include <optional>
 
-#include "about/InfoHooks.h"
 #include "about/InfoTexts.h"
 #include "about/UpdateCheck.h"
 #include "shortcut/VersionInfo.h"
+#include "widgets/Dialogs.h"
 
 // Answers the dialog's message boxes, save dialog and URL openings, and records them.
-struct FakePrompts {
+struct FakePrompts : Dialogs {
     struct Shown {
         MessageKind kind;
         QString text;
@@ -28,34 +28,29 @@ struct FakePrompts {
     int saveDialogs = 0;
     QString saveAs;           // empty: the user cancels
     QStringList saveAnswers;  // chosen in the save dialogs in turn, before saveAs
+    bool realSaveDialog = false;
     QList<QUrl> opened;
     bool openSucceeds = true;
 
-    InfoPrompts Hooks() {
-        return InfoPrompts{
-            .Message =
-                [this](MessageKind kind, const QString& text) {
-                    messages << Shown{kind, text};
-                    if (kind != MessageKind::Confirmation) return true;
-                    return answers.isEmpty() ? answerYes : answers.takeFirst();
-                },
-            .SaveFileName =
-                [this](const SaveDialogRequest& request) {
-                    saveRequest = request;
-                    ++saveDialogs;
-                    return saveAnswers.isEmpty() ? saveAs : saveAnswers.takeFirst();
-                },
-            .OpenUrl =
-                [this](const QUrl& url) {
-                    opened << url;
-                    return openSucceeds;
-                },
-        };
+    bool Message(QWidget*, MessageKind kind, const QString& text) override {
+        messages << Shown{kind, text};
+        if (kind != MessageKind::Confirmation) return true;
+        return answers.isEmpty() ? answerYes : answers.takeFirst();
+    }
+    QString SaveFileName(QWidget* parent, const SaveDialogRequest& request) override {
+        if (realSaveDialog) return Dialogs::SaveFileName(parent, request);
+        saveRequest = request;
+        ++saveDialogs;
+        return saveAnswers.isEmpty() ? saveAs : saveAnswers.takeFirst();
+    }
+    bool OpenUrl(const QUrl& url) override {
+        opened << url;
+        return openSucceeds;
     }
 };
 
 // A program file in a temporary folder, a chosen user language and locale, and the
-// dialog's hooks pointed at FakePrompts; everything global is put back afterwards.
+// dialogs replaced by FakePrompts; everything global is put back afterwards.
 class AboutTest : public ::testing::Test {
   protected:
     static constexpr std::array<const char*, 3> kLocaleVariables = {"LC_ALL", "LC_MESSAGES",
@@ -74,13 +69,13 @@ class AboutTest : public ::testing::Test {
         program.write("program");
         program.close();
         SetProgramFileForTesting(programFile);
-        SetInfoPromptsForTesting(prompts.Hooks());
+        SetDialogsForTesting(&prompts);
         ResetInfoTextsForTesting();
         UseLanguage("de_DE.UTF-8");
     }
 
     void TearDown() override {
-        SetInfoPromptsForTesting({});
+        SetDialogsForTesting(nullptr);
         SetProgramFileForTesting(std::nullopt);
         SetUpdateTransferSettingsForTesting(std::nullopt);
         ResetVersionResourceForTesting();

@@ -9,7 +9,6 @@
 #include "AboutFixture.h"
 #include "HttpTestServer.h"
 #include "about/Info.h"
-#include "about/InfoHooks.h"
 #include "about/InfoTexts.h"
 #include "about/UpdateCheck.h"
 

@@ -12,7 +12,6 @@
 #include "AboutFixture.h"
 #include "HttpTestServer.h"
 #include "about/Info.h"
-#include "about/InfoHooks.h"
 #include "about/InfoTexts.h"
 #include "about/UpdateCheck.h"
 
@@ -91,7 +90,6 @@ class UpdateCheckTest : public AboutTest {
         prompts.answerYes = true;
         prompts.saveAs = saveAs;
         prompts.openSucceeds = opens;
-        SetInfoPromptsForTesting(prompts.Hooks());
     }
 
     // Runs the update command of a fresh dialog; returns its final status bar text.
@@ -406,7 +404,6 @@ TEST_F(UpdateCheckTest, ReplacingIsAskedAboutTheFileReallyWritten) {
         AnswerPrompts(QString());
         prompts.saveAnswers = c.chosen;
         prompts.answers = c.answers;
-        SetInfoPromptsForTesting(prompts.Hooks());
         RunUpdate();
         EXPECT_EQ(prompts.saveDialogs, c.dialogs);
         if (c.dialogs > 1) {
@@ -429,9 +426,7 @@ TEST_F(UpdateCheckTest, RealSaveDialogLeavesTheQuestionToTheFileWritten) {
     WriteFile(outFolder + "/Neu.zip", "earlier archive");
     ServeRelease(server, "2,8\n", archive);
     AnswerPrompts(QString());
-    InfoPrompts hooks = prompts.Hooks();
-    hooks.SaveFileName = nullptr;
-    SetInfoPromptsForTesting(hooks);
+    prompts.realSaveDialog = true;
     QStringList seen;
     QTimer driver;
     driver.setInterval(20);

@@ -121,7 +121,7 @@ TEST_F(ChangeCycle, RendererFailureIsShownAndTheProgramRunsOn) {
     wallpaperFailure_ = "Das Bild kann nicht gelesen werden.";
     Click("testbut");
     ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_EQ(messages_[0].kind, MessageBoxKind::Error);
+    EXPECT_EQ(messages_[0].kind, MessageKind::Error);
     EXPECT_EQ(messages_[0].text, "Das Bild kann nicht gelesen werden.");
     wallpaperFailure_.reset();
     Click("testbut");

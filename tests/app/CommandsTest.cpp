@@ -155,7 +155,7 @@ TEST_F(Commands, MenuCommandsReachTheirHandlers) {
     ASSERT_EQ(shortcuts_.size(), 2u);
     EXPECT_EQ(shortcuts_[1], QStringList({"Motivkarussell", "/opt/mk/motivkarussell", "-auto"}));
     ASSERT_EQ(messages_.size(), 2u);
-    EXPECT_EQ(messages_[0].kind, MessageBoxKind::Information);
+    EXPECT_EQ(messages_[0].kind, MessageKind::Information);
     EXPECT_EQ(messages_[0].text,
               "Eine Verknüpfung im Autostartmenü wurde angelegt.\nDer Motivkarussell startet "
               "automatisch beim nächsten Windows Start");
@@ -187,7 +187,7 @@ TEST_F(Commands, FailedSaveOnCloseKeepsTheProgramRunning) {
     Click("Button4");
     EXPECT_EQ(programEnds_, 0);
     ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_EQ(messages_[0].kind, MessageBoxKind::Error);
+    EXPECT_EQ(messages_[0].kind, MessageKind::Error);
     QDir().rmdir(ListFile());
     Click("Button4");
     EXPECT_EQ(programEnds_, 1);
@@ -208,7 +208,7 @@ TEST_F(Commands, FailedOkChangesNoSetting) {
     QDir().mkpath(ListFile());  // the list file cannot be written
     Click("okbut");
     ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_EQ(messages_[0].kind, MessageBoxKind::Error);
+    EXPECT_EQ(messages_[0].kind, MessageKind::Error);
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
     EXPECT_EQ(settings.readAll(), before);
 }

@@ -12,12 +12,13 @@ namespace {
 TEST(Guard, WhileAnErrorBoxIsOpenLaterErrorsDoNotOpenAnother) {
     struct Boxes : Dialogs {
         std::vector<QString> texts;
-        void ShowMessage(QWidget*, MessageBoxKind, const QString& text) override {
+        bool Message(QWidget*, MessageKind, const QString& text) override {
             texts.push_back(text);
             if (texts.size() == 1) {  // a tick comes while the first box is open
                 EXPECT_FALSE(RunGuarded(nullptr, [] { throw std::runtime_error("second"); }));
-                ShowMessageBox(nullptr, MessageBoxKind::Information, "information");
+                ShowMessageBox(nullptr, MessageKind::Information, "information");
             }
+            return true;
         }
     } boxes;
     SetDialogsForTesting(&boxes);

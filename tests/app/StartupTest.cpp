@@ -129,7 +129,7 @@ TEST_F(Startup, UnreadableListFileIsReportedAndSkipsTheRestOfStartUp) {
     QDir().mkpath(ListFile());  // a folder where the file should be
     Start();
     ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_EQ(messages_[0].kind, MessageBoxKind::Error);
+    EXPECT_EQ(messages_[0].kind, MessageKind::Error);
     EXPECT_TRUE(wallpapers_.empty());
     // The program runs on: a change on demand scans and works.
     QDir().rmdir(ListFile());

@@ -37,7 +37,7 @@ struct Balloon {
 };
 
 struct MessageBoxCall {
-    MessageBoxKind kind;
+    MessageKind kind;
     QString text;
 };
 
@@ -65,12 +65,17 @@ class WindowFixture : public ::testing::Test, public Dialogs {
         SetDialogsForTesting(nullptr);
     }
 
-    void ShowMessage(QWidget*, MessageBoxKind kind, const QString& text) override {
+    bool Message(QWidget*, MessageKind kind, const QString& text) override {
         messages_.push_back({kind, text});
+        return true;
     }
     std::optional<QColor> ChooseColour(QWidget* parent, const QColor& initial) override {
         if (realColourDialog_) return Dialogs::ChooseColour(parent, initial);
         return chosenColour_;
+    }
+    bool OpenUrl(const QUrl& url) override {
+        openedUrls_.push_back(url);
+        return true;
     }
 
     ProgramServices Services() {
@@ -87,7 +92,6 @@ class WindowFixture : public ::testing::Test, public Dialogs {
         services.ShowBalloon = [this](const QString& title, const QString& text) {
             balloons_.push_back({title, text});
         };
-        services.OpenUrl = [this](const QUrl& url) { openedUrls_.push_back(url); };
         services.ShowAboutDialog = [this](QWidget*) { ++aboutDialogs_; };
         services.core.ApplyWallpaper = [this](const QString& file, quint32 colour, int alignment,
                                               int stretch) {

@@ -8,18 +8,30 @@
 
 #include "about/HttpTestServer.h"
 #include "about/Info.h"
-#include "about/InfoHooks.h"
 #include "about/UpdateCheck.h"
 #include "fuzz/FuzzSupport.h"
+#include "widgets/Dialogs.h"
 
 namespace {
+
+// Says no to every question, cancels every dialog and opens nothing.
+struct Refusals : Dialogs {
+    QList<MessageKind> shown;
+
+    bool Message(QWidget*, MessageKind kind, const QString&) override {
+        shown << kind;
+        return false;
+    }
+    QString SaveFileName(QWidget*, const SaveDialogRequest&) override { return QString(); }
+    bool OpenUrl(const QUrl&) override { return false; }
+};
 
 struct UpdateCheck {
     std::unique_ptr<QApplication> application;
     std::unique_ptr<QTemporaryDir> folder;
     std::unique_ptr<HttpTestServer> server;
     std::unique_ptr<Tinfodialog> dialog;
-    QList<MessageKind> shown;
+    Refusals dialogs;
 };
 
 UpdateCheck& TheUpdateCheck() {
@@ -47,16 +59,8 @@ UpdateCheck& TheUpdateCheck() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     UpdateCheck& check = TheUpdateCheck();
-    check.shown.clear();
-    SetInfoPromptsForTesting(InfoPrompts{
-        .Message =
-            [&check](MessageKind kind, const QString&) {
-                check.shown << kind;
-                return false;
-            },
-        .SaveFileName = [](const SaveDialogRequest&) { return QString(); },
-        .OpenUrl = [](const QUrl&) { return false; },
-    });
+    check.dialogs.shown.clear();
+    SetDialogsForTesting(&check.dialogs);
     // A fresh server each time, so that its record of requests does not grow.
     check.server = std::make_unique<HttpTestServer>();
     SetUpdateTransferSettingsForTesting(UpdateTransferSettings{
@@ -68,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     const QByteArray body(reinterpret_cast<const char*>(data), qsizetype(size));
     check.server->Serve("/download/motivkarussell.ver", HttpTestServer::Route::Body(body));
     check.dialog->Getnewversionclick();
-    fuzz::Require(check.shown.size() == 1, "exactly one message ends the check");
+    fuzz::Require(check.dialogs.shown.size() == 1, "exactly one message ends the check");
     for (const auto& request : check.server->Requests()) {
         fuzz::Require(!request.path.endsWith(".zip"), "no archive without the user's yes");
     }
