@@ -16,6 +16,7 @@
 #include "about/InfoPictures.h"
 #include "about/InfoTexts.h"
 #include "about/UpdateCheck.h"
+#include "scan/FileName.h"
 #include "shortcut/TimeText.h"
 #include "shortcut/VersionInfo.h"
 #include "widgets/Dialogs.h"

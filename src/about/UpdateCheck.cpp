@@ -9,6 +9,7 @@
 #include "about/HttpFetch.h"
 #include "about/InfoTexts.h"
 #include "scan/FileAccess.h"
+#include "scan/FileName.h"
 #include "widgets/Dialogs.h"
 
 namespace {
@@ -106,12 +107,6 @@ QString InfoProgramFile() {
 
 void SetProgramFileForTesting(std::optional<QString> path) {
     ProgramFileOverride() = std::move(path);
-}
-
-QString ChangeFileExt(const QString& path, const QString& ext) {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    return (dot > slash ? path.left(dot) : path) + ext;
 }
 
 UpdateDownload::UpdateDownload(QNetworkAccessManager& manager, QString zipName,

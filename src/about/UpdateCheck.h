@@ -24,9 +24,6 @@ void SetUpdateTransferSettingsForTesting(std::optional<UpdateTransferSettings> s
 QString InfoProgramFile();
 void SetProgramFileForTesting(std::optional<QString> path);
 
-// The path with its last extension replaced; a name without one gets ext appended.
-QString ChangeFileExt(const QString& path, const QString& ext);
-
 // The leading run of digits and commas of the version file, and its value.
 struct ServerVersion {
     QString Text;

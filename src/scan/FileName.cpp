@@ -120,3 +120,9 @@ QString FileNamePart(QStringView path) {
 QString FolderPart(QStringView path) {
     return path.first(path.lastIndexOf(u'/') + 1).toString();
 }
+
+QString ChangeFileExt(QStringView path, QStringView ext) {
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const qsizetype dot = path.lastIndexOf(u'.');
+    return (dot > slash ? path.first(dot) : path).toString() + ext;
+}

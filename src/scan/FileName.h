@@ -20,3 +20,6 @@ bool HoldsEscapedBytes(QStringView text);
 QString FileNamePart(QStringView path);
 // The folder part of a path: the text up to and including its last "/"; empty without one.
 QString FolderPart(QStringView path);
+// The path with the extension of its file-name part replaced (from its last "."); a name
+// without one gets ext appended.
+QString ChangeFileExt(QStringView path, QStringView ext);

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "scan/FileAccess.h"
+#include "scan/FileName.h"
 #include "settings/IniDocument.h"
 
 namespace {
@@ -44,8 +45,5 @@ void MarkWrittenCompletely(IniDocument& doc) {
 }
 
 QString BackupFilePath(const QString& settingsFile) {
-    const qsizetype slash = settingsFile.lastIndexOf(QLatin1Char('/'));
-    const qsizetype dot = settingsFile.lastIndexOf(QLatin1Char('.'));
-    const QString stem = dot > slash ? settingsFile.left(dot) : settingsFile;
-    return stem + QStringLiteral(".bak");
+    return ChangeFileExt(settingsFile, u".bak");
 }

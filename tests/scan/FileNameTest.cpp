@@ -60,4 +60,18 @@ TEST(FileName, PartsSplitAtTheLastSlash) {
     }
 }
 
+// A dot in a folder name is no extension.
+TEST(FileName, ChangeFileExtReplacesOnlyTheNamesLastExtension) {
+    const struct {
+        const char* path;
+        const char* changed;
+    } cases[] = {{"/a/motivkarussell.ini", "/a/motivkarussell.bak"},
+                 {"/a/x.tar.ini", "/a/x.tar.bak"},
+                 {"/a.b/settings", "/a.b/settings.bak"},
+                 {"/a/.hidden", "/a/.bak"},
+                 {"name", "name.bak"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ChangeFileExt(QString(c.path), u".bak"), c.changed) << c.path;
+}
+
 }  // namespace

@@ -31,12 +31,6 @@ class SettingsBackup : public ::testing::Test {
     QTemporaryDir dir_;
 };
 
-TEST(BackupFilePath, ReplacesTheExtension) {
-    EXPECT_EQ(BackupFilePath("/a/motivkarussell.ini"), "/a/motivkarussell.bak");
-    EXPECT_EQ(BackupFilePath("/a.b/settings"), "/a.b/settings.bak");
-    EXPECT_EQ(BackupFilePath("/a/x.tar.ini"), "/a/x.tar.bak");
-}
-
 TEST_F(SettingsBackup, FirstStartCreatesNothing) {
     GuardSettingsFile(SettingsFile());
     EXPECT_FALSE(QFile::exists(SettingsFile()));
