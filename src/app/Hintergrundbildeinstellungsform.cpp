@@ -105,7 +105,6 @@ Thintergrundbildeinstellungen::~Thintergrundbildeinstellungen() {
 }
 
 void Thintergrundbildeinstellungen::CreateControls() {
-    // Creation order is the order of the keys in the settings file.
     Optionen = new RadioGroup(QStringLiteral("Optionen"), this);
     Optionen->setObjectName(QStringLiteral("Optionen"));
     Optionen->setItems({QStringLiteral("Wallpaper manuell wechseln"),
