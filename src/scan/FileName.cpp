@@ -124,5 +124,5 @@ QString FolderPart(QStringView path) {
 QString ChangeFileExt(QStringView path, QStringView ext) {
     const qsizetype slash = path.lastIndexOf(u'/');
     const qsizetype dot = path.lastIndexOf(u'.');
-    return (dot > slash ? path.first(dot) : path).toString() + ext;
+    return (dot > slash ? path.first(dot) : path).toString() + ext.toString();
 }
