@@ -129,6 +129,7 @@ for entry in "${PICTURES[@]}"; do
         -n apply-once "$APPLY $pics/photo-000001.jpg 1 1 0" >/dev/null
     apply_process=$(tail -n1 "$scratch/apply.csv" | cut -d, -f4 | awk '{ printf "%.1f", $1 * 1000 }')
     rows+=("$name|$startup_median|$apply_median|$apply_process")
+    echo "  $name: start-up $startup_median ms, apply-once $apply_median ms (whole process $apply_process ms)"
 done
 
 # Resident memory (KB) of a process and its children, and the context switches of all
@@ -160,16 +161,16 @@ s0=$(switches "$program_pid")
 sleep "$((IDLE_SECONDS - 5))"
 s1=$(switches "$program_pid")
 program_rss=$(rss_kb "$program_pid")
-windows_before=$(xdotool search --name "^Einstellungen Motivkarussell$" 2>/dev/null | wc -l)
+windows_before=$({ xdotool search --name "^Einstellungen Motivkarussell$" 2>/dev/null || true; } | wc -l)
 echo "the window shown by a second start and hidden again ..."
-"$bin/motivkarussell" -show >/dev/null 2>&1
+"$bin/motivkarussell" -show >/dev/null 2>&1 || true
 window=""
 for _ in $(seq 100); do
     window=$(xdotool search --onlyvisible --name "^Einstellungen Motivkarussell$" 2>/dev/null | head -n1 || true)
     [ -n "$window" ] && break
     sleep 0.1
 done
-[ -n "$window" ] && xdotool windowminimize "$window"
+[ -n "$window" ] && xdotool windowminimize "$window" || echo "the window did not show" >&2
 sleep 10
 shown_rss=$(rss_kb "$program_pid")
 kill -TERM "$program_pid"
