@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "scan/FileName.h"
-#include "scan/LocaleScope.h"
+#include "scan/Readable.h"
 
 namespace {
 

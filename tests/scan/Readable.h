@@ -1,20 +1,9 @@
 #pragma once
 
-#include <QLocale>
 #include <QStringView>
 #include <string>
 
-// Lists and collations take the user's locale when they are made; each test picks one.
-class LocaleScope {
-  public:
-    explicit LocaleScope(const QLocale& locale) { QLocale::setDefault(locale); }
-    ~LocaleScope() { QLocale::setDefault(saved_); }
-    LocaleScope(const LocaleScope&) = delete;
-    LocaleScope& operator=(const LocaleScope&) = delete;
-
-  private:
-    QLocale saved_;
-};
+#include "support/LocaleScope.h"
 
 // A text for failure messages: ASCII as it is, every other code unit as <hex>, so that
 // lone surrogates and accents stay apart.

@@ -9,7 +9,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "scan/LocaleScope.h"
+#include "scan/Readable.h"
 
 namespace {
 

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "support/LocaleScope.h"
+
 inline QByteArray ReadBytes(const QString& path) {
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
@@ -21,20 +23,6 @@ inline void WriteBytes(const QString& path, const QByteArray& bytes) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
-
-// Sets the default QLocale, which stands for the user's locale, for one scope.
-class LocaleScope {
-  public:
-    explicit LocaleScope(const QLocale& locale) : previous_(QLocale()) {
-        QLocale::setDefault(locale);
-    }
-    ~LocaleScope() { QLocale::setDefault(previous_); }
-    LocaleScope(const LocaleScope&) = delete;
-    LocaleScope& operator=(const LocaleScope&) = delete;
-
-  private:
-    QLocale previous_;
-};
 
 // A tiny tmpfs, so that a write can run out of space half-way. Needs the right to
 // mount (CI runs as root); Mounted() is false where that is not given.

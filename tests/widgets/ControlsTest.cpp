@@ -20,6 +20,7 @@
 #include "widgets/NumericEdit.h"
 #include "widgets/RadioGroup.h"
 
+#include "support/LocaleScope.h"
 #include "support/RunEvents.h"
 
 namespace {
@@ -38,18 +39,6 @@ int CheckedButton(const RadioGroup& group) {
     }
     return found;
 }
-
-// Sets the default locale for one test and restores the previous one.
-class LocaleScope {
-  public:
-    explicit LocaleScope(const QLocale& locale) : previous_(QLocale()) {
-        QLocale::setDefault(locale);
-    }
-    ~LocaleScope() { QLocale::setDefault(previous_); }
-
-  private:
-    QLocale previous_;
-};
 
 }  // namespace
 
