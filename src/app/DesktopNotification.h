@@ -9,8 +9,14 @@ enum class NotificationDelivery {
     WaitForBus,
 };
 
+enum class NotificationIcon {
+    Information,  // as the tray's information balloon
+    Program,      // the program's own icon, for its errors
+};
+
 // Shows a notification through the desktop's notification service (freedesktop
 // org.freedesktop.Notifications on the session bus). Without such a service nothing is
 // shown. A time-out of 0 keeps it until the user closes it.
 void ShowDesktopNotification(const QString& title, const QString& body, int timeoutMs,
-                             NotificationDelivery delivery = NotificationDelivery::FireAndForget);
+                             NotificationDelivery delivery = NotificationDelivery::FireAndForget,
+                             NotificationIcon icon = NotificationIcon::Information);

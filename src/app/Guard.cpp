@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "app/DesktopNotification.h"
+#include "app/ErrorNotifications.h"
 
 namespace {
 
@@ -17,6 +18,19 @@ bool& ErrorBoxOpen() {
 
 void WriteToStderr(const QString& text) {
     std::fprintf(stderr, "motivkarussell: %s\n", text.toLocal8Bit().constData());
+}
+
+constexpr int kErrorNotificationGapMs = 5000;
+
+// Owned by the application, so that its timer ends with the event loop's owner.
+ErrorNotifications& WhileABoxIsOpen() {
+    static ErrorNotifications* notifications = new ErrorNotifications(
+        [](const QString& text) {
+            ShowDesktopNotification(QApplication::applicationDisplayName(), text, 0,
+                                    NotificationDelivery::FireAndForget, NotificationIcon::Program);
+        },
+        kErrorNotificationGapMs, QCoreApplication::instance());
+    return *notifications;
 }
 
 }  // namespace
@@ -30,6 +44,7 @@ void ShowMessageBox(QWidget* parent, MessageKind kind, const QString& text) {
     // otherwise pile up one box on another.
     if (ErrorBoxOpen()) {
         WriteToStderr(text);
+        WhileABoxIsOpen().Report(text);
         return;
     }
     ErrorBoxOpen() = true;
@@ -40,7 +55,7 @@ void ShowMessageBox(QWidget* parent, MessageKind kind, const QString& text) {
 void ReportWithoutBox(const QString& text) {
     WriteToStderr(text);
     ShowDesktopNotification(QApplication::applicationDisplayName(), text, 0,
-                            NotificationDelivery::WaitForBus);
+                            NotificationDelivery::WaitForBus, NotificationIcon::Program);
 }
 
 void CloseModalWidgets() {

@@ -11,7 +11,7 @@
 class QWidget;
 
 // Shows a message box through the dialogs in use. While an error box is open, later errors
-// go to stderr instead of a box on top of it.
+// go to stderr and to the desktop's notifications instead of a box on top of it.
 void ShowMessageBox(QWidget* parent, MessageKind kind, const QString& text);
 
 // For errors on the way out, when no box can wait for the user any more: the text goes to
