@@ -8,6 +8,7 @@
 #include "app/TrayProgram.h"
 #include "instance/InstanceCheck.h"
 #include "instance/OneInstance.h"
+#include "platform/Display.h"
 #include "platform/Memory.h"
 #include "platform/TerminationSignals.h"
 #include "settings/AppPaths.h"
@@ -44,6 +45,11 @@ int main(int argc, char* argv[]) {
     if (commands.contains(ProgramCommand::Quit)) return 0;
     InstanceCheckStartup();
 
+    // Qt would abort without a display; say which one is missing instead.
+    if (const std::string problem = platform::DisplayProblem(); !problem.empty()) {
+        std::fprintf(stderr, "motivkarussell: %s\n", problem.c_str());
+        return 1;
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Motivkarussell"));
     QApplication::setApplicationDisplayName(QStringLiteral("Motivkarussell"));

@@ -293,6 +293,30 @@ class Program : public ::testing::Test {
     QProcess watcher_;
 };
 
+// Without a display the program says which one it could not open and ends with 1,
+// instead of the toolkit's abort.
+TEST_F(Program, StartWithoutAUsableDisplayNamesItAndEndsWithOne) {
+    const struct {
+        const char* display;
+        const char* named;
+    } cases[] = {{nullptr, "DISPLAY"}, {":97", "\":97\""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        QProcessEnvironment environment = environment_;
+        environment.remove("DISPLAY");
+        environment.remove("WAYLAND_DISPLAY");
+        environment.remove("QT_QPA_PLATFORM");
+        if (c.display) environment.insert("DISPLAY", c.display);
+        QProcess start;
+        start.setProcessEnvironment(environment);
+        start.start(bin_ + "motivkarussell", {});
+        ASSERT_TRUE(start.waitForFinished(15000));
+        EXPECT_EQ(start.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(start.exitCode(), 1);
+        EXPECT_TRUE(start.readAllStandardError().contains(c.named));
+    }
+}
+
 TEST_F(Program, FirstStartShowsTheWindowWithoutTrayAndKillSavesTheFirstCompleteSave) {
     StartProgram();
     ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
