@@ -80,7 +80,7 @@ QString TargetName(const QString& exeFolder, const QString& name, const QSet<QSt
 // Moves every file below the per-user folder into the program folder. A file whose
 // copy fails stays where it was.
 void MoveSettingsToProgramFolder(AppPathSet& paths) {
-    if (!IsProgramFolderWritable(paths.ExeFolder)) return;
+    if (IsSystemProgramFolder(paths.ExeFolder) || !IsProgramFolderWritable(paths.ExeFolder)) return;
     StringList found;
     ScanFolder(paths.SettingsFolder, QStringLiteral("*.*"), found, true);
     QSet<QString> taken;
@@ -144,6 +144,13 @@ QString GetUserSettingsFolder(const QString& exeFilePath) {
     std::error_code ignored;  // a folder that cannot be made fails later, where it is written
     fs::create_directories(NativePath(folder), ignored);
     return folder;
+}
+
+bool IsSystemProgramFolder(const QString& exeFolder) {
+    for (const char* system : {"/usr/", "/opt/", "/bin/", "/sbin/"}) {
+        if (exeFolder.startsWith(QLatin1String(system))) return true;
+    }
+    return false;
 }
 
 // Writes, erases and deletes "temp-test" beside the program; any refusal means no.

@@ -34,3 +34,6 @@ QString GetSpecialFolder(int csidl);
 QString GetTempFolder();
 QString GetUserSettingsFolder(const QString& exeFilePath);
 bool IsProgramFolderWritable(const QString& exeFolder);
+// Folders of installed programs are never the settings' home, even for root, who may
+// write there: the settings then live in the per-user folder.
+bool IsSystemProgramFolder(const QString& exeFolder);

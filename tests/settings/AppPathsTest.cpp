@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QTemporaryDir>
 #include <filesystem>
 #include <map>
@@ -184,6 +186,25 @@ TEST_F(AppPathsTest, WritableProgramFolderIsUsedAndNoTestFileStays) {
     EXPECT_TRUE(fs::is_directory(PerUser()));
     EXPECT_TRUE(IsProgramFolderWritable(Q(Prog())));
     EXPECT_TRUE(fs::is_empty(Prog()));
+}
+
+// Root may write into /opt or /usr/bin; the program there still keeps its settings per user
+// and writes nothing beside itself, not even the probe.
+TEST_F(AppPathsTest, SystemProgramFolderIsNeverTheSettingsHome) {
+    for (const char* folder : {"/usr/", "/opt/", "/bin/", "/sbin/"})
+        EXPECT_TRUE(IsSystemProgramFolder(QString(folder) + "x/")) << folder;
+    for (const char* folder : {"/usr", "/home/a/usr/", "/optional/", "/"})
+        EXPECT_FALSE(IsSystemProgramFolder(folder)) << folder;
+
+    const fs::path installed =
+        fs::path("/opt") / ("motivkarussell-test-" + std::to_string(getpid()));
+    std::error_code error;
+    if (!fs::create_directories(installed, error)) GTEST_SKIP() << "cannot make a folder in /opt";
+    const QString exe = Q(installed) + "motivkarussell";
+    const AppPathSet paths = ComputeAppPaths(exe);
+    EXPECT_EQ(paths.SettingsFolder, Q(PerUser()));
+    EXPECT_TRUE(fs::is_empty(installed)) << "the program wrote beside itself";
+    fs::remove_all(installed, error);
 }
 
 TEST_F(AppPathsTest, TheFourFilesMoveAndReplaceOlderOnes) {
