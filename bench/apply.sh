@@ -25,16 +25,8 @@ pictures=(
     "fractal-4000x3000.png|-seed 5 -size 4000x3000 plasma:fractal"
     "tiny-64x48.jpg|-seed 9 -size 64x48 plasma:fractal -quality 92"
 )
-mkdir -p "$CACHE"
-for entry in "${pictures[@]}"; do
-    name=${entry%%|*}
-    if [[ ! -s "$CACHE/$name" ]]; then
-        echo "making $CACHE/$name ..."
-        # shellcheck disable=SC2086  # the recipe is a list of words
-        convert ${entry#*|} "$CACHE/tmp-$name"
-        mv "$CACHE/tmp-$name" "$CACHE/$name"
-    fi
-done
+source "$(dirname "${BASH_SOURCE[0]}")/pictures.sh"
+make_pictures "${pictures[@]}"
 
 cmake --build "$BUILD_DIR" --target apply-once >/dev/null
 APPLY=$(cd "$BUILD_DIR/bench" && pwd)/apply-once

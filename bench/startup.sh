@@ -25,16 +25,8 @@ PICTURES=(
     "photo-6000x4000.jpg|-seed 7 -size 6000x4000 plasma:fractal -quality 90"
     "tiny-64x48.jpg|-seed 9 -size 64x48 plasma:fractal -quality 92"
 )
-mkdir -p "$CACHE"
-for entry in "${PICTURES[@]}"; do
-    name=${entry%%|*}
-    if [[ ! -s "$CACHE/$name" ]]; then
-        echo "making $CACHE/$name ..."
-        # shellcheck disable=SC2086
-        convert ${entry#*|} "$CACHE/tmp-$name"
-        mv "$CACHE/tmp-$name" "$CACHE/$name"
-    fi
-done
+source "$(dirname "${BASH_SOURCE[0]}")/pictures.sh"
+make_pictures "${PICTURES[@]}"
 
 cmake --build "$BUILD_DIR" --target motivkarussell apply-once >/dev/null
 PROGRAM=$(cd "$BUILD_DIR" && pwd)/motivkarussell

@@ -13,6 +13,7 @@
 #include "app/Guard.h"
 #include "app/Hintergrundbildeinstellungsform.h"
 #include "carousel/ChangeCycle.h"
+#include "carousel/Defaults.h"
 #include "instance/InstanceCheck.h"
 #include "platform/TrayHost.h"
 #include "scan/FileName.h"
@@ -32,11 +33,6 @@ void ShowTrayOrDesktopBalloon(QSystemTrayIcon* tray, const QString& title, const
     } else {
         ShowDesktopNotification(title, text, kBalloonTimeoutMs);
     }
-}
-
-template <class F>
-void Complete(F& member, const F& fallback) {
-    if (!member) member = fallback;
 }
 
 }  // namespace
@@ -64,9 +60,9 @@ TrayProgram::TrayProgram(ProgramServices services)
         InstanceCheck1NewInstance(Sender, ProcessId, Params, Allow);
     };
     const ProgramServices defaults = DefaultProgramServices();
-    Complete(services_.TrayAvailable, defaults.TrayAvailable);
-    Complete(services_.ShowAboutDialog, defaults.ShowAboutDialog);
-    Complete(services_.CreateAutostartShortcut, defaults.CreateAutostartShortcut);
+    CompleteWith(services_.TrayAvailable, defaults.TrayAvailable);
+    CompleteWith(services_.ShowAboutDialog, defaults.ShowAboutDialog);
+    CompleteWith(services_.CreateAutostartShortcut, defaults.CreateAutostartShortcut);
     if (services_.ProgramPath.isEmpty()) services_.ProgramPath = defaults.ProgramPath;
 
     connect(&core_, &Carousel::endRequested, this,

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "carousel/ChangeCycle.h"
+#include "carousel/Defaults.h"
 #include "carousel/Failure.h"
 #include "scan/FileAccess.h"
 #include "scan/FileName.h"
@@ -35,11 +36,6 @@ std::optional<qint64> MinutesToMilliseconds(double minutes) {
     return static_cast<qint64>(ms);
 }
 
-template <class F>
-void Complete(F& member, const F& fallback) {
-    if (!member) member = fallback;
-}
-
 }  // namespace
 
 CarouselServices DefaultCarouselServices() {
@@ -61,10 +57,10 @@ CarouselServices DefaultCarouselServices() {
 Carousel::Carousel(CarouselServices services, QObject* parent)
     : QObject(parent), services_(std::move(services)) {
     const CarouselServices defaults = DefaultCarouselServices();
-    Complete(services_.Now, defaults.Now);
-    Complete(services_.RandomBelow, defaults.RandomBelow);
-    Complete(services_.ApplyWallpaper, defaults.ApplyWallpaper);
-    Complete(services_.LoadListFile, defaults.LoadListFile);
+    CompleteWith(services_.Now, defaults.Now);
+    CompleteWith(services_.RandomBelow, defaults.RandomBelow);
+    CompleteWith(services_.ApplyWallpaper, defaults.ApplyWallpaper);
+    CompleteWith(services_.LoadListFile, defaults.LoadListFile);
     if (services_.EndAfterMs <= 0) services_.EndAfterMs = kEndAfterMs;
 
     Timer_ = new LongTimer(this, services_.MonotonicMs);
