@@ -73,6 +73,18 @@ void CheckAllocation(const QSize& size, const QString& fileName) {
     }
 }
 
+// What Qt's reader takes besides the 32-bit picture: a GIF keeps a second picture of the
+// area a frame restores; a PNG of another depth is decoded in its own format first.
+qint64 ReaderBytes(QImageReader& reader, const QByteArray& format, QSize size) {
+    const qint64 pixels = qint64(size.width()) * size.height();
+    if (format == "gif") return pixels * qint64(sizeof(QRgb));
+    if (format == "png") {
+        const int bits = QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel();
+        if (bits != 32) return pixels * bits / 8;
+    }
+    return 0;
+}
+
 // The whole picture in opaque 32-bit pixels: grey pictures become colour, transparent
 // pixels show the backdrop (a GIF's own background colour where it names one).
 QImage DecodePicture(const QString& fileName, const QByteArray& format, QRgb backdrop) {
@@ -86,7 +98,10 @@ QImage DecodePicture(const QString& fileName, const QByteArray& format, QRgb bac
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
     const QSize size = reader.size();
-    if (size.isValid()) CheckAllocation(size, fileName);
+    if (size.isValid()) {
+        CheckAllocation(size, fileName);
+        CheckDecoderMemory(fileName, ReaderBytes(reader, format, size));
+    }
     if (format == "gif") backdrop = GifBackgroundColour(reader.device()).value_or(backdrop);
     QImage picture;
     if (!reader.read(&picture)) {

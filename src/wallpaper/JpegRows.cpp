@@ -25,6 +25,14 @@ void ExitOnError(j_common_ptr info) {
 // Warnings (a picture cut short, say) leave the rest grey, as Qt's reader does.
 void IgnoreMessage(j_common_ptr) {}
 
+// The rows of blocks whose samples a component keeps: the one decoded, with the
+// neighbouring rows that smooth upsampling reads, counted as one more.
+constexpr qint64 kBlockRowsOfSamples = 2;
+
+qint64 RoundUp(qint64 value, qint64 multiple) {
+    return (value + multiple - 1) / multiple * multiple;
+}
+
 }  // namespace
 
 struct JpegRows::State {
@@ -44,6 +52,25 @@ struct JpegRows::State {
     [[noreturn]] void Fail() const {
         FailReadingPicture(fileName, QString::fromLocal8Bit(errors.message));
     }
+
+    // What libjpeg will allocate: for a file of several scans the coefficients of the
+    // whole picture, kept until the last scan is read; either way some rows of samples
+    // and of upsampled samples per component.
+    qint64 DecoderBytes() {
+        jpeg_calc_output_dimensions(&info);
+        const bool wholeCoefficients = jpeg_has_multiple_scans(&info);
+        qint64 bytes = qint64(info.output_width) * sizeof(QRgb);
+        for (int c = 0; c < info.num_components; ++c) {
+            const jpeg_component_info& component = info.comp_info[c];
+            const qint64 blockColumns = RoundUp(component.width_in_blocks, component.h_samp_factor);
+            const qint64 blockRows = RoundUp(component.height_in_blocks, component.v_samp_factor);
+            if (wholeCoefficients) bytes += blockColumns * blockRows * qint64(sizeof(JBLOCK));
+            bytes +=
+                kBlockRowsOfSamples * component.v_samp_factor * DCTSIZE * blockColumns * DCTSIZE +
+                qint64(info.max_v_samp_factor) * info.output_width;
+        }
+        return bytes;
+    }
 };
 
 JpegRows::JpegRows(const QString& fileName) : state_(std::make_unique<State>()) {
@@ -58,6 +85,9 @@ JpegRows::JpegRows(const QString& fileName) : state_(std::make_unique<State>()) 
     s.created = true;
     jpeg_stdio_src(&s.info, s.file->get());
     jpeg_read_header(&s.info, TRUE);
+    CheckDecoderMemory(fileName, s.DecoderBytes());
+    // libjpeg's own ceiling: a whole-picture buffer beyond it is an error, not an allocation.
+    s.info.mem->max_memory_to_use = long(kDecoderLimitMb) * 1024 * 1024;
 }
 
 JpegRows::~JpegRows() = default;

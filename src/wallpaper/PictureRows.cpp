@@ -36,3 +36,11 @@ void FailReadingPicture(const QString& fileName, const QString& reason) {
                                  .arg(fileName, reason)
                                  .toStdString());
 }
+
+void CheckDecoderMemory(const QString& fileName, qint64 bytes) {
+    if (bytes > qint64(kDecoderLimitMb) * 1024 * 1024) {
+        FailReadingPicture(fileName, QString("das Entpacken des Bildes bräuchte mehr als %1 MiB "
+                                             "Speicher.")
+                                         .arg(kDecoderLimitMb));
+    }
+}

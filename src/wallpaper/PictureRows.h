@@ -34,3 +34,11 @@ class PictureFile {
 
 // Throws the error of a picture that cannot be decoded, with the decoder's reason.
 [[noreturn]] void FailReadingPicture(const QString& fileName, const QString& reason);
+
+// The most a decoder may take besides the 32-bit pixels it hands out: a file of a few
+// hundred bytes can claim a picture whose decoding would take gigabytes.
+constexpr int kDecoderLimitMb = 192;
+
+// Throws the error of a picture that cannot be decoded when its decoder would take more
+// than kDecoderLimitMb, before it takes any of it.
+void CheckDecoderMemory(const QString& fileName, qint64 bytes);

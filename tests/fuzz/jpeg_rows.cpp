@@ -1,23 +1,29 @@
 // The JPEG row decoder on arbitrary bytes as a file: a clear error or the rows, never a
-// crash; libFuzzer's -malloc_limit_mb catches an allocation beyond the program's limit.
+// crash; libFuzzer's -rss_limit_mb catches a decoder that takes more than its bound.
+#include <algorithm>
 #include <stdexcept>
 
 #include "fuzz/FuzzSupport.h"
 #include "wallpaper/JpegRows.h"
+
+namespace {
+
+// About as many rows as a screen shows, spread over the picture as when the layout
+// reduces it: the rows in between are skipped, and a huge picture costs no more time.
+constexpr int kRowsRead = 1024;
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     static const QString file = fuzz::ScratchFile("picture.jpg");
     fuzz::WriteScratch(file, data, size);
     try {
         JpegRows rows(file);
+        if (rows.IsCmyk()) return 0;
         const QSize pictureSize = rows.Size();
-        // The program refuses pictures beyond its allocation limit before it decodes them;
-        // decoding a huge one only costs the fuzzer time.
-        if (rows.IsCmyk() || qint64(pictureSize.width()) * pictureSize.height() > 4'000'000) {
-            return 0;
-        }
+        const int step = std::max(1, pictureSize.height() / kRowsRead);
         std::uint32_t sum = 0;
-        for (int row = 0; row < pictureSize.height(); ++row) {
+        for (int row = 0; row < pictureSize.height(); row += step) {
             const QRgb* pixels = rows.Row(row);
             for (int x = 0; x < pictureSize.width(); ++x) sum += pixels[x];
         }

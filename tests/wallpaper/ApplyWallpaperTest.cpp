@@ -4,7 +4,6 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QRect>
@@ -480,23 +479,6 @@ TEST_F(WallpaperTest, EmptyFileNameChangesNothing) {
     EXPECT_NO_THROW(ApplyWallpaper(QString(), kBackground, AlignCentre, KeepAspect));
     EXPECT_TRUE(desktop.calls.empty());
     EXPECT_FALSE(QFileInfo::exists(BitmapPath()));
-}
-
-// A JPEG whose header claims `width` × `height`: only the header is ever read.
-QByteArray JpegClaiming(int width, int height) {
-    QImage tiny(8, 8, QImage::Format_RGB32);
-    tiny.fill(Qt::gray);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    tiny.save(&buffer, "jpeg");
-    const qsizetype sof = bytes.indexOf("\xFF\xC0");
-    if (sof < 0) return {};
-    bytes[sof + 5] = char(height >> 8);
-    bytes[sof + 6] = char(height & 0xFF);
-    bytes[sof + 7] = char(width >> 8);
-    bytes[sof + 8] = char(width & 0xFF);
-    return bytes;
 }
 
 class UnreadablePictureTest : public WallpaperTest,

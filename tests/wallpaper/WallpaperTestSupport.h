@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QString>
 #include <QTemporaryDir>
 #include <filesystem>
@@ -64,6 +66,26 @@ inline QImage CoordinatePicture(int width, int height) {
 inline QPoint SourceOf(QRgb pixel) {
     return QPoint(qRed(pixel) | (qBlue(pixel) >> 4) << 8, qGreen(pixel) | (qBlue(pixel) & 0xF)
                                                                               << 8);
+}
+
+// A JPEG of 8 × 8 pixels whose header claims `width` × `height`; a progressive one has
+// several scans.
+inline QByteArray JpegClaiming(int width, int height, bool progressive = false) {
+    QImage tiny(8, 8, QImage::Format_RGB32);
+    tiny.fill(Qt::gray);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(progressive);
+    if (!writer.write(tiny)) return {};
+    const qsizetype sof = bytes.indexOf(progressive ? "\xFF\xC2" : "\xFF\xC0");
+    if (sof < 0) return {};
+    bytes[sof + 5] = char(height >> 8);
+    bytes[sof + 6] = char(height & 0xFF);
+    bytes[sof + 7] = char(width >> 8);
+    bytes[sof + 8] = char(width & 0xFF);
+    return bytes;
 }
 
 // Program folders in a temporary folder, the recording desktop, and a fixed screen.

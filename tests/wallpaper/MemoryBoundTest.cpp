@@ -1,0 +1,151 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QtEndian>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "WallpaperTestSupport.h"
+#include "wallpaper/ApplyWallpaper.h"
+
+namespace {
+
+// Changing to any file of up to 1 MB stays below this peak.
+constexpr long kPeakLimitKib = 300'000'000 / 1024;
+
+constexpr int kHuge = 16384;
+
+// An 8 × 8 PNG whose header claims `width` × `height`; a palette one when `palette`.
+QByteArray PngClaiming(int width, int height, bool palette) {
+    QImage tiny(8, 8, QImage::Format_RGB32);
+    if (palette) {
+        // More than 16 colours, so that the palette takes a byte a pixel.
+        tiny = QImage(8, 8, QImage::Format_Indexed8);
+        tiny.setColorCount(64);
+        for (int i = 0; i < 64; ++i) {
+            tiny.setColor(i, qRgb(i * 4, 255 - i * 4, i));
+            tiny.setPixel(i % 8, i / 8, uint(i));
+        }
+    } else {
+        tiny.fill(Qt::gray);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!tiny.save(&buffer, "png")) return {};
+    // IHDR follows the 8-byte signature: length, type, width, height, ..., CRC of type and data.
+    constexpr int kType = 12, kData = 16, kCrc = 29;
+    qToBigEndian<quint32>(quint32(width), bytes.data() + kData);
+    qToBigEndian<quint32>(quint32(height), bytes.data() + kData + 4);
+    const auto* chunk = reinterpret_cast<const Bytef*>(bytes.constData() + kType);
+    qToBigEndian<quint32>(quint32(crc32(0, chunk, kCrc - kType)), bytes.data() + kCrc);
+    return bytes;
+}
+
+// A GIF of one black pixel on a logical screen of `width` × `height`.
+QByteArray GifClaiming(int width, int height) {
+    QByteArray bytes("GIF89a");
+    const auto appendSize = [&] {
+        for (int length : {width, height}) {
+            bytes.append(char(length & 0xFF));
+            bytes.append(char(length >> 8));
+        }
+    };
+    appendSize();
+    bytes.append("\x80\x00\x00", 3);              // a global table of two colours
+    bytes.append("\x00\x00\x00\xFF\xFF\xFF", 6);  // black, white
+    bytes.append("\x2C\x00\x00\x00\x00", 5);      // an image at the top left corner
+    appendSize();
+    bytes.append("\x00\x02\x02\x44\x01\x00\x3B", 7);  // clear, 0, end; the trailer
+    return bytes;
+}
+
+struct HugeClaim {
+    const char* name;
+    const char* fileName;
+    std::function<QByteArray()> bytes;
+    bool decodes;  // else refused with the error of a picture that cannot be read
+};
+
+const HugeClaim kClaims[] = {
+    {"progressiveJpeg", "huge.jpg", [] { return JpegClaiming(kHuge, kHuge, true); }, false},
+    // Its coefficients take just under the decoder's bound; the missing scans are grey.
+    {"progressiveJpegWithinBound", "large.jpg", [] { return JpegClaiming(8000, 8000, true); },
+     true},
+    {"baselineJpeg", "huge.jpg", [] { return JpegClaiming(kHuge, kHuge); }, true},
+    {"colourPng", "huge.png", [] { return PngClaiming(kHuge, kHuge, false); }, false},
+    {"palettePng", "huge.png", [] { return PngClaiming(kHuge, kHuge, true); }, false},
+    {"gif", "large.gif", [] { return GifClaiming(12000, 12000); }, false},
+};
+
+struct ChildRun {
+    bool exited = false;
+    std::string error;  // what the child reported
+    long peakKib = 0;
+};
+
+// Runs `body` in a forked child, whose peak resident size is then its own.
+ChildRun RunInChild(const std::function<std::string()>& body) {
+    ChildRun run;
+    int channel[2];
+    if (pipe2(channel, O_CLOEXEC) != 0) return run;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        const std::string text = body();
+        _exit(write(channel[1], text.data(), text.size()) == ssize_t(text.size()) ? 0 : 3);
+    }
+    close(channel[1]);
+    char buffer[512];
+    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;) run.error.append(buffer, n);
+    close(channel[0]);
+    int status = 0;
+    rusage usage{};
+    if (child > 0 && wait4(child, &status, 0, &usage) == child) {
+        run.exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        run.peakKib = usage.ru_maxrss;
+    }
+    return run;
+}
+
+class HugeClaimTest : public WallpaperTest, public ::testing::WithParamInterface<HugeClaim> {};
+
+// A file of a few hundred bytes claiming a huge picture is refused before its decoder
+// takes the memory, or decoded within the bound.
+TEST_P(HugeClaimTest, PeakMemoryStaysBelowTheBound) {
+    const HugeClaim& claim = GetParam();
+    const QByteArray bytes = claim.bytes();
+    ASSERT_FALSE(bytes.isEmpty());
+    ASSERT_LT(bytes.size(), 1000);
+    const QString path = WriteFile(claim.fileName, bytes);
+
+    const ChildRun run = RunInChild([&] {
+        try {
+            ApplyWallpaper(path, 0x00336699, AlignCentre, KeepAspect);
+            return std::string();
+        } catch (const std::runtime_error& error) {
+            return std::string(error.what());
+        }
+    });
+    ASSERT_TRUE(run.exited);
+    if (claim.decodes) {
+        EXPECT_EQ(run.error, "");
+    } else {
+        const QString unreadable =
+            QString("Die Bilddatei \"%1\" konnte nicht gelesen werden: ").arg(path);
+        EXPECT_TRUE(QString::fromStdString(run.error).startsWith(unreadable)) << run.error;
+    }
+    EXPECT_LT(run.peakKib, kPeakLimitKib);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HugeClaimTest, ::testing::ValuesIn(kClaims),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
