@@ -4,6 +4,7 @@
 
 #include "carousel/CarouselOptions.h"
 #include "settings/IniDocument.h"
+#include "support/LocaleScope.h"
 #include "support/QtPrinting.h"
 
 namespace {
@@ -75,6 +76,28 @@ TEST(CarouselOptions, WithoutTheMarkerOnlyColourAndPlacementAreRead) {
     expected.placement.left = 40;
     expected.placement.top = 50;
     EXPECT_EQ(read, expected);
+}
+
+// A file written under one locale is read alike under another: "," and "." both separate
+// the decimals, and neither is ever taken for a thousands separator.
+TEST(CarouselOptions, MinutesReadTheSameInEveryLocale) {
+    QTemporaryDir dir;
+    for (const char* locale : {"C", "de_DE", "en_US", "fr_FR"}) {
+        const LocaleScope scope{QLocale(locale)};
+        for (const char* stored : {"0,05", "0.05", " 0,05 "}) {
+            SCOPED_TRACE(std::string(locale) + " " + stored);
+            const QByteArray file =
+                QByteArray("[hintergrundbildeinstellungen]\r\nSektionVorhanden=1\r\nMinuten=") +
+                stored + "\r\n";
+            EXPECT_EQ(ReadOptions(DocumentWith(dir, file)).minutes, 0.05);
+        }
+        EXPECT_EQ(ReadOptions(DocumentWith(dir,
+                                           "[hintergrundbildeinstellungen]\r\n"
+                                           "SektionVorhanden=1\r\nMinuten=1,500\r\n"))
+                      .minutes,
+                  1.5)
+            << locale;
+    }
 }
 
 TEST(CarouselOptions, WrittenOptionsReadBackEqualAndTheIndexWithThem) {
