@@ -80,16 +80,39 @@ void DispatchNewInstance(std::uint32_t ProcessId, const QString& CommandLine, bo
 }
 
 void SplitCommandLine(const QString& text, StringList& list) {
-    bool inQuotes = false;  // carried from one item to the next
+    const auto blank = [&](qsizetype i) { return text[i] == u' ' || text[i] == u'\t'; };
     qsizetype at = 0;
-    while (at < text.size()) {
-        const qsizetype start = at;
-        while (at < text.size() && (inQuotes || text[at] != u' ')) {
-            if (text[at] == u'"') inQuotes = !inQuotes;
-            ++at;
+    for (;;) {
+        while (at < text.size() && blank(at)) ++at;
+        if (at == text.size()) return;
+        QString item;
+        bool inQuotes = false;
+        while (at < text.size() && (inQuotes || !blank(at))) {
+            if (text[at] == u'\\') {
+                const qsizetype start = at;
+                while (at < text.size() && text[at] == u'\\') ++at;
+                const qsizetype run = at - start;
+                const bool beforeQuote = at < text.size() && text[at] == u'"';
+                item += QString(beforeQuote ? run / 2 : run, u'\\');
+                // An odd run escapes the quote; after an even one it opens or closes.
+                if (beforeQuote && run % 2 == 1) {
+                    item += u'"';
+                    ++at;
+                }
+            } else if (text[at] == u'"') {
+                // Inside quotes, "" is one quote and the quotes go on (the MSVC runtime's rule).
+                if (inQuotes && at + 1 < text.size() && text[at + 1] == u'"') {
+                    item += u'"';
+                    ++at;
+                } else {
+                    inQuotes = !inQuotes;
+                }
+                ++at;
+            } else {
+                item += text[at++];
+            }
         }
-        list.Add(text.mid(start, at - start));
-        while (at < text.size() && text[at] == u' ') ++at;
+        list.Add(item);
     }
 }
 

@@ -52,7 +52,11 @@ void InstanceCheckStartup();
 // Lets the new copy run when no component exists, else asks the component.
 void DispatchNewInstance(std::uint32_t ProcessId, const QString& CommandLine, bool& Allow);
 
-// Splits a command line into items at plain spaces outside double quotes; quotes stay.
+// Appends the arguments of a command line as the MSVC runtime reads one, the program's name
+// by the same rules as the rest: blanks and tabs outside double quotes separate, the quotes
+// go; 2n backslashes before a quote give n and the quote opens or closes, 2n+1 give
+// n and a literal quote; other backslashes are literal. platform::JoinCommandLine writes
+// lines that split back into exactly its arguments.
 void SplitCommandLine(const QString& text, StringList& list);
 
 // Restores a minimised window, raises and activates it; true when it is active afterwards.

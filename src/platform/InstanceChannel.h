@@ -87,8 +87,10 @@ inline constexpr std::size_t MaxWaitingConnections = 32;
 // library took its own options out.
 std::vector<std::string> ProcessArguments();
 
-// This process's command line as one text: the arguments joined with blanks, an
-// argument that is empty or holds a blank or a double quote written in double quotes.
+// This process's command line as one text, written as Windows writes one: the arguments
+// joined with blanks; an argument that is empty or holds a blank, a tab or a double quote
+// goes in double quotes, where a quote becomes \" and backslashes before a quote are
+// doubled. SplitCommandLine gives the arguments back exactly.
 std::u16string ProcessCommandLine();
 std::u16string JoinCommandLine(const std::vector<std::string>& arguments);
 

@@ -52,18 +52,40 @@ bool IsAscii(std::string_view bytes) {
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-std::u32string FoldedCodePoints(const QString& text) {
-    const QList<uint> codePoints = text.toCaseFolded().toUcs4();
-    return {codePoints.begin(), codePoints.end()};
+// Past the last code point: a lone surrogate, which is how DecodeFileName keeps a byte that
+// is not UTF-8, equals only the same surrogate. Qt's own conversions make each one U+FFFD
+// (toUcs4) or "?" (toUtf8).
+constexpr char32_t kLoneSurrogateBase = 0x110000;
+
+void AppendFolded(std::u32string& codePoints, QStringView run) {
+    const QList<uint> folded = run.toString().toCaseFolded().toUcs4();
+    codePoints.append(folded.begin(), folded.end());
+}
+
+std::u32string FoldedCodePoints(QStringView text) {
+    std::u32string codePoints;
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!text[i].isSurrogate()) continue;
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        AppendFolded(codePoints, text.sliced(runStart, i - runStart));
+        codePoints += kLoneSurrogateBase + text[i].unicode();
+        runStart = i + 1;
+    }
+    AppendFolded(codePoints, text.sliced(runStart));
+    return codePoints;
 }
 
 }  // namespace
 
 NamePattern::NamePattern(const QString& pattern) : folded_(FoldedCodePoints(pattern)) {
-    const QByteArray bytes = pattern.toUtf8();
-    isAscii_ = IsAscii(bytes.toStdString());
+    isAscii_ =
+        std::all_of(pattern.begin(), pattern.end(), [](QChar c) { return c.unicode() < 0x80; });
     if (isAscii_) {
-        asciiFolded_ = bytes.toStdString();
+        asciiFolded_ = pattern.toLatin1().toStdString();
         std::transform(asciiFolded_.begin(), asciiFolded_.end(), asciiFolded_.begin(),
                        FoldAscii<char>);
     }

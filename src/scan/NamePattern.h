@@ -7,7 +7,9 @@
 // A file-name pattern with the wildcards "*" (any run of characters) and "?" (one
 // character), matched without regard to letter case, Unicode case folding included.
 // As in the classic file search, a pattern that ends in ".*" also matches a name that
-// lacks that dotted part, so "*.*" matches every name.
+// lacks that dotted part, so "*.*" matches every name. A byte that is not UTF-8, in a name
+// or kept as an escape in the pattern (DecodeFileName), is one character that equals only
+// the same byte.
 class NamePattern {
   public:
     explicit NamePattern(const QString& pattern);

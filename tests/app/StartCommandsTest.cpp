@@ -5,6 +5,7 @@
 #include "carousel/ChangeCycle.h"
 #include "instance/InstanceCheck.h"
 #include "instance/OneInstance.h"
+#include "platform/InstanceChannel.h"
 #include "scan/FileName.h"
 
 namespace {
@@ -128,15 +129,43 @@ TEST_F(HandedOverCommands, CommandsRunInTheirOrderAndNothingAfterQuit) {
 TEST_F(HandedOverCommands, EveryOtherCommandLineIsRefusedAndChangesNothing) {
     ThreePictures();
     Start();
-    for (const char16_t* line :
-         {u"mk", u"mk -auto", u"mk -reg", u"mk -REG", u"mk next", u"mk -nextx", u"mk \"-next\"",
-          u"mk --help", u"mk --version", u"\"/opt/x -next/mk\"", u"mk -auto  -unknown"}) {
+    for (const char16_t* line : {u"mk", u"mk -auto", u"mk -reg", u"mk -REG", u"mk next",
+                                 u"mk -nextx", u"mk \"\\\"-next\\\"\"", u"mk --help",
+                                 u"mk --version", u"\"/opt/x -next/mk\"", u"mk -auto  -unknown"}) {
         EXPECT_EQ(HandOver(line), ReplyRefuse);
     }
     EXPECT_TRUE(wallpapers_.empty());
     EXPECT_FALSE(Window().isVisible());
     EXPECT_EQ(programEnds_, 0);
     EXPECT_TRUE(shortcuts_.empty());
+}
+
+// The second start's arguments as it joins them: quotes, backslashes and blanks inside an
+// argument neither make up a command nor hide one.
+TEST_F(HandedOverCommands, ArgumentsArriveAsTheSecondStartWasGivenThem) {
+    ThreePictures();
+    Start();
+    const struct {
+        std::vector<std::string> arguments;
+        size_t changes;
+    } cases[] = {
+        {{"mk", "a\" -quit \"b"}, 0},
+        {{"mk", "\"", "-next"}, 1},
+        {{"mk", "\"-next\""}, 0},
+        {{"mk", "x\\\" -quit -next"}, 0},
+        {{"/opt/my \"dir\"/mk", "", "--next"}, 1},
+        {{"mk", "a\\", "\t", "-NEXT", "\\\\"}, 1},
+    };
+    for (const auto& c : cases) {
+        const size_t before = wallpapers_.size();
+        const std::u16string line = platform::JoinCommandLine(c.arguments);
+        EXPECT_EQ(HandOver(line), ReplyRefuse);
+        EXPECT_EQ(wallpapers_.size() - before, c.changes)
+            << QString::fromStdU16String(line).toStdString();
+    }
+    EXPECT_EQ(programEnds_, 0);
+    HandOver(platform::JoinCommandLine({"mk", "my dir\\", "-quit"}));
+    EXPECT_EQ(programEnds_, 1);
 }
 
 TEST_F(HandedOverCommands, FailedChangeIsShownAndTheCopyRunsOn) {

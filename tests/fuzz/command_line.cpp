@@ -1,12 +1,17 @@
-// The command-line splitter and the desktop entry's Exec quoting.
-// Splitting: items joined with one blank split into the same items again.
+// The command-line splitter and joiner, and the desktop entry's Exec quoting.
+// Joining: the input's pieces between NULs, taken as a second start's arguments, joined
+// into one command line split back into exactly those arguments; so do the items any text
+// splits into.
 // Quoting: the Exec line of a written entry, split by the desktop-entry rules, gives the
 // program file and the arguments as Qt splits them. The first NUL separates the program
 // file's name from the argument text.
 #include <QProcess>
+#include <algorithm>
+#include <vector>
 
 #include "fuzz/FuzzSupport.h"
 #include "instance/InstanceCheck.h"
+#include "platform/InstanceChannel.h"
 #include "scan/FileAccess.h"
 #include "shortcut/Installer.h"
 #include "support/DesktopEntry.h"
@@ -17,6 +22,10 @@ QStringList Split(const QString& text) {
     StringList list;
     SplitCommandLine(text, list);
     return list.Items();
+}
+
+QStringList SplitJoined(const std::vector<std::string>& arguments) {
+    return Split(QString::fromStdU16String(platform::JoinCommandLine(arguments)));
 }
 
 // The value of "Exec=", escapes still in place.
@@ -32,14 +41,20 @@ QString ExecValue(const QString& entry) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const QString text = QString::fromUtf8(input.data(), qsizetype(input.size()));
+    std::vector<std::string> pieces;
+    QStringList decoded;
+    for (size_t start = 0; start <= input.size();) {
+        const size_t end = std::min(input.find('\0', start), input.size());
+        pieces.emplace_back(input.substr(start, end - start));
+        decoded << QString::fromLocal8Bit(pieces.back().data(), qsizetype(pieces.back().size()));
+        start = end + 1;
+    }
+    fuzz::Require(SplitJoined(pieces) == decoded, "split(join(args)) == args");
+
     const QStringList items = Split(text);
-    // Only a leading blank gives an empty item, and a text of blanks alone is just that item.
-    for (qsizetype i = 1; i < items.size(); ++i) {
-        fuzz::Require(!items[i].isEmpty(), "no empty item but the first");
-    }
-    if (items != QStringList{QString()}) {
-        fuzz::Require(Split(items.join(u' ')) == items, "split(join(items)) == items");
-    }
+    std::vector<std::string> itemBytes;
+    for (const QString& item : items) itemBytes.push_back(item.toLocal8Bit().toStdString());
+    fuzz::Require(SplitJoined(itemBytes) == items, "split(join(split(text))) == split(text)");
 
     const qsizetype split = text.indexOf(QChar(0));
     if (split < 0) return 0;

@@ -45,7 +45,7 @@ TEST_F(InstanceCheckTest, HandlerGetsProcessIdAndSplitItemsAndDecides) {
     };
     EXPECT_EQ(UtilWindowProc(4711, u"\"/opt/my app/mk\"   -auto"), ReplyRefuse);
     EXPECT_EQ(seenId, 4711u);
-    EXPECT_EQ(seenParams, QStringList({"\"/opt/my app/mk\"", "-auto"}));
+    EXPECT_EQ(seenParams, QStringList({"/opt/my app/mk", "-auto"}));
     EXPECT_EQ(allowOnEntry, false);
 
     decision = true;

@@ -1,5 +1,7 @@
 #include "scan/NamePattern.h"
 
+#include "scan/FileName.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -52,5 +54,33 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"*.jpg", "bad.jp\xff", false},
         // the empty pattern
         MatchCase{"", "a", false}));
+
+struct ByteCase {
+    std::string pattern;  // bytes, as a hand-edited settings file holds them
+    std::string name;
+    bool matches;
+};
+
+class NamePatternBytes : public testing::TestWithParam<ByteCase> {};
+
+// The settings file keeps a pattern's bytes that are not UTF-8 as escapes, as file names do.
+TEST_P(NamePatternBytes, AByteThatIsNotUtf8MatchesOnlyItself) {
+    const ByteCase& c = GetParam();
+    EXPECT_EQ(NamePattern(DecodeFileName(c.pattern)).Matches(c.name), c.matches)
+        << "pattern \"" << c.pattern << "\" name \"" << c.name << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NamePatternBytes,
+    testing::Values(ByteCase{"*\xe4*.jpg", "ab.jpg", false},
+                    ByteCase{"*\xe4*.jpg", "a\xe4z.jpg", true},
+                    ByteCase{"*\xe4*.jpg", "a\xf6z.jpg", false},
+                    ByteCase{"*\xe4*.jpg", "a\xc3\xa4z.jpg", false},      // UTF-8 "ä"
+                    ByteCase{"*\xe4*.jpg", "a\xef\xbf\xbdz.jpg", false},  // U+FFFD
+                    ByteCase{"*\xef\xbf\xbd*", "a\xe4z", false},
+                    ByteCase{"*\xc4*", "a\xe4z", false},  // a lone byte has no letter case
+                    ByteCase{"\xe4?.JPG", "\xe4\xff.jpg", true}, ByteCase{"\xe4.*", "\xe4", true},
+                    ByteCase{"?\xe4", "\xe4", false},
+                    ByteCase{"\xc3\xa4\xff*", "\xc3\x84\xff.png", true}));
 
 }  // namespace

@@ -340,7 +340,7 @@ TEST_F(InstanceProcessTest, SecondStartEndsAndTheRunningCopyRunsOn) {
          kRefusedWithin,
          [&](qint64 secondId) {
              EXPECT_EQ(LogLines(), QStringList({QString("pid=%1 count=2").arg(secondId),
-                                                "item=\"" + program_ + "\"", "item=-auto"}));
+                                                "item=" + program_, "item=-auto"}));
          }},
         {"hostile clients got nothing before",
          "refuse",
