@@ -16,10 +16,6 @@ bool& ErrorBoxOpen() {
     return open;
 }
 
-void WriteToStderr(const QString& text) {
-    std::fprintf(stderr, "motivkarussell: %s\n", text.toLocal8Bit().constData());
-}
-
 constexpr int kErrorNotificationGapMs = 5000;
 
 // Owned by the application, so that its timer ends with the event loop's owner.
@@ -34,6 +30,10 @@ ErrorNotifications& WhileABoxIsOpen() {
 }
 
 }  // namespace
+
+void WriteToStderr(const QString& text) {
+    std::fprintf(stderr, "motivkarussell: %s\n", text.toLocal8Bit().constData());
+}
 
 void ShowMessageBox(QWidget* parent, MessageKind kind, const QString& text) {
     if (kind != MessageKind::Error) {
@@ -64,11 +64,13 @@ void CloseModalWidgets() {
     }
 }
 
-bool RunGuarded(QWidget* parent, const std::function<void()>& handler) {
+bool RunGuarded(QWidget* parent, const std::function<void()>& handler,
+                const std::function<void()>& beforeBox) {
     // The box runs its own event loop; it is shown outside the catch block so that a
     // nested handler failing meanwhile cannot meet a half-unwound exception.
     const std::optional<QString> failure = FailureOf(handler);
     if (!failure) return true;
+    if (beforeBox) beforeBox();
     ShowMessageBox(parent, MessageKind::Error, *failure);
     return false;
 }

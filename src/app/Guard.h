@@ -14,6 +14,9 @@ class QWidget;
 // go to stderr and to the desktop's notifications instead of a box on top of it.
 void ShowMessageBox(QWidget* parent, MessageKind kind, const QString& text);
 
+// One line on stderr, marked with the program's name.
+void WriteToStderr(const QString& text);
+
 // For errors on the way out, when no box can wait for the user any more: the text goes to
 // stderr and to the desktop's notification service.
 void ReportWithoutBox(const QString& text);
@@ -22,5 +25,7 @@ void ReportWithoutBox(const QString& text);
 void CloseModalWidgets();
 
 // The one guard every handler runs in: an exception ends the handler, its text is shown
-// in an error message box and the program runs on. Returns false when the handler threw.
-bool RunGuarded(QWidget* parent, const std::function<void()>& handler);
+// in an error message box and the program runs on. Returns false when the handler threw;
+// beforeBox then runs before the box, which waits for the user.
+bool RunGuarded(QWidget* parent, const std::function<void()>& handler,
+                const std::function<void()>& beforeBox = {});

@@ -30,6 +30,11 @@ bool AnswerInformationRequest(const QList<ProgramCommand>& commands) {
     return true;
 }
 
+int End(const StartEnding& ending) {
+    if (!ending.message.isEmpty()) WriteToStderr(ending.message);
+    return ending.status;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -39,10 +44,10 @@ int main(int argc, char* argv[]) {
     platform::ReturnLargeBuffersToTheSystem();
     InitAppPaths();
     // Single instance: a second start of this program file hands over its command line
-    // and ends here; the first one installs the component layer's hook.
-    OneInstanceStartup();
-    // No copy was running: there is nothing to end.
-    if (commands.contains(ProgramCommand::Quit)) return 0;
+    // and ends here, as does "-quit" without a running copy; the first one installs the
+    // component layer's hook.
+    if (const std::optional<StartEnding> ending = EndingOfStart(OneInstanceStartup(), commands))
+        return End(*ending);
     InstanceCheckStartup();
 
     // Qt would abort without a display; say which one is missing instead.
@@ -59,7 +64,7 @@ int main(int argc, char* argv[]) {
     // Without the check two copies could write the same settings file.
     if (const QString failure = OneInstanceFailure(); !failure.isEmpty()) {
         QMessageBox::critical(nullptr, QStringLiteral("Motivkarussell"), failure);
-        return 1;
+        return ExitFailure;
     }
     // The list is read while the tray is set up. Not before Qt starts: its connection to
     // the display needs the other core for the display server.
@@ -99,5 +104,5 @@ int main(int argc, char* argv[]) {
 
     if (!ended) application.exec();
     if (!ended) program.Terminate();
-    return 0;
+    return program.ExitStatus();
 }

@@ -58,7 +58,60 @@ QString UsageText() {
         "  --version  print the version\n"
         "\n"
         "Commands take one or two dashes and letters in any case. A start while the\n"
-        "program runs hands its command to the running program and ends.\n");
+        "program runs hands its command to the running program and ends.\n"
+        "\n"
+        "Exit status:\n"
+        "  0  done; with -quit: the running program saved its settings and ended\n"
+        "  1  the program could not check for a running copy, or it ended on a signal\n"
+        "     or at the end of the session without saving everything\n"
+        "  2  -quit: the program is not running\n"
+        "  3  the running program did not answer in time\n"
+        "  4  the running program did not carry out the command (it is ending or\n"
+        "     closing already)\n"
+        "  5  the command failed in the running program, which runs on and shows why;\n"
+        "     with -quit: it could not save its settings\n");
+}
+
+std::optional<StartEnding> EndingOfStart(const HandOverResult& handOver,
+                                         const QList<ProgramCommand>& commands) {
+    const bool quit = commands.contains(ProgramCommand::Quit);
+    const bool carried =
+        quit || commands.contains(ProgramCommand::Next) || commands.contains(ProgramCommand::Show);
+    const StartEnding refused{ExitRefused,
+                              QStringLiteral("the running program did not carry out the command")};
+    switch (handOver.kind) {
+        case HandOverResult::Runs:
+            if (!quit) return std::nullopt;
+            return StartEnding{ExitNotRunning, QStringLiteral("the program is not running")};
+        case HandOverResult::Unchecked:
+            return std::nullopt;  // the program shows why it cannot run
+        case HandOverResult::LetThrough:
+            if (!quit) return std::nullopt;
+            return StartEnding{ExitRefused,
+                               QStringLiteral("the running program let this start run instead of "
+                                              "ending")};
+        case HandOverResult::Refused:
+            return carried ? refused : StartEnding{};
+        case HandOverResult::NoAnswer:
+            if (!carried) return StartEnding{};
+            return StartEnding{ExitNoAnswer,
+                               QStringLiteral("the running program did not answer in time")};
+        case HandOverResult::Reported:
+            break;
+    }
+    switch (handOver.outcome) {
+        case OutcomeDone:
+            return StartEnding{};
+        case OutcomeFailed:
+            return StartEnding{ExitFailed, QStringLiteral("the command failed in the running "
+                                                          "program, which shows why")};
+        case OutcomeSaveFailed:
+            return StartEnding{ExitFailed,
+                               QStringLiteral("the running program could not save its settings "
+                                              "and runs on; it shows why")};
+        default:
+            return refused;
+    }
 }
 
 QString VersionLine() {

@@ -4,6 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
+#include "instance/OneInstance.h"
+
 // What a start of the program asks for besides starting. A running copy carries out
 // Next, Show and Quit for a second start; Help and Version are answered at once.
 enum class ProgramCommand { Next, Show, Quit, Help, Version };
@@ -11,6 +15,28 @@ enum class ProgramCommand { Next, Show, Quit, Help, Version };
 // The commands among a start's arguments (program path excluded), in their order:
 // "-next" or "--next", letters in any case, and so on. Any other argument is none.
 QList<ProgramCommand> ProgramCommands(const QStringList& arguments);
+
+// The exit statuses "--help" lists.
+enum ExitStatus : int {
+    ExitSuccess = 0,
+    // The program could not check for a running copy, or ended without saving everything.
+    ExitFailure = 1,
+    ExitNotRunning = 2,  // "-quit": no copy runs
+    ExitNoAnswer = 3,    // the running copy did not answer in time
+    ExitRefused = 4,     // the running copy did not carry out the command
+    ExitFailed = 5,      // the command failed in the running copy ("-quit": the save)
+};
+
+// How a start ends that does not become the running copy, or "-quit" when none runs:
+// the exit status and, unless it is ExitSuccess, the text for stderr.
+struct StartEnding {
+    int status = ExitSuccess;
+    QString message;
+};
+
+// Nothing when this start runs as the program.
+std::optional<StartEnding> EndingOfStart(const HandOverResult& handOver,
+                                         const QList<ProgramCommand>& commands);
 
 // What "--help" prints.
 QString UsageText();

@@ -35,6 +35,11 @@ void ShowTrayOrDesktopBalloon(QSystemTrayIcon* tray, const QString& title, const
     }
 }
 
+// A second start is told its outcome once.
+void Tell(OutcomeReply::Send& report, std::uint32_t outcome) {
+    if (report) std::exchange(report, {})(outcome);
+}
+
 }  // namespace
 
 ProgramServices DefaultProgramServices() {
@@ -56,8 +61,8 @@ TrayProgram::TrayProgram(ProgramServices services)
     // A second start without a command leaves the window where it is.
     InstanceCheck1->BringToFrontWhenRefused = false;
     InstanceCheck1->OnNewInstance = [this](TInstanceCheck* Sender, std::uint32_t ProcessId,
-                                           StringList& Params, bool& Allow) {
-        InstanceCheck1NewInstance(Sender, ProcessId, Params, Allow);
+                                           StringList& Params, bool& Allow, OutcomeReply& Outcome) {
+        InstanceCheck1NewInstance(Sender, ProcessId, Params, Allow, Outcome);
     };
     const ProgramServices defaults = DefaultProgramServices();
     CompleteWith(services_.TrayAvailable, defaults.TrayAvailable);
@@ -146,8 +151,9 @@ QWidget* TrayProgram::BoxParent() const {
     return window_.get();
 }
 
-bool TrayProgram::Guarded(const std::function<void()>& command) {
-    return RunGuarded(BoxParent(), command);
+bool TrayProgram::Guarded(const std::function<void()>& command,
+                          const std::function<void()>& beforeBox) {
+    return RunGuarded(BoxParent(), command, beforeBox);
 }
 
 // ---- start-up and commands ------------------------------------------------------------
@@ -167,30 +173,44 @@ Thintergrundbildeinstellungen& TrayProgram::EnsureWindow() {
 }
 
 void TrayProgram::InstanceCheck1NewInstance(TInstanceCheck*, std::uint32_t, StringList& Params,
-                                            bool& Allow) {
+                                            bool& Allow, OutcomeReply& Outcome) {
     Allow = false;
-    RunCommands(ProgramCommands(Params.Items().mid(1)));
+    QList<ProgramCommand> commands = ProgramCommands(Params.Items().mid(1));
+    commands.removeIf([](ProgramCommand command) {
+        return command == ProgramCommand::Help || command == ProgramCommand::Version;
+    });
+    if (!commands.isEmpty()) RunCommands(commands, Outcome.Take());
 }
 
-void TrayProgram::RunCommands(const QList<ProgramCommand>& commands) {
+void TrayProgram::RunCommands(const QList<ProgramCommand>& commands, OutcomeReply::Send report) {
     if (commands.isEmpty()) return;
-    QTimer::singleShot(0, this, [this, commands] {
+    QTimer::singleShot(0, this, [this, commands, report = std::move(report)]() mutable {
+        if (ending_ || ended_) {
+            Tell(report, OutcomeRefused);
+            return;
+        }
+        // The second start learns of a failure before its box waits for the user.
+        const auto failed = [&report] { Tell(report, OutcomeFailed); };
         for (const ProgramCommand command : commands) {
             switch (command) {
                 case ProgramCommand::Next:
-                    Guarded([this] { core_.NextWallpaper(); });
+                    Guarded([this] { core_.NextWallpaper(); }, failed);
                     break;
                 case ProgramCommand::Show:
-                    Guarded([this] { ShowInFront(); });
+                    Guarded([this] { ShowInFront(); }, failed);
                     break;
                 case ProgramCommand::Quit:
+                    quitReport_ = std::exchange(report, {});
                     Guarded([this] { Beenden2Click(); });
+                    // Formclose never ran: the window is in its close already, its box open.
+                    Tell(quitReport_, OutcomeRefused);
                     return;
                 case ProgramCommand::Help:
                 case ProgramCommand::Version:
                     break;  // answered before a copy starts
             }
         }
+        Tell(report, OutcomeDone);
     });
 }
 
@@ -272,13 +292,16 @@ void TrayProgram::ApplicationEvents1Minimize() {
 }
 
 bool TrayProgram::Formclose() {
+    OutcomeReply::Send report = std::exchange(quitReport_, {});
     // An error while saving keeps the program running, unless it is asked to end from
     // outside.
     if (ending_) {
-        SaveOnTheWayOut();
-    } else if (!Guarded([this] { core_.SaveAllSettings(); })) {
+        Tell(report, SaveOnTheWayOut() ? OutcomeDone : OutcomeSaveFailed);
+    } else if (!Guarded([this] { core_.SaveAllSettings(); },
+                        [&report] { Tell(report, OutcomeSaveFailed); })) {
         return false;
     }
+    Tell(report, OutcomeDone);
     ended_ = true;
     emit ProgramEnds();
     return true;
@@ -287,18 +310,22 @@ bool TrayProgram::Formclose() {
 void TrayProgram::Terminate() {
     ending_ = true;
     CloseModalWidgets();
-    if (ended_) return;
-    if (window_)
-        window_->close();
-    else
-        Formclose();
+    // Not through the window's close(): while a failed save's box is open inside its
+    // closeEvent, Qt ignores a second close.
+    if (!ended_) Formclose();
 }
 
-void TrayProgram::SaveOnTheWayOut() {
+int TrayProgram::ExitStatus() const {
+    return reportedOnTheWayOut_.isEmpty() ? ExitSuccess : ExitFailure;
+}
+
+bool TrayProgram::SaveOnTheWayOut() {
     const QStringList failures = core_.SaveEverythingPossible();
     // The second save on the way out says nothing new when the same files failed again.
-    if (failures.isEmpty() || failures == std::exchange(reportedOnTheWayOut_, failures)) return;
-    ReportWithoutBox(failures.join(QLatin1Char('\n')));
+    if (!failures.isEmpty() && failures != reportedOnTheWayOut_)
+        ReportWithoutBox(failures.join(QLatin1Char('\n')));
+    reportedOnTheWayOut_ = failures;
+    return failures.isEmpty();
 }
 
 bool TrayProgram::eventFilter(QObject* watched, QEvent* event) {

@@ -12,6 +12,7 @@
 
 #include "app/ProgramCommand.h"
 #include "carousel/Carousel.h"
+#include "instance/OneInstance.h"
 
 class QMenu;
 class QSystemTrayIcon;
@@ -52,11 +53,15 @@ class TrayProgram : public QObject {
 
     // Carries out Next, Show and Quit, in order, once the event loop runs: after a start
     // or after the answer to a second start's hand-over, which thus never waits for them.
-    void RunCommands(const QList<ProgramCommand>& commands);
+    // report, when given, gets the outcome once: before a failure's box opens, else when
+    // the commands are done (for Quit: saved, just before the end).
+    void RunCommands(const QList<ProgramCommand>& commands, OutcomeReply::Send report = {});
     // Ends the program on a request from outside (a signal, the end of the session), also
     // while a modal box or dialog is open: saves every part it can, reports what could not
     // be saved without a box, and ends.
     void Terminate();
+    // What main returns: ExitFailure when the save on the way out left something unsaved.
+    int ExitStatus() const;
 
     // The tray menu's commands; the window's buttons use them too.
     void Zeigen1Click();
@@ -84,8 +89,9 @@ class TrayProgram : public QObject {
     QMenu* PopupMenu() const { return PopupMenu2.get(); }
     QSystemTrayIcon* Tray() const { return TrayIcon.get(); }
 
-    // Runs a command inside the one guard: errors show a message box, the program runs on.
-    bool Guarded(const std::function<void()>& command);
+    // Runs a command inside the one guard: errors show a message box, the program runs on;
+    // beforeBox runs first.
+    bool Guarded(const std::function<void()>& command, const std::function<void()>& beforeBox = {});
 
   signals:
     // The program ends: the event loop is to stop.
@@ -98,11 +104,12 @@ class TrayProgram : public QObject {
     void CreateMenu();
     void CreateTray();
     void InstanceCheck1NewInstance(TInstanceCheck* Sender, std::uint32_t ProcessId,
-                                   StringList& Params, bool& Allow);
+                                   StringList& Params, bool& Allow, OutcomeReply& Outcome);
     void ShowInFront();
     void ShowBalloon(const QString& text);
     void OnTrayActivated(int reason);
-    void SaveOnTheWayOut();
+    // False when something could not be saved.
+    bool SaveOnTheWayOut();
     QWidget* BoxParent() const;
     // The core's services, its balloons shown by this program's tray.
     CarouselServices CoreServices();
@@ -117,4 +124,6 @@ class TrayProgram : public QObject {
     bool ending_ = false;
     bool ended_ = false;
     QStringList reportedOnTheWayOut_;
+    // The outcome of a second start's Quit, told by Formclose.
+    OutcomeReply::Send quitReport_;
 };

@@ -50,11 +50,11 @@ TInstanceCheck::~TInstanceCheck() {
 }
 
 void TInstanceCheck::HandleNewInstance(std::uint32_t ProcessId, const QString& CommandLine,
-                                       bool& Allow) {
+                                       bool& Allow, OutcomeReply& Outcome) {
     if (!OnNewInstance) return;
     StringList Params;
     SplitCommandLine(CommandLine, Params);
-    OnNewInstance(this, ProcessId, Params, Allow);
+    OnNewInstance(this, ProcessId, Params, Allow, Outcome);
     if (Allow || !BringToFrontWhenRefused) return;
     RestoreApplication();
     // During the main window's own creation there is none on screen yet: nothing to raise.
@@ -70,13 +70,14 @@ void InstanceCheckStartup() {
     NewInstanceHook = DispatchNewInstance;
 }
 
-void DispatchNewInstance(std::uint32_t ProcessId, const QString& CommandLine, bool& Allow) {
+void DispatchNewInstance(std::uint32_t ProcessId, const QString& CommandLine, bool& Allow,
+                         OutcomeReply& Outcome) {
     if (!registered) {
         Allow = true;
         return;
     }
     Allow = false;
-    registered->HandleNewInstance(ProcessId, CommandLine, Allow);
+    registered->HandleNewInstance(ProcessId, CommandLine, Allow, Outcome);
 }
 
 void SplitCommandLine(const QString& text, StringList& list) {

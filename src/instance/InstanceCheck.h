@@ -1,5 +1,6 @@
 #pragma once
 
+#include "instance/OneInstance.h"
 #include "scan/StringList.h"
 
 #include <QObject>
@@ -19,9 +20,10 @@ class ECreateError : public std::runtime_error {
 
 class TInstanceCheck;
 
-// Params is valid only during the call; Allow comes in as false.
+// Params is valid only during the call; Allow comes in as false. A handler that carries out
+// the new copy's commands takes Outcome to tell it how they went.
 using TOnNewInstance = std::function<void(TInstanceCheck* Sender, std::uint32_t ProcessId,
-                                          StringList& Params, bool& Allow)>;
+                                          StringList& Params, bool& Allow, OutcomeReply& Outcome)>;
 
 // The component that decides about a new copy of the program. At most one exists per
 // process; hand-overs reach it through DispatchNewInstance.
@@ -43,14 +45,16 @@ class TInstanceCheck : public QObject {
     // handler decides itself what comes to the front.
     bool BringToFrontWhenRefused = true;
 
-    void HandleNewInstance(std::uint32_t ProcessId, const QString& CommandLine, bool& Allow);
+    void HandleNewInstance(std::uint32_t ProcessId, const QString& CommandLine, bool& Allow,
+                           OutcomeReply& Outcome);
 };
 
 // Component layer start-up step: NewInstanceHook := DispatchNewInstance.
 void InstanceCheckStartup();
 
 // Lets the new copy run when no component exists, else asks the component.
-void DispatchNewInstance(std::uint32_t ProcessId, const QString& CommandLine, bool& Allow);
+void DispatchNewInstance(std::uint32_t ProcessId, const QString& CommandLine, bool& Allow,
+                         OutcomeReply& Outcome);
 
 // Appends the arguments of a command line as the MSVC runtime reads one, the program's name
 // by the same rules as the rest: blanks and tabs outside double quotes separate, the quotes

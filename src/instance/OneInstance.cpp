@@ -28,19 +28,15 @@ std::unique_ptr<platform::InstanceChannel>& Channel() {
     return channel;
 }
 
-std::optional<std::uint32_t> AnswerHandOver(const platform::HandOverRecord& record) {
+std::optional<std::uint32_t> AnswerHandOver(const platform::HandOverRecord& record,
+                                            const platform::LaterReply& later) {
     try {
-        return UtilWindowProc(record.processId, record.commandLine);
+        return UtilWindowProc(record.processId, record.commandLine, later);
     } catch (const std::exception& error) {
         // The new copy gets no answer and ends: this copy still holds the lock.
         qWarning("Motivkarussell: hand-over failed: %s", error.what());
         return std::nullopt;
     }
-}
-
-[[noreturn]] void EndRefusedCopy() {
-    Channel().reset();
-    std::exit(0);
 }
 
 }  // namespace
@@ -53,32 +49,44 @@ QString UtilWindowClassName() {
     return ClassName();
 }
 
-void OneInstanceStartup() {
+HandOverResult OneInstanceStartup() {
     using Outcome = platform::InstanceChannel::Outcome;
     Channel() = std::make_unique<platform::InstanceChannel>(UtilWindowClassName().toStdString());
     const platform::HandOverRecord record{platform::CurrentProcessId(),
                                           platform::ProcessCommandLine()};
     const Outcome outcome = Channel()->ClaimOrHandOver(record, ListenWait, ReplyWait);
+    HandOverResult result;
     switch (outcome.kind) {
         case Outcome::Owner:
             Channel()->Serve(AnswerHandOver);
             std::atexit(OneInstanceShutdown);
-            return;
+            return result;
         case Outcome::Answered:
-            if (outcome.reply == ReplyRefuse) EndRefusedCopy();
-            break;  // let through: runs on without a channel, the lock stays the other copy's
+            if (outcome.reply == ReplyRefuseOutcomeFollows) {
+                const Outcome later = Channel()->AwaitLaterReply(OutcomeWait);
+                result = later.kind == Outcome::Answered
+                             ? HandOverResult{HandOverResult::Reported, later.reply}
+                             : HandOverResult{HandOverResult::NoAnswer};
+            } else if (outcome.reply == ReplyRefuse) {
+                result.kind = HandOverResult::Refused;
+            } else {
+                // Runs on without a channel; the lock stays the other copy's.
+                result.kind = HandOverResult::LetThrough;
+            }
+            break;
         case Outcome::Unanswered:
         case Outcome::TimedOut:
         case Outcome::NoListener:
-            // A live copy holds the lock; whatever its socket does, this start must not run
-            // beside it and write the same settings file.
-            EndRefusedCopy();
+            result.kind = HandOverResult::NoAnswer;
+            break;
         case Outcome::Unavailable:
             Failure() = QString::fromStdString(outcome.error);
             qWarning("Motivkarussell: %s", outcome.error.c_str());
+            result.kind = HandOverResult::Unchecked;
             break;
     }
     Channel().reset();
+    return result;
 }
 
 QString OneInstanceFailure() {
@@ -90,10 +98,13 @@ void OneInstanceShutdown() {
     ClassName().clear();
 }
 
-std::uint32_t UtilWindowProc(std::uint32_t processId, const std::u16string& commandLine) {
+std::uint32_t UtilWindowProc(std::uint32_t processId, const std::u16string& commandLine,
+                             OutcomeReply::Send later) {
     bool allow = false;
+    OutcomeReply outcome(std::move(later));
     if (NewInstanceHook) {
-        NewInstanceHook(processId, QString::fromStdU16String(commandLine), allow);
+        NewInstanceHook(processId, QString::fromStdU16String(commandLine), allow, outcome);
     }
-    return allow ? ReplyAllow : ReplyRefuse;
+    if (allow) return ReplyAllow;
+    return outcome.Taken() ? ReplyRefuseOutcomeFollows : ReplyRefuse;
 }

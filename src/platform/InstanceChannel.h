@@ -22,8 +22,15 @@ struct HandOverRecord {
     std::u16string commandLine;
 };
 
+// Sends one more 32-bit reply on the connection of one hand-over, after its first reply:
+// call it only once the handler has returned. The connection stays open while a copy of it
+// lives.
+using LaterReply = std::function<void(std::uint32_t reply)>;
+
 // Answers one hand-over with a 32-bit reply; std::nullopt closes the connection unanswered.
-using HandOverHandler = std::function<std::optional<std::uint32_t>(const HandOverRecord&)>;
+// A handler that keeps a copy of later can reply once more.
+using HandOverHandler =
+    std::function<std::optional<std::uint32_t>(const HandOverRecord&, const LaterReply& later)>;
 
 // The rendezvous of the copies of one program file: a lock file that decides which copy
 // is the running one, and a Unix-domain socket (0600, in a folder only the user can
@@ -63,6 +70,10 @@ class InstanceChannel {
     // another copy holds it, the result is Answered or one of the three failures.
     Outcome ClaimOrHandOver(const HandOverRecord& record, std::chrono::milliseconds listenWait,
                             std::chrono::milliseconds replyWait);
+
+    // After Answered: waits up to wait for the running copy's next reply on the same
+    // connection. Answered with it, Unanswered when the copy closed without one, TimedOut.
+    Outcome AwaitLaterReply(std::chrono::milliseconds wait);
 
     // After Owner: answers each complete record with handler, inside the Qt event loop of
     // the thread that runs it (it starts once a QCoreApplication exists), in the order the

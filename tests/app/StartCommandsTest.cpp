@@ -8,6 +8,11 @@
 #include "platform/InstanceChannel.h"
 #include "scan/FileName.h"
 
+#include <QDir>
+
+#include <optional>
+#include <vector>
+
 namespace {
 
 using enum ProgramCommand;
@@ -58,12 +63,23 @@ class HandedOverCommands : public WindowFixture {
         NewInstanceHook = nullptr;
     }
 
-    // The running copy's answer; the commands run once the event loop has its turn.
+    // The running copy's first reply; the commands run once the event loop has its turn,
+    // and their outcome is recorded with the number of boxes shown before it was told.
     std::uint32_t HandOver(const std::u16string& commandLine) {
-        const std::uint32_t reply = UtilWindowProc(4711, commandLine);
+        const std::uint32_t reply =
+            UtilWindowProc(4711, commandLine, [this](std::uint32_t outcome) {
+                outcomes_.push_back({outcome, messages_.size()});
+            });
         QCoreApplication::processEvents();
         return reply;
     }
+
+    struct Told {
+        std::uint32_t outcome;
+        std::size_t boxesBefore;
+        bool operator==(const Told&) const = default;
+    };
+    std::vector<Told> outcomes_;
 
     void ThreePictures() {
         for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) Picture(name);
@@ -77,7 +93,7 @@ TEST_F(HandedOverCommands, NextChangesNowWithItsBalloonAndTheTimedChangeComesAFu
     Start();
     ASSERT_EQ(wallpapers_.size(), 1u);
     Advance(60000);
-    EXPECT_EQ(HandOver(u"\"/opt/mk/motivkarussell\" -next"), ReplyRefuse);
+    EXPECT_EQ(HandOver(u"\"/opt/mk/motivkarussell\" -next"), ReplyRefuseOutcomeFollows);
     ASSERT_EQ(wallpapers_.size(), 2u);
     EXPECT_EQ(balloons_.back().text, "Neues Wallpaper..." + FileNamePart(Core().Lastname()));
     EXPECT_EQ(Core().lastchanged(), now_);
@@ -101,7 +117,7 @@ TEST_F(HandedOverCommands, NextLeavesTheEndOfRunModeTwoWhereItWas) {
 TEST_F(HandedOverCommands, ShowBringsTheHiddenWindowBack) {
     Start();
     ASSERT_FALSE(Window().isVisible());
-    EXPECT_EQ(HandOver(u"mk --SHOW"), ReplyRefuse);
+    EXPECT_EQ(HandOver(u"mk --SHOW"), ReplyRefuseOutcomeFollows);
     EXPECT_TRUE(Window().isVisible());
     EXPECT_FALSE(Window().isMinimized());
 }
@@ -110,7 +126,7 @@ TEST_F(HandedOverCommands, QuitEndsTheOrdinaryWaySavingEverything) {
     Start();
     QFile::remove(SettingsFile());
     QFile::remove(ListFile());
-    EXPECT_EQ(HandOver(u"mk -quit"), ReplyRefuse);
+    EXPECT_EQ(HandOver(u"mk -quit"), ReplyRefuseOutcomeFollows);
     EXPECT_EQ(programEnds_, 1);
     EXPECT_FALSE(Window().isVisible());
     EXPECT_EQ(ReadSetting("Check", "WroteSuccesful"), "1");
@@ -134,6 +150,7 @@ TEST_F(HandedOverCommands, EveryOtherCommandLineIsRefusedAndChangesNothing) {
                                  u"mk --version", u"\"/opt/x -next/mk\"", u"mk -auto  -unknown"}) {
         EXPECT_EQ(HandOver(line), ReplyRefuse);
     }
+    EXPECT_TRUE(outcomes_.empty());
     EXPECT_TRUE(wallpapers_.empty());
     EXPECT_FALSE(Window().isVisible());
     EXPECT_EQ(programEnds_, 0);
@@ -159,7 +176,8 @@ TEST_F(HandedOverCommands, ArgumentsArriveAsTheSecondStartWasGivenThem) {
     for (const auto& c : cases) {
         const size_t before = wallpapers_.size();
         const std::u16string line = platform::JoinCommandLine(c.arguments);
-        EXPECT_EQ(HandOver(line), ReplyRefuse);
+        // A command brings its outcome after the refusal; mere arguments bring none.
+        EXPECT_EQ(HandOver(line), c.changes ? ReplyRefuseOutcomeFollows : ReplyRefuse);
         EXPECT_EQ(wallpapers_.size() - before, c.changes)
             << QString::fromStdU16String(line).toStdString();
     }
@@ -172,13 +190,141 @@ TEST_F(HandedOverCommands, FailedChangeIsShownAndTheCopyRunsOn) {
     ThreePictures();
     Start();
     wallpaperFailure_ = "Kein Desktop";
-    EXPECT_EQ(HandOver(u"mk -next"), ReplyRefuse);
+    EXPECT_EQ(HandOver(u"mk -next"), ReplyRefuseOutcomeFollows);
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0].text, "Kein Desktop");
     wallpaperFailure_.reset();
     HandOver(u"mk -next");
     EXPECT_EQ(wallpapers_.size(), 1u);
     EXPECT_EQ(programEnds_, 0);
+}
+
+// The second start learns how its commands went: once, and before a failure's box waits
+// for the user; a failed save keeps the program running.
+TEST_F(HandedOverCommands, OutcomeIsToldOnceAndBeforeTheBox) {
+    const struct {
+        const char16_t* line;
+        bool wallpaperFails;
+        bool listUnwritable;
+        Told told;
+        std::size_t boxes;
+        int ends;
+    } cases[] = {
+        {u"mk -next", false, false, {OutcomeDone, 0}, 0, 0},
+        {u"mk -Show", false, false, {OutcomeDone, 0}, 0, 0},
+        {u"mk -next -show", false, false, {OutcomeDone, 0}, 0, 0},
+        {u"mk -quit", false, false, {OutcomeDone, 0}, 0, 1},
+        {u"mk -next", true, false, {OutcomeFailed, 0}, 1, 0},
+        {u"mk -next -next", true, false, {OutcomeFailed, 0}, 2, 0},
+        // The quit is still carried out after the failed change, and says nothing more.
+        {u"mk -next -quit", true, false, {OutcomeFailed, 0}, 1, 1},
+        {u"mk -quit", false, true, {OutcomeSaveFailed, 0}, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromStdU16String(c.line).toStdString());
+        ThreePictures();
+        QDir(ListFile()).removeRecursively();
+        Start();
+        messages_.clear();
+        outcomes_.clear();
+        programEnds_ = 0;
+        if (c.wallpaperFails) wallpaperFailure_ = "Kein Desktop";
+        if (c.listUnwritable) {
+            QFile::remove(ListFile());
+            QDir().mkpath(ListFile());
+        }
+        EXPECT_EQ(HandOver(c.line), ReplyRefuseOutcomeFollows);
+        EXPECT_EQ(outcomes_, std::vector<Told>{c.told});
+        EXPECT_EQ(messages_.size(), c.boxes);
+        EXPECT_EQ(programEnds_, c.ends);
+        wallpaperFailure_.reset();
+    }
+}
+
+TEST_F(HandedOverCommands, CommandsReachingAnEndingProgramAreRefused) {
+    ThreePictures();
+    Start();
+    Program().Terminate();
+    ASSERT_EQ(programEnds_, 1);
+    for (const char16_t* line : {u"mk -next", u"mk -quit"}) {
+        outcomes_.clear();
+        EXPECT_EQ(HandOver(line), ReplyRefuseOutcomeFollows);
+        EXPECT_EQ(outcomes_, std::vector<Told>({{OutcomeRefused, 0}}));
+    }
+    EXPECT_TRUE(wallpapers_.empty());
+    EXPECT_EQ(programEnds_, 1);
+}
+
+// A signal while the box of the quit's failed save is open ends the program, also when the
+// box opened inside the window's own close, which Qt would not start a second time.
+TEST_F(HandedOverCommands, EndRequestWhileTheFailedQuitsBoxIsOpenEndsTheProgram) {
+    for (const bool windowShown : {false, true}) {
+        SCOPED_TRACE(windowShown ? "window shown" : "no window");
+        QDir(ListFile()).removeRecursively();
+        Start();
+        if (windowShown) Window().show();
+        programEnds_ = 0;
+        messages_.clear();
+        outcomes_.clear();
+        QFile::remove(SettingsFile());
+        QFile::remove(ListFile());
+        QDir().mkpath(ListFile());
+        whileBoxOpen_ = [this] { Program().Terminate(); };
+        HandOver(u"mk -quit");
+        whileBoxOpen_ = {};
+        EXPECT_EQ(outcomes_, std::vector<Told>({{OutcomeSaveFailed, 0}}));
+        EXPECT_EQ(programEnds_, 1);
+        EXPECT_EQ(Program().ExitStatus(), ExitFailure);
+        // Every part that can be saved is.
+        EXPECT_EQ(ReadSetting("Check", "WroteSuccesful"), "1");
+    }
+}
+
+TEST_F(HandedOverCommands, EndRequestThatSavesEverythingEndsWithSuccess) {
+    Start();
+    Program().Terminate();
+    EXPECT_EQ(programEnds_, 1);
+    EXPECT_EQ(Program().ExitStatus(), ExitSuccess);
+}
+
+TEST(StartEndings, EachOutcomeHasItsOwnStatus) {
+    using Kind = HandOverResult::Kind;
+    const QList<ProgramCommand> none;
+    const struct {
+        HandOverResult handOver;
+        QList<ProgramCommand> commands;
+        std::optional<int> status;  // none: this start runs as the program
+    } cases[] = {
+        {{Kind::Runs}, none, std::nullopt},
+        {{Kind::Runs}, {Next}, std::nullopt},
+        {{Kind::Runs}, {Show}, std::nullopt},
+        {{Kind::Runs}, {Quit}, ExitNotRunning},
+        {{Kind::Unchecked}, {Quit}, std::nullopt},
+        {{Kind::LetThrough}, {Next}, std::nullopt},
+        {{Kind::LetThrough}, {Quit}, ExitRefused},
+        {{Kind::Refused}, none, ExitSuccess},
+        {{Kind::Refused}, {Help}, ExitSuccess},
+        {{Kind::Refused}, {Next}, ExitRefused},
+        {{Kind::NoAnswer}, none, ExitSuccess},
+        {{Kind::NoAnswer}, {Show}, ExitNoAnswer},
+        {{Kind::NoAnswer}, {Quit}, ExitNoAnswer},
+        {{Kind::Reported, OutcomeDone}, {Quit}, ExitSuccess},
+        {{Kind::Reported, OutcomeDone}, {Next}, ExitSuccess},
+        {{Kind::Reported, OutcomeRefused}, {Quit}, ExitRefused},
+        {{Kind::Reported, OutcomeFailed}, {Next}, ExitFailed},
+        {{Kind::Reported, OutcomeSaveFailed}, {Quit}, ExitFailed},
+        {{Kind::Reported, 0x12345678u}, {Quit}, ExitRefused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.handOver.kind << " outcome "
+                                        << c.handOver.outcome << " commands " << c.commands.size());
+        const std::optional<StartEnding> ending = EndingOfStart(c.handOver, c.commands);
+        ASSERT_EQ(ending.has_value(), c.status.has_value());
+        if (!ending) continue;
+        EXPECT_EQ(ending->status, *c.status);
+        // A failing start says why; a successful one says nothing.
+        EXPECT_EQ(ending->message.isEmpty(), *c.status == ExitSuccess);
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -67,6 +68,7 @@ class WindowFixture : public ::testing::Test, public Dialogs {
 
     bool Message(QWidget*, MessageKind kind, const QString& text) override {
         messages_.push_back({kind, text});
+        if (whileBoxOpen_) whileBoxOpen_();
         return true;
     }
     std::optional<QColor> ChooseColour(QWidget* parent, const QColor& initial) override {
@@ -200,6 +202,8 @@ class WindowFixture : public ::testing::Test, public Dialogs {
     bool realColourDialog_ = false;
     std::optional<QString> wallpaperFailure_;
     QStringList arguments_;
+    // What happens while a box waits for the user, as a signal may come then.
+    std::function<void()> whileBoxOpen_;
 
     std::vector<WallpaperCall> wallpapers_;
     std::vector<Balloon> balloons_;

@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/ProgramCommand.h"
 #include "support/TestFiles.h"
 
 // The built program on a virtual X display of its own (Xvfb, one per test), with its home
@@ -194,11 +195,14 @@ class Program : public ::testing::Test {
         return again;
     }
 
-    // Another start that is expected to end by itself; returns its exit code.
-    int RunAgain(const QStringList& arguments) {
+    // Another start that is expected to end by itself; returns its exit code, and what it
+    // wrote to stderr when asked to.
+    int RunAgain(const QStringList& arguments, QString* errors = nullptr) {
         const std::unique_ptr<QProcess> again = StartAgain(arguments);
-        EXPECT_TRUE(again->waitForFinished(15000));
+        // The longest wait: 5 s for the answer and 20 s for the outcome.
+        EXPECT_TRUE(again->waitForFinished(40000));
         EXPECT_EQ(again->exitStatus(), QProcess::NormalExit);
+        if (errors) *errors = QString::fromLocal8Bit(again->readAllStandardError());
         return again->exitCode();
     }
 
@@ -216,6 +220,15 @@ class Program : public ::testing::Test {
         EXPECT_TRUE(program_.waitForFinished(20000));
         EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
         return program_.exitCode();
+    }
+
+    // The same, and the program must be gone within 2 s of the signal.
+    int EndProgramPromptly(int signal) {
+        QElapsedTimer clock;
+        clock.start();
+        const int status = EndProgram(signal);
+        EXPECT_LE(clock.elapsed(), 2000) << "signal " << signal;
+        return status;
     }
 
     QString PngPicture(const QString& path, const QColor& colour) {
@@ -673,7 +686,9 @@ TEST_F(Program, WithoutRunningCopyShowStartsTheProgramWithItsWindowDespiteTheTra
 }
 
 TEST_F(Program, WithoutRunningCopyQuitEndsAtOnceAndStartsNothing) {
-    EXPECT_EQ(RunAgain({"-quit"}), 0);
+    QString errors;
+    EXPECT_EQ(RunAgain({"-quit"}, &errors), ExitNotRunning);
+    EXPECT_TRUE(errors.contains("not running")) << errors.toStdString();
     EXPECT_FALSE(QFile::exists(SettingsFile()));
     EXPECT_FALSE(WindowVisible("."));
     // Nothing keeps the program file's channel: a plain start after it runs.
@@ -734,9 +749,10 @@ TEST_F(Program, SignalsEndTheProgramWhileAModalBoxIsOpen) {
         int signal;
         QPoint button;  // in the settings window; none: the box comes at start
         QString title;
-    } cases[] = {{SIGTERM, {}, box},
-                 {SIGINT, {128, 383}, "^Info about Motivkarussell$"},
-                 {SIGHUP, {316, 383}, "^Select Color$"}};
+        int status;
+    } cases[] = {{SIGTERM, {}, box, ExitFailure},  // the list file could not be saved
+                 {SIGINT, {128, 383}, "^Info about Motivkarussell$", ExitSuccess},
+                 {SIGHUP, {316, 383}, "^Select Color$", ExitSuccess}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title.toStdString() + " " + std::to_string(c.signal));
         QFile::remove(SettingsFile());
@@ -751,7 +767,7 @@ TEST_F(Program, SignalsEndTheProgramWhileAModalBoxIsOpen) {
         }
         ASSERT_TRUE(WaitFor([&] { return WindowVisible(c.title); }));
         QFile::remove(SettingsFile());
-        EXPECT_EQ(EndProgram(c.signal), 0);
+        EXPECT_EQ(EndProgramPromptly(c.signal), c.status);
         EXPECT_TRUE(ReadAll(SettingsFile()).endsWith("[Check]\r\nWroteSuccesful=1\r\n\r\n"));
         const QString errors = QString::fromLocal8Bit(program_.readAllStandardError());
         if (brokenList) {
@@ -765,6 +781,84 @@ TEST_F(Program, SignalsEndTheProgramWhileAModalBoxIsOpen) {
             EXPECT_FALSE(errors.contains("motivkarussell:")) << errors.toStdString();
         }
     }
+}
+
+// A "-quit" whose save fails leaves the program running with the failure's box open
+// inside its window's close, and the start that asked says so. A second "-quit" then is
+// refused; a signal ends the program at once, reporting what it could not save.
+TEST_F(Program, QuitWhoseSaveFailsIsReportedAndASignalThenEndsTheProgram) {
+    StartSessionBusWithMonitor();
+    channels_ = QProcess::SeparateChannels;
+    StartProgram();
+    ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
+    // A folder where the list file belongs: no save of it succeeds, whoever runs the test.
+    QFile::remove(ListFile());
+    ASSERT_TRUE(QDir().mkpath(ListFile()));
+
+    QString errors;
+    EXPECT_EQ(RunAgain({"-quit"}, &errors), ExitFailed);
+    EXPECT_TRUE(errors.contains("could not save")) << errors.toStdString();
+    EXPECT_TRUE(WaitFor([] { return WindowVisible("^Motivkarussell$"); }));
+    EXPECT_EQ(program_.state(), QProcess::Running);
+
+    EXPECT_EQ(RunAgain({"-quit"}, &errors), ExitRefused);
+    EXPECT_TRUE(errors.contains("did not carry out")) << errors.toStdString();
+    EXPECT_EQ(program_.state(), QProcess::Running);
+
+    QFile::remove(SettingsFile());
+    EXPECT_EQ(EndProgramPromptly(SIGTERM), ExitFailure);
+    // Every other part is saved; the failure is named on stderr and in a notification.
+    EXPECT_TRUE(ReadAll(SettingsFile()).endsWith("[Check]\r\nWroteSuccesful=1\r\n\r\n"));
+    const QString programErrors = QString::fromLocal8Bit(program_.readAllStandardError());
+    const QString lastError = programErrors.section('\n', -2, -2).section(": ", 1);
+    EXPECT_TRUE(lastError.contains("Wallpaper.list")) << programErrors.toStdString();
+    EXPECT_TRUE(WaitFor([&] { return Monitored().contains("string \"" + lastError.left(40)); }))
+        << lastError.toStdString();
+}
+
+// A command from another start that fails in the running copy, or that the running copy
+// does not answer (frozen), ends that start with its own exit status and a line on stderr.
+TEST_F(Program, CommandsFromAnotherStartEndWithTheirOutcomesStatus) {
+    WriteAll(pictures_ + "broken.png", "no picture at all");
+    WriteSettings("Optionen=0\r\nverzeichnis=" + pictures_.toUtf8() + "\r\n");
+    StartProgram();
+    ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
+    const pid_t pid = static_cast<pid_t>(program_.processId());
+    const struct {
+        const char* what;
+        QStringList arguments;
+        int status;
+        QString says;  // on stderr
+        std::function<void()> before, after;
+    } cases[] = {
+        // The failure's box opens and the program runs on.
+        {"failed change",
+         {"-next"},
+         ExitFailed,
+         "failed",
+         {},
+         [] {
+             ASSERT_TRUE(WaitFor([] { return WindowVisible("^Motivkarussell$"); }));
+             PressKeysIn(WindowId("^Motivkarussell$"), {"Return"});
+             EXPECT_TRUE(WaitFor([] { return !WindowVisible("^Motivkarussell$"); }));
+         }},
+        {"frozen copy",
+         {"-show"},
+         ExitNoAnswer,
+         "did not answer",
+         [pid] { ::kill(pid, SIGSTOP); },
+         [pid] { ::kill(pid, SIGCONT); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.before) c.before();
+        QString errors;
+        EXPECT_EQ(RunAgain(c.arguments, &errors), c.status);
+        EXPECT_TRUE(errors.contains(c.says)) << errors.toStdString();
+        c.after();
+        EXPECT_EQ(program_.state(), QProcess::Running);
+    }
+    EXPECT_EQ(EndProgram(), ExitSuccess);
 }
 
 // On trays that speak StatusNotifierItem a click reaches the program only as one

@@ -46,17 +46,18 @@ RunningCopy& TheRunningCopy() {
                                                                    std::to_string(getpid()));
         const auto outcome = made.channel->ClaimOrHandOver({1, u"first"}, 1s, 1s);
         fuzz::Require(outcome.kind == platform::InstanceChannel::Outcome::Owner, "owner");
-        made.channel->Serve([](const platform::HandOverRecord& record) {
-            return std::optional<std::uint32_t>(
-                UtilWindowProc(record.processId, record.commandLine));
-        });
+        made.channel->Serve(
+            [](const platform::HandOverRecord& record, const platform::LaterReply&) {
+                return std::optional<std::uint32_t>(
+                    UtilWindowProc(record.processId, record.commandLine));
+            });
         InstanceCheckStartup();
         return made;
     }();
     if (!copy.check) {
         copy.check = std::make_unique<TInstanceCheck>();
         copy.check->OnNewInstance = [](TInstanceCheck*, std::uint32_t processId, StringList& params,
-                                       bool& allow) {
+                                       bool& allow, OutcomeReply&) {
             RunningCopy& self = TheRunningCopy();
             self.seen = true;
             self.seenProcessId = processId;

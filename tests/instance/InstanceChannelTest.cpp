@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -115,7 +116,7 @@ class InstanceChannelTest : public ::testing::Test {
     // A running copy whose handler records what it gets and answers with reply.
     void StartServing(InstanceChannel& channel, std::optional<std::uint32_t> reply = 0xDA860081u) {
         ASSERT_EQ(channel.ClaimOrHandOver({1, u"first"}, 1000ms, 1000ms).kind, Outcome::Owner);
-        channel.Serve([this, reply](const HandOverRecord& record) {
+        channel.Serve([this, reply](const HandOverRecord& record, const platform::LaterReply&) {
             received_.push_back(record);
             return reply;
         });
@@ -142,7 +143,7 @@ TEST_F(InstanceChannelTest, FirstCopyOwnsAndLaterCopiesGetItsAnswer) {
         received_.clear();
         InstanceChannel server(key_ + "/" + std::to_string(reply));
         ASSERT_EQ(server.ClaimOrHandOver({1, u"x"}, 1000ms, 1000ms).kind, Outcome::Owner);
-        server.Serve([this, reply](const HandOverRecord& record) {
+        server.Serve([this, reply](const HandOverRecord& record, const platform::LaterReply&) {
             received_.push_back(record);
             return reply;
         });
@@ -245,6 +246,46 @@ TEST_F(InstanceChannelTest, StalledClientIsDroppedWhileOthersAreServed) {
     EXPECT_EQ(stalledReply, "");  // closed by the running copy, not answered
     ASSERT_EQ(received_.size(), 1u);
     EXPECT_EQ(received_[0].processId, 78u);
+}
+
+// A handler that keeps the later reply sends a second one on the same connection; the new
+// copy's wait for it ends with that reply, with the end of the connection when the handler
+// drops it unsent, or with its deadline.
+TEST_F(InstanceChannelTest, LaterReplyFollowsTheFirstOnTheSameConnection) {
+    const struct {
+        const char* what;
+        std::optional<std::uint32_t> later;  // none: dropped unsent
+        bool keep;                           // kept beyond the test's wait
+        Outcome::Kind kind;
+    } cases[] = {
+        {"sent", 0xDA860090u, false, Outcome::Answered},
+        {"dropped", std::nullopt, false, Outcome::Unanswered},
+        {"never sent", std::nullopt, true, Outcome::TimedOut},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string key = key_ + "/" + c.what;
+        InstanceChannel running(key);
+        ASSERT_EQ(running.ClaimOrHandOver({1, u"first"}, 1000ms, 1000ms).kind, Outcome::Owner);
+        platform::LaterReply kept;
+        running.Serve([&](const HandOverRecord&, const platform::LaterReply& later) {
+            if (c.keep) kept = later;
+            // Sent from the event loop, after the first reply has gone.
+            if (c.later) QTimer::singleShot(0, [later, reply = *c.later] { later(reply); });
+            return std::optional<std::uint32_t>(0xDA860082u);
+        });
+        const auto [first, second] = WhileServing([&] {
+            InstanceChannel client(key);
+            const Outcome answered = client.ClaimOrHandOver({2, u"mk -quit"}, 1000ms, 5000ms);
+            return std::pair(answered, client.AwaitLaterReply(c.keep ? 300ms : 5000ms));
+        });
+        ASSERT_EQ(first.kind, Outcome::Answered);
+        EXPECT_EQ(first.reply, 0xDA860082u);
+        EXPECT_EQ(second.kind, c.kind);
+        if (c.kind == Outcome::Answered) {
+            EXPECT_EQ(second.reply, *c.later);
+        }
+    }
 }
 
 TEST_F(InstanceChannelTest, HandlerWithoutAnswerClosesTheConnection) {

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -36,7 +37,7 @@ TEST_F(InstanceCheckTest, HandlerGetsProcessIdAndSplitItemsAndDecides) {
     std::optional<bool> allowOnEntry;
     bool decision = false;
     check.OnNewInstance = [&](TInstanceCheck* sender, std::uint32_t id, StringList& params,
-                              bool& allow) {
+                              bool& allow, OutcomeReply&) {
         EXPECT_EQ(sender, &check);
         seenId = id;
         seenParams = params.Items();
@@ -53,31 +54,72 @@ TEST_F(InstanceCheckTest, HandlerGetsProcessIdAndSplitItemsAndDecides) {
     EXPECT_EQ(seenId, 4712u);
 }
 
+// A handler that takes the outcome reply promises the new copy a second reply; the one it
+// sends reaches the connection, and letting the copy run needs no outcome.
+TEST_F(InstanceCheckTest, TakenOutcomeIsPromisedInTheFirstReplyAndSentLater) {
+    TInstanceCheck check;
+    OutcomeReply::Send kept;
+    const struct {
+        bool take;
+        bool allow;
+        std::uint32_t first;
+    } cases[] = {
+        {false, false, ReplyRefuse},
+        {true, false, ReplyRefuseOutcomeFollows},
+        {true, true, ReplyAllow},
+        {false, true, ReplyAllow},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "take " << c.take << " allow " << c.allow);
+        kept = {};
+        check.OnNewInstance = [&](TInstanceCheck*, std::uint32_t, StringList&, bool& allow,
+                                  OutcomeReply& outcome) {
+            EXPECT_FALSE(outcome.Taken());
+            if (c.take) kept = outcome.Take();
+            allow = c.allow;
+        };
+        std::vector<std::uint32_t> sent;
+        EXPECT_EQ(
+            UtilWindowProc(5, u"mk -next", [&](std::uint32_t reply) { sent.push_back(reply); }),
+            c.first);
+        EXPECT_TRUE(sent.empty());
+        EXPECT_EQ(bool(kept), c.take);
+        if (kept) kept(OutcomeDone);
+        EXPECT_EQ(sent,
+                  c.take ? std::vector<std::uint32_t>{OutcomeDone} : std::vector<std::uint32_t>{});
+    }
+    // Without a connection the taken reply goes nowhere, and calling it is safe.
+    check.OnNewInstance = [&](TInstanceCheck*, std::uint32_t, StringList&, bool&,
+                              OutcomeReply& outcome) { kept = outcome.Take(); };
+    EXPECT_EQ(UtilWindowProc(6, u"mk -quit"), ReplyRefuseOutcomeFollows);
+    ASSERT_TRUE(kept);
+    kept(OutcomeFailed);
+}
+
 TEST_F(InstanceCheckTest, DispatchResetsAllowBeforeAskingTheComponent) {
     TInstanceCheck check;
     bool allow = true;
-    DispatchNewInstance(1, "mk", allow);
+    OutcomeReply outcome;
+    DispatchNewInstance(1, "mk", allow, outcome);
     EXPECT_FALSE(allow);
 }
 
 TEST_F(InstanceCheckTest, HandlerErrorReachesTheCaller) {
     TInstanceCheck check;
-    check.OnNewInstance = [](TInstanceCheck*, std::uint32_t, StringList&, bool&) {
+    check.OnNewInstance = [](TInstanceCheck*, std::uint32_t, StringList&, bool&, OutcomeReply&) {
         throw std::runtime_error("kaputt");
     };
     EXPECT_THROW(UtilWindowProc(1, u"mk"), std::runtime_error);
     // The component stays usable for the next hand-over.
-    check.OnNewInstance = [](TInstanceCheck*, std::uint32_t, StringList&, bool& allow) {
-        allow = true;
-    };
+    check.OnNewInstance = [](TInstanceCheck*, std::uint32_t, StringList&, bool& allow,
+                             OutcomeReply&) { allow = true; };
     EXPECT_EQ(UtilWindowProc(2, u"mk"), ReplyAllow);
 }
 
 TEST_F(InstanceCheckTest, SecondComponentFailsAndTheFirstKeepsAnswering) {
     TInstanceCheck first;
-    first.OnNewInstance = [](TInstanceCheck*, std::uint32_t, StringList&, bool& allow) {
-        allow = true;
-    };
+    first.OnNewInstance = [](TInstanceCheck*, std::uint32_t, StringList&, bool& allow,
+                             OutcomeReply&) { allow = true; };
     try {
         TInstanceCheck second;
         FAIL() << "a second component was created";

@@ -24,6 +24,7 @@
 #include <map>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -145,6 +146,19 @@ int MillisecondsLeft(Clock::time_point deadline) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     return left.count() > 0 ? int(left.count()) : 0;
+}
+
+// An answered connection, kept open while a later reply may still come.
+struct AnsweredSocket {
+    int fd = -1;
+    ~AnsweredSocket() { CloseFd(fd); }
+};
+
+void SendReply(int fd, std::uint32_t reply) {
+    std::string out;
+    PutLe32(out, reply);
+    // Two replies always fit into the empty send buffer of a fresh connection.
+    [[maybe_unused]] ssize_t sent = send(fd, out.data(), out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
 // One accepted client while its record arrives.
@@ -317,17 +331,21 @@ class ChannelServer : public QObject {
             record.commandLine[i] =
                 char16_t(bytes[HeaderBytes + 2 * i] | bytes[HeaderBytes + 2 * i + 1] << 8);
         }
+        const auto socket = std::make_shared<AnsweredSocket>();
+        socket->fd = std::exchange(connection.fd, -1);
+        const LaterReply later = [socket](std::uint32_t reply) { SendReply(socket->fd, reply); };
         std::optional<std::uint32_t> reply;
         try {
-            reply = handler_(record);
+            reply = handler_(record, later);
         } catch (...) {
             reply.reset();
         }
-        if (!reply) return;
-        std::string out;
-        PutLe32(out, *reply);
-        // Four bytes always fit into the empty send buffer of a fresh connection.
-        [[maybe_unused]] ssize_t sent = send(connection.fd, out.data(), out.size(), MSG_NOSIGNAL);
+        if (reply) {
+            SendReply(socket->fd, *reply);
+        } else {
+            // Unanswered also when the handler kept the later reply: the client sees the end.
+            shutdown(socket->fd, SHUT_RDWR);
+        }
     }
 
     HandOverHandler handler_;
@@ -341,6 +359,7 @@ struct InstanceChannel::State {
     std::string name;  // of the socket and the lock, without extension
     int lockFd = -1;
     int listenFd = -1;
+    int answeredFd = -1;  // the hand-over's connection after its first reply
     ino_t socketInode = 0;
     HandOverHandler handler;
     QPointer<ChannelServer> server;
@@ -398,6 +417,19 @@ bool WaitFor(int fd, short events, Clock::time_point deadline) {
         if (ready == 0 || errno != EINTR) return false;
     }
 }
+
+Outcome ReadReply(int fd, Clock::time_point deadline) {
+    unsigned char reply[4];
+    std::size_t got = 0;
+    while (got < sizeof reply) {
+        if (!WaitFor(fd, POLLIN, deadline)) return Result(Outcome::TimedOut);
+        const ssize_t n = recv(fd, reply + got, sizeof reply - got, MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
+            return Result(Outcome::Unanswered);
+        if (n > 0) got += std::size_t(n);
+    }
+    return Result(Outcome::Answered, GetLe32(reply));
+}
 }  // namespace
 
 void InstanceChannel::State::StartServing() {
@@ -436,16 +468,7 @@ InstanceChannel::Outcome InstanceChannel::State::HandOver(int fd, const HandOver
         if (n < 0 && errno != EAGAIN && errno != EINTR) return Result(Outcome::Unanswered);
         if (n > 0) sent += std::size_t(n);
     }
-    unsigned char reply[4];
-    std::size_t got = 0;
-    while (got < sizeof reply) {
-        if (!WaitFor(fd, POLLIN, deadline)) return Result(Outcome::TimedOut);
-        const ssize_t n = recv(fd, reply + got, sizeof reply - got, MSG_DONTWAIT);
-        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
-            return Result(Outcome::Unanswered);
-        if (n > 0) got += std::size_t(n);
-    }
-    return Result(Outcome::Answered, GetLe32(reply));
+    return ReadReply(fd, deadline);
 }
 
 InstanceChannel::InstanceChannel(const std::string& key) : d(std::make_unique<State>()) {
@@ -475,6 +498,7 @@ InstanceChannel::~InstanceChannel() {
         }
         CloseFd(d->listenFd);
     }
+    CloseFd(d->answeredFd);
     CloseFd(d->lockFd);
     CloseFd(d->folder.fd);
 }
@@ -509,7 +533,10 @@ InstanceChannel::Outcome InstanceChannel::ClaimOrHandOver(const HandOverRecord& 
         int fd = ConnectTo(d->SocketAddress());
         if (fd >= 0) {
             Outcome outcome = d->HandOver(fd, record, replyWait);
-            CloseFd(fd);
+            if (outcome.kind == Outcome::Answered)
+                d->answeredFd = fd;
+            else
+                CloseFd(fd);
             // A copy that died while we waited released the lock: this copy takes over.
             if (outcome.kind != Outcome::Answered && d->TryLock()) continue;
             CloseFd(d->lockFd);
@@ -524,6 +551,13 @@ InstanceChannel::Outcome InstanceChannel::ClaimOrHandOver(const HandOverRecord& 
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+InstanceChannel::Outcome InstanceChannel::AwaitLaterReply(std::chrono::milliseconds wait) {
+    if (d->answeredFd < 0) return Result(Outcome::Unanswered);
+    const Outcome outcome = ReadReply(d->answeredFd, Clock::now() + wait);
+    CloseFd(d->answeredFd);
+    return outcome;
 }
 
 void InstanceChannel::Serve(HandOverHandler handler) {

@@ -36,7 +36,8 @@ void Log(const QString& text) {
     QTextStream(&file) << text << '\n';
 }
 
-void OnNewInstance(TInstanceCheck*, std::uint32_t processId, StringList& params, bool& allow) {
+void OnNewInstance(TInstanceCheck*, std::uint32_t processId, StringList& params, bool& allow,
+                   OutcomeReply&) {
     const QString mode = qEnvironmentVariable("MK_TESTAPP_HANDLER", QStringLiteral("refuse"));
     if (mode == QLatin1String("hang")) QThread::sleep(8);
     if (mode == QLatin1String("throw")) throw std::runtime_error("handler failed");
@@ -49,7 +50,14 @@ void OnNewInstance(TInstanceCheck*, std::uint32_t processId, StringList& params,
 }  // namespace
 
 int main(int argc, char** argv) {
-    OneInstanceStartup();
+    switch (OneInstanceStartup().kind) {
+        case HandOverResult::Runs:
+        case HandOverResult::Unchecked:
+        case HandOverResult::LetThrough:
+            break;
+        default:
+            return 0;
+    }
     InstanceCheckStartup();
     QGuiApplication app(argc, argv);
     if (!OneInstanceFailure().isEmpty()) return 1;
