@@ -5,10 +5,13 @@
 //                                  FOLDER, pressing OK in a loop; each save writes a new
 //                                  generation g into the colour, the list index, the
 //                                  filter, the minutes and the window position
+//   crash-save start FOLDER        a restart: the program's start-up on FOLDER, then its end
 //   crash-save run FOLDER KILLS [--fill]
 //                                  the driver: starts the saver, kills it, checks; with
 //                                  --fill it fills FOLDER's file system before each start
-//                                  so that the saves run out of space now and then
+//                                  so that the saves run out of space now and then; at
+//                                  the end it counts the temporary files the kills left
+//                                  and those still there after one more start
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
@@ -67,7 +70,8 @@ void ShowGeneration(Thintergrundbildeinstellungen& window, long long g) {
     window.move(int(g % 1000), 0);
 }
 
-int Save(const QString& folder, int argc, char** argv) {
+// The saver, or with `loop` false the start-up alone.
+int Save(const QString& folder, bool loop, int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     PointAppPathsAt(folder);
     QApplication application(argc, argv);
@@ -77,6 +81,7 @@ int Save(const QString& folder, int argc, char** argv) {
     services.Arguments.clear();
     TrayProgram program(services);
     program.Start();
+    if (!loop) return 0;
     Thintergrundbildeinstellungen& window = program.EnsureWindow();
     long long g = QColorToColour(window.findChild<ColourButton*>()->colour()) & 0xFFFFFF;
     Say("ready %lld\n", g);
@@ -194,7 +199,7 @@ struct Saver {
     }
 };
 
-Saver StartSaver(const char* self, const QString& folder) {
+Saver StartSaver(const char* self, const QString& folder, const char* mode = "save") {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) std::exit(2);
     Saver saver;
@@ -204,7 +209,7 @@ Saver StartSaver(const char* self, const QString& folder) {
         close(pipeFds[0]);
         close(pipeFds[1]);
         const QByteArray target = QFile::encodeName(folder);
-        execl(self, self, "save", target.constData(), static_cast<char*>(nullptr));
+        execl(self, self, mode, target.constData(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(pipeFds[1]);
@@ -323,9 +328,20 @@ int Run(const char* self, const QString& folder, int kills, bool fill) {
             if (file.open(QIODevice::WriteOnly)) file.write(listBytes);
         }
     }
-    // QSaveFile's temporary files of the writes a kill cut short.
-    const QStringList leftovers = QDir(folder).entryList(
-        {"motivkarussell.ini.*", "motivkarussell.bak.*", "Wallpaper.list.*"}, QDir::Files);
+    // The temporary files of the saves a kill cut short, and those a start leaves of them.
+    const auto leftovers = [&folder] {
+        return (long long)QDir(folder)
+            .entryList({"motivkarussell.ini.*", "motivkarussell.bak.*", "Wallpaper.list.*"},
+                       QDir::Files)
+            .size();
+    };
+    const long long leftByKills = leftovers();
+    {
+        Saver restart = StartSaver(self, folder, "start");
+        waitpid(restart.pid, nullptr, 0);
+        close(restart.out);
+    }
+    const long long leftAfterRestart = leftovers();
 
     std::printf("%-34s %d (%d during start-up)\n", "kills", counts.kills, counts.duringStartUp);
     std::printf("%-34s %lld\n", "saves completed", counts.saved);
@@ -336,7 +352,8 @@ int Run(const char* self, const QString& folder, int kills, bool fill) {
     std::printf("%-34s %d\n", "failed save changed the file", counts.failedChanged);
     std::printf("%-34s %d\n", "backup damaged", counts.backupDamaged);
     std::printf("%-34s %d\n", "list file damaged", counts.listDamaged);
-    std::printf("%-34s %lld\n", "temporary files left behind", (long long)leftovers.size());
+    std::printf("%-34s %lld\n", "temporary files left by the kills", leftByKills);
+    std::printf("%-34s %lld\n", "temporary files after a restart", leftAfterRestart);
     return 0;
 }
 
@@ -344,11 +361,13 @@ int Run(const char* self, const QString& folder, int kills, bool fill) {
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 2 ? argv[1] : "";
-    if (mode == "save") return Save(QString::fromLocal8Bit(argv[2]), argc, argv);
+    if (mode == "save" || mode == "start")
+        return Save(QString::fromLocal8Bit(argv[2]), mode == "save", argc, argv);
     if (mode == "run" && argc > 3) {
         const bool fill = argc > 4 && std::string(argv[4]) == "--fill";
         return Run(argv[0], QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), fill);
     }
-    std::fprintf(stderr, "usage: %s save FOLDER | run FOLDER KILLS [--fill]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s save FOLDER | start FOLDER | run FOLDER KILLS [--fill]\n",
+                 argv[0]);
     return 2;
 }

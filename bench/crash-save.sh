@@ -4,7 +4,8 @@
 # first with its files in an ordinary folder, then on a small tmpfs that is filled before
 # each start so that saves run out of space now and then (needs root for the mount).
 # After each kill the settings file must parse and hold one save's values in full, the
-# backup and the list file must be whole. Prints the counts of each run.
+# backup and the list file must be whole, and a restart must remove the temporary files the
+# kills left. Prints the counts of each run.
 # Usage: bench/crash-save.sh [KILLS]   (BUILD_DIR overrides build/, the release folder)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -22,13 +22,20 @@ struct ReplacementFile {
 };
 
 // Creates the replacement for `target` with the permissions target has (a new file gets
-// the usual ones); descriptor -1 with the reason in `error` when it cannot be made.
+// the usual ones); descriptor -1 with the reason in `error` when it cannot be made. A
+// target that exists and may not be written (its owner's write bit is off, for root as
+// well) is never replaced: that fails as an unwritable file does, here and on commit.
 ReplacementFile CreateReplacementFile(const std::filesystem::path& target, std::string& error);
 
 // Makes what was written durable (unless `durable` is false), closes the replacement and
 // renames it over its target. On failure the replacement is removed, the target stays as
 // it was and `error` says why.
 bool CommitReplacementFile(ReplacementFile& file, bool durable, std::string& error);
+
+// Removes from `folder` the replacements whose writer is no longer running: a save killed
+// before its rename leaves one. Files of other names and those of a running writer stay.
+// Returns how many were removed.
+int RemoveStaleReplacementFiles(const std::filesystem::path& folder);
 
 // Closes and removes a replacement that is not wanted; one already committed is left alone.
 void DiscardReplacementFile(ReplacementFile& file);

@@ -44,6 +44,10 @@ bool RemoveFile(const QString& fileName) {
     return std::filesystem::remove(NativePath(fileName), error);
 }
 
+int RemoveStaleSaveFiles(const QString& folder) {
+    return platform::RemoveStaleReplacementFiles(NativePath(folder));
+}
+
 SaveFile::SaveFile(const QString& fileName, Sync sync) : fileName_(fileName), sync_(sync) {}
 
 SaveFile::~SaveFile() {

@@ -25,7 +25,9 @@ bool CreateFolders(const QString& folder);
 bool RemoveFile(const QString& fileName);
 
 // QSaveFile for any name: the content goes into a new file beside the old one, which
-// commit() renames over it, so a crash or a full disk never leaves half a file.
+// commit() renames over it, so a crash or a full disk never leaves half a file. An old
+// file that may not be written (no write bit for its owner, even for root) stays as it
+// is: open() or commit() fails as for a file that cannot be written.
 class SaveFile {
   public:
     // Skip: the rename alone, for files derived from others that a crash may cost but
@@ -52,3 +54,7 @@ class SaveFile {
     QFile file_;
     QString error_;
 };
+
+// Removes the new files of saves that a kill cut short from `folder`, those whose writer
+// no longer runs; called at start for the settings folder. Returns how many it removed.
+int RemoveStaleSaveFiles(const QString& folder);

@@ -5,6 +5,7 @@
 #include "SettingsTestSupport.h"
 #include "settings/IniDocument.h"
 #include "settings/SettingsBackup.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -70,6 +71,38 @@ TEST_F(SettingsBackup, DamagedFileWithoutBackupStaysAsItIs) {
     GuardSettingsFile(SettingsFile());
     EXPECT_EQ(ReadBytes(SettingsFile()), "[hintergrundbildeinstellungen]\r\nfilter=*.gif\r\n\r\n");
     EXPECT_FALSE(QFile::exists(BackupFile()));
+}
+
+// A read-only target is left alone as quietly as any copy that fails.
+TEST_F(SettingsBackup, ReadOnlyTargetIsKept) {
+    // The mark decides which way the copy goes: to the backup or from it.
+    struct Case {
+        const char* name;
+        bool markedComplete;
+    };
+    const Case cases[] = {
+        {"a read-only backup is not refreshed", true},
+        {"a read-only settings file is not restored", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(SettingsFile());
+        QFile::remove(BackupFile());
+        WriteBytes(BackupFile(),
+                   "[Hintergrund]\r\nFarbe=1\r\n\r\n[Check]\r\nWroteSuccesful=1\r\n\r\n");
+        WriteCompleteSave(0x123456);
+        if (!c.markedComplete) {
+            WriteBytes(SettingsFile(),
+                       ReadBytes(SettingsFile()).replace("WroteSuccesful=1\r\n", ""));
+        }
+        const QString targetFile = c.markedComplete ? BackupFile() : SettingsFile();
+        const std::string target = QFile::encodeName(targetFile).toStdString();
+        ASSERT_EQ(chmod(target.c_str(), 0444), 0);
+        const testsupport::FileState before = testsupport::StateOf(target);
+        EXPECT_NO_THROW(GuardSettingsFile(SettingsFile()));
+        EXPECT_EQ(testsupport::StateOf(target), before);
+        EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files).size(), 2);
+    }
 }
 
 TEST_F(SettingsBackup, UnreadableFileGoesToTheCaller) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <stdexcept>
 
 #include "WallpaperTestSupport.h"
+#include "support/TestFiles.h"
 #include "wallpaper/Colour.h"
 
 namespace {
@@ -582,6 +584,18 @@ TEST_F(UnsavableBitmapTest, ReadOnlyFolderKeepsOldBitmap) {
     UseSettingsFolder(folder);
     ASSERT_TRUE(mount.MakeReadOnly());
     ExpectValuesWrittenButOldBitmapKept(folder);
+}
+
+// The user made the bitmap read-only: it keeps its inode and its mode, even for root.
+TEST_F(UnsavableBitmapTest, ReadOnlyBitmapIsKept) {
+    const QString folder = temp.path() + "/settings";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    UseSettingsFolder(folder);
+    const std::string bitmap = QFile::encodeName(folder + "/Wallpaper.bmp").toStdString();
+    ASSERT_EQ(chmod(bitmap.c_str(), 0444), 0);
+    const testsupport::FileState before = testsupport::StateOf(bitmap);
+    ExpectValuesWrittenButOldBitmapKept(folder);
+    EXPECT_EQ(testsupport::StateOf(bitmap), before);
 }
 
 TEST_F(UnsavableBitmapTest, FullDiskKeepsOldBitmapWhole) {
