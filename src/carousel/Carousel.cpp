@@ -108,6 +108,8 @@ void Carousel::Start() {
 
 void Carousel::LoadSettings() {
     const QString& file = AppPaths().SettingsFile;
+    // Saves that a kill cut short leave their new files behind.
+    RemoveStaleSaveFiles(AppPaths().SettingsFolder);
     GuardSettingsFile(file);
     const IniDocument document(file);
     options_ = ReadOptions(document);

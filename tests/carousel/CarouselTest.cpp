@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "carousel/Carousel.h"
+#include "scan/FileAccess.h"
 #include "scan/FileName.h"
 #include "settings/AppPaths.h"
 #include "settings/IniDocument.h"
@@ -132,6 +133,29 @@ TEST_F(CarouselTest, SaveWithoutWindowWritesTheWholeSettingsFile) {
     second.Start();
     second.SaveAllSettings();
     EXPECT_EQ(SettingsBytes(), expected);
+}
+
+// A save that a kill cut short left its new file; the next start removes it, and only it.
+TEST_F(CarouselTest, StartRemovesTheNewFilesOfSavesThatWereCutShort) {
+    QString stale;
+    {
+        // A name as this process gives its own new files, moved to an earlier boot: its
+        // writer is surely gone.
+        SaveFile open(settings_ + "Wallpaper.list");
+        ASSERT_TRUE(open.open());
+        const QStringList names = QDir(settings_).entryList({"Wallpaper.list.new-*"}, QDir::Files);
+        ASSERT_EQ(names.size(), 1);
+        QStringList fields = names.first().split('-');
+        ASSERT_EQ(fields.size(), 5) << names.first().toStdString();
+        fields[3][0] = fields[3][0] == '0' ? '1' : '0';
+        stale = settings_ + fields.join('-');
+    }
+    QFile(stale).open(QIODevice::WriteOnly);
+    QFile(settings_ + "notes.txt").open(QIODevice::WriteOnly);
+    Carousel core(Services());
+    core.Start();
+    EXPECT_FALSE(QFile::exists(stale));
+    EXPECT_TRUE(QFile::exists(settings_ + "notes.txt"));
 }
 
 // While a window is open its controls are the options: each operation asks for them anew.
