@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One wallpaper change as a whole process: apply-once FILE STRETCH ALIGN COLOUR, with
 // COLOUR a decimal 0x00BBGGRR value as the settings file stores it. The desktop is
 // chosen as the program chooses it (MOTIVKARUSSELL_DESKTOP overrides).

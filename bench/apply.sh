@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One wallpaper change against the root-window setters on an Xvfb screen of 1920 × 1080:
 # apply-once (KeepAspect/AlignCentre) against xwallpaper, feh and hsetroot, centred, one
 # hyperfine run per picture, then the peak memory of each (/usr/bin/time -f %M, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Kills the settings window with SIGKILL at random moments while it saves, again and
 // again, and checks after each kill what a user would find at the next start.
 //

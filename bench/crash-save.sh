@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the crash-save benchmark in Release and runs it twice: the settings window is
 # killed with SIGKILL at random moments while it saves (KILLS times, 1000 by default),
 # first with its files in an ordinary folder, then on a small tmpfs that is filled before

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every fuzz target for longer than the smoke run of scripts/test:
 #   bench/fuzz.sh [--minutes M]   (default 5 minutes per target)
 set -euo pipefail

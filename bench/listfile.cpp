@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loads and saves a list file of realistic image paths with the program's list-file code
 // and, in the same run, with a plain baseline: std::getline into a
 // std::vector<std::string>, and one buffered std::ofstream. Prints the median times and

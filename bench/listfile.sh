@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the list-file benchmark in Release and runs it: the program's list-file load and
 # save against a std::getline / buffered-stream baseline, 100,000 entries by default.
 # Usage: bench/listfile.sh [--entries N] [--rounds N]   (BUILD_DIR overrides build/, the release folder)

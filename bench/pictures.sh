@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the benchmarks: the test pictures, made once by ImageMagick and kept in
 # $CACHE. make_pictures takes entries "name|recipe" and makes those that are missing.
 make_pictures() {

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times the image-list scan against find on a generated tree of 100,000 files
 # (2,000 folders of 50 files, mixed .jpg/.JPG/.jpeg/.png/.txt), then the sorted scan.
 # BUILD_DIR (default build) names the release build that holds bench/scanfolder.

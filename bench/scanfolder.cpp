@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // scanfolder FOLDER FILTER [--sorted]: fills a string list as the image-list scan does,
 // prints it to stdout one entry a line and the elapsed milliseconds to stderr.
 #include <chrono>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Soak: the program changes the wallpaper every 0.6 s (run mode 3, Minuten=0.01, random
 # order) for ten minutes on an Xvfb screen of 1920 × 1080 with the bare X11 back end, from
 # a folder of about 300 pictures of mixed formats and sizes (JPEG up to 6000 × 4000, PNG

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up and idle: the program with a list file of 100,000 entries in run mode 1 on an
 # Xvfb screen of 1920 × 1080 with a tray host. Measures the time from process start to the
 # new wallpaper on the root window (its _XROOTPMAP_ID changes), and the same for apply-once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared build rules: warnings, sanitizers, one static library per source folder,
 # one GoogleTest program per test folder.
 

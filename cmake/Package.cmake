@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package, made by CPack from the install rules:
 #   cmake --build build && (cd build && cpack -G DEB)
 # gives build/motivkarussell_<version>_<arch>.deb.

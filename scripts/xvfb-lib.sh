@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by scripts and tests: start_xvfb starts a virtual X display that keeps the
 # root window's picture (-noreset) and exports DISPLAY; it stops when the shell exits.
 start_xvfb() {

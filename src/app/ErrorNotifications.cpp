@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ErrorNotifications.h"
 
 ErrorNotifications::ErrorNotifications(Send send, int gapMs, QObject* parent)

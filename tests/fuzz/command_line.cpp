@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line splitter and joiner, and the desktop entry's Exec quoting.
 // Joining: the input's pieces between NULs, taken as a second start's arguments, joined
 // into one command line split back into exactly those arguments; so do the items any text

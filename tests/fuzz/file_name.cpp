@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File-name bytes: decoding keeps every byte, so encode(decode(b)) == b, and only names
 // that are not UTF-8 carry escapes.
 #include <QByteArrayView>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The running copy's hand-over record parser, through its real socket: whatever bytes a
 // local process sends, a whole record (process id, byte length, UTF-16LE command line)
 // gets one reply and reaches the component with exactly its command line; anything

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file: any bytes parse; what was parsed is written, and the written file
 // reads back with the same sections, keys and values.
 #include "fuzz/FuzzSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The JPEG row decoder on arbitrary bytes as a file: a clear error or the rows, never a
 // crash; libFuzzer's -rss_limit_mb catches a decoder that takes more than its bound.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list file: whatever bytes it holds, what is read is saved, and the save read back
 // gives the same entries in the same encoding; a second save writes the same bytes.
 #include "fuzz/FuzzSupport.h"

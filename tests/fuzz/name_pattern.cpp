@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The name-pattern matcher on any pattern and name: no crash, and no blow-up in time on
 // patterns such as "*a*a*a*a*a*a*b" (libFuzzer's -timeout catches a slow match). The
 // first NUL separates the pattern from the name. With every byte from 0xC2 to 0xF4 moved

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The update check's version text: the real command of the about dialog fetches any bytes
 // as the server's version file from a local server. Whatever they are, the check ends
 // with exactly one message to the user (a question, "up to date" or an error), never a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Copies of a program with the single-instance layers, started as real processes on a
 // virtual display with a window manager.
 #include <gtest/gtest.h>

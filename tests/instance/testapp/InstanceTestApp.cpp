@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small program with the single-instance layers and one window, for the process tests.
 // Environment:
 //   MK_TESTAPP_LOG      file the running copy appends each hand-over to
