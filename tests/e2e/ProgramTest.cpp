@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -331,6 +332,40 @@ TEST_F(Program, StartWithoutAUsableDisplayNamesItAndEndsWithOne) {
     }
 }
 
+// Installs, with the real dpkg into a package database of its own under `admin`, a
+// package that owns the file `owned`.
+bool InstallPackageOwning(const QString& owned, const QString& admin) {
+    const QString tree = admin + "-package";
+    QDir().mkpath(tree + "/DEBIAN");
+    QDir().mkpath(tree + QFileInfo(owned).path());
+    QDir().mkpath(admin + "/info");
+    QDir().mkpath(admin + "/updates");
+    WriteAll(admin + "/status", "");
+    WriteAll(tree + owned, "owned by a package\n");
+    WriteAll(tree + "/DEBIAN/control",
+             "Package: mk-test-owner\nVersion: 1\nArchitecture: all\n"
+             "Maintainer: Test <test@example.org>\nDescription: owns a file\n");
+    return QProcess::execute("dpkg-deb", {"--root-owner-group", "-b", tree, tree + ".deb"}) == 0 &&
+           QProcess::execute("dpkg", {"--admindir=" + admin, "--instdir=/", "--force-not-root",
+                                      "--force-bad-path", "-i", tree + ".deb"}) == 0 &&
+           QFile::exists(owned);
+}
+
+// A folder that holds files of an installed package belongs to that package, even when
+// the program there may write into it: the settings go to the user's folder.
+TEST_F(Program, ProgramInAFolderOfAnInstalledPackageKeepsItsSettingsPerUser) {
+    const QString admin = root_.path() + "/dpkg";
+    ASSERT_TRUE(InstallPackageOwning(bin_ + "owned", admin));
+    environment_.insert("DPKG_ADMINDIR", admin);
+    StartProgram();
+    ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
+    EXPECT_EQ(EndProgram(), 0);
+    EXPECT_EQ(QDir(bin_).entryList(QDir::Files), QStringList({"motivkarussell", "owned"}));
+    const QString perUser =
+        root_.path() + "/XDG_CONFIG_HOME/QX-Werk/motivkarussell/motivkarussell.ini";
+    EXPECT_TRUE(ReadAll(perUser).contains("[hintergrundbildeinstellungen]"));
+}
+
 TEST_F(Program, FirstStartShowsTheWindowWithoutTrayAndKillSavesTheFirstCompleteSave) {
     StartProgram();
     ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
@@ -617,6 +652,46 @@ TEST_F(Program, EveryMinutesChangesAgainAndAgainWhateverTheUserDoesMeanwhile) {
 
     EXPECT_EQ(EndProgram(), 0);
     EXPECT_TRUE(ReadAll(SettingsFile()).contains("\r\nMinuten=0.01\r\n"));
+}
+
+// The stored minutes mean the same under every locale the user may run, whichever
+// separator the file holds, and are written back with the locale's own, as always.
+TEST_F(Program, MinutesMeanTheSameUnderEveryLocale) {
+    const struct {
+        const char* locale;
+        QByteArray stored, written;
+    } cases[] = {{"C", "0,02", "0.02"},
+                 {"de_DE.UTF-8", "0.02", "0,02"},
+                 {"en_US.UTF-8", "0,02", "0.02"},
+                 {"fr_FR.UTF-8", "0.02", "0,02"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        environment_.insert("LC_ALL", c.locale);
+        WriteRotation("3", c.stored);  // 1.2 s
+        RootChanges root(1000, 740);
+        StartProgram();
+        ASSERT_TRUE(root.WaitForMore(4));
+        root.ExpectSpacing(1, 1200);
+        EXPECT_EQ(EndProgram(), 0);
+        EXPECT_TRUE(ReadAll(SettingsFile()).contains("\r\nMinuten=" + c.written + "\r\n"));
+    }
+}
+
+// Minutes that are no number leave the timer off as a missing value would, but the user
+// learns of it on standard error and from the desktop's notifications.
+TEST_F(Program, UnreadableMinutesAreReportedAndChangeOnlyAtStart) {
+    StartSessionBusWithMonitor();
+    WriteRotation("3", "zehn");
+    channels_ = QProcess::SeparateChannels;
+    RootChanges root(1000, 740);
+    StartProgram();
+    ASSERT_TRUE(root.WaitForMore(1));
+    EXPECT_FALSE(root.WaitForMore(1, 3s));
+    ASSERT_TRUE(WaitFor([this] { return Monitored().contains("\"zehn\""); }));
+    EXPECT_EQ(EndProgram(), 0);
+    const QString errors = QString::fromLocal8Bit(program_.readAllStandardError());
+    EXPECT_TRUE(errors.contains("\"zehn\"")) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(SettingsFile())) << errors.toStdString();
 }
 
 TEST_F(Program, ChangeAtStartThenEndChangesOnceWhateverTheMinutesSay) {
