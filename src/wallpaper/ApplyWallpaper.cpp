@@ -381,7 +381,7 @@ void ApplyWallpaper(const QString& fileName, quint32 backgroundColour, int align
     stretch &= 0xFF;
 
     Picture picture(fileName, ColourToQColor(backgroundColour).rgb());
-    const platform::ScreenSize screen = platform::PrimaryScreenSize();
+    const platform::ScreenSize screen = desktop.ScreenSizeForChange();
     if (screen.width <= 0 || screen.height <= 0) {
         Fail("Die Größe des Bildschirms ist unbekannt: es ist kein Bildschirm angeschlossen.");
     }
