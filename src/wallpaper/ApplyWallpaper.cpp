@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QRect>
+#include <algorithm>
 #include <cstring>
 #include <future>
 #include <memory>
@@ -336,12 +337,29 @@ void SampleRow(const QRgb* source, const IndexMap& columns, size_t first, int wi
     for (int x = 0; x < width; ++x) target[x] = source[columns[first + size_t(x)]];
 }
 
+// The canvas outside `drawn` in the colour; the picture covers the rest, so it is left
+// untouched rather than written twice.
+void FillAround(QImage& canvas, const QRect& drawn, QRgb colour) {
+    const auto fill = [&](int y, int left, int right) {
+        auto* row = reinterpret_cast<QRgb*>(canvas.scanLine(y));
+        std::fill(row + left, row + right, colour);
+    };
+    for (int y = 0; y < canvas.height(); ++y) {
+        if (drawn.isEmpty() || y < drawn.top() || y > drawn.bottom()) {
+            fill(y, 0, canvas.width());
+            continue;
+        }
+        fill(y, 0, drawn.left());
+        fill(y, drawn.right() + 1, canvas.width());
+    }
+}
+
 QImage RenderBitmap(Picture& picture, const Layout& layout, quint32 backgroundColour) {
     if (picture.Whole() && layout.IsPictureItself(picture.Size())) return *picture.Whole();
     QImage canvas(layout.canvas, QImage::Format_RGB32);
     if (canvas.isNull()) Fail("Für das Hintergrundbild reicht der Speicher nicht.");
     const QRect drawn = layout.picture.intersected(canvas.rect());
-    if (drawn != canvas.rect()) canvas.fill(ColourToQColor(backgroundColour).rgb());
+    FillAround(canvas, drawn, ColourToQColor(backgroundColour).rgb());
     if (drawn.isEmpty()) return canvas;
     const bool consecutive = IsConsecutive(layout.columns);
     const size_t firstColumn = size_t(drawn.left() - layout.picture.left());
