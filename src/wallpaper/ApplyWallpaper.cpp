@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/Desktop.h"
+#include "platform/Memory.h"
 #include "platform/Screen.h"
 #include "scan/FileAccess.h"
 #include "settings/AppPaths.h"
@@ -354,9 +355,18 @@ void FillAround(QImage& canvas, const QRect& drawn, QRgb colour) {
     }
 }
 
+// A canvas of the size, null when memory is short.
+QImage NewCanvas(QSize size) {
+    const qsizetype bytesPerLine = qsizetype(size.width()) * qsizetype(sizeof(QRgb));
+    void* buffer = platform::AllocateLargeBuffer(size_t(bytesPerLine) * size_t(size.height()));
+    if (!buffer) return {};
+    return QImage(static_cast<uchar*>(buffer), size.width(), size.height(), bytesPerLine,
+                  QImage::Format_RGB32, platform::FreeLargeBuffer, buffer);
+}
+
 QImage RenderBitmap(Picture& picture, const Layout& layout, quint32 backgroundColour) {
     if (picture.Whole() && layout.IsPictureItself(picture.Size())) return *picture.Whole();
-    QImage canvas(layout.canvas, QImage::Format_RGB32);
+    QImage canvas = NewCanvas(layout.canvas);
     if (canvas.isNull()) Fail("Für das Hintergrundbild reicht der Speicher nicht.");
     const QRect drawn = layout.picture.intersected(canvas.rect());
     FillAround(canvas, drawn, ColourToQColor(backgroundColour).rgb());
