@@ -6,7 +6,8 @@
 # largest of several runs). The pictures: a 6000 × 4000 JPEG (quality 90), a 6000 × 4000
 # JPEG of high entropy (quality 92), a 4000 × 3000 PNG and a 64 × 48 JPEG, where the
 # fixed costs of a change show.
-# BUILD_DIR (default build) names the release build that holds bench/apply-once; RUNS.
+# BUILD_DIR (default build) names the release build that holds bench/apply-once; RUNS;
+# ONLY (an extended regular expression) keeps the pictures whose names match it.
 # MONITORS=2 splits a 3840 × 1200 screen into two RandR monitors (1280 × 1024 at the left,
 # lower down, and the primary 1920 × 1200 beside it).
 set -euo pipefail
@@ -26,6 +27,9 @@ pictures=(
     "fractal-4000x3000.png|-seed 5 -size 4000x3000 plasma:fractal"
     "tiny-64x48.jpg|-seed 9 -size 64x48 plasma:fractal -quality 92"
 )
+if [ -n "${ONLY:-}" ]; then
+    mapfile -t pictures < <(printf '%s\n' "${pictures[@]}" | grep -E -- "^[^|]*(${ONLY})")
+fi
 source "$(dirname "${BASH_SOURCE[0]}")/pictures.sh"
 make_pictures "${pictures[@]}"
 
@@ -103,5 +107,5 @@ for entry in "${pictures[@]}"; do
 done
 echo
 echo "Goals: time ÷ fastest peer ≤ 0.90 and peak ÷ lowest peer ≤ 1.00 on the three large"
-echo "pictures; ≤ 2.00 against xwallpaper on the 64 × 48 one. Machine load: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "pictures; ≤ 1.50 against xwallpaper on the 64 × 48 one. Machine load: $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%s\n' "${summary[@]}"

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QRect>
+#include <algorithm>
 #include <cstring>
 #include <future>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/Desktop.h"
+#include "platform/Memory.h"
 #include "platform/Screen.h"
 #include "scan/FileAccess.h"
 #include "settings/AppPaths.h"
@@ -336,12 +338,38 @@ void SampleRow(const QRgb* source, const IndexMap& columns, size_t first, int wi
     for (int x = 0; x < width; ++x) target[x] = source[columns[first + size_t(x)]];
 }
 
+// The canvas outside `drawn` in the colour; the picture covers the rest, so it is left
+// untouched rather than written twice.
+void FillAround(QImage& canvas, const QRect& drawn, QRgb colour) {
+    const auto fill = [&](int y, int left, int right) {
+        auto* row = reinterpret_cast<QRgb*>(canvas.scanLine(y));
+        std::fill(row + left, row + right, colour);
+    };
+    for (int y = 0; y < canvas.height(); ++y) {
+        if (drawn.isEmpty() || y < drawn.top() || y > drawn.bottom()) {
+            fill(y, 0, canvas.width());
+            continue;
+        }
+        fill(y, 0, drawn.left());
+        fill(y, drawn.right() + 1, canvas.width());
+    }
+}
+
+// A canvas of the size, null when memory is short.
+QImage NewCanvas(QSize size) {
+    const qsizetype bytesPerLine = qsizetype(size.width()) * qsizetype(sizeof(QRgb));
+    void* buffer = platform::AllocateLargeBuffer(size_t(bytesPerLine) * size_t(size.height()));
+    if (!buffer) return {};
+    return QImage(static_cast<uchar*>(buffer), size.width(), size.height(), bytesPerLine,
+                  QImage::Format_RGB32, platform::FreeLargeBuffer, buffer);
+}
+
 QImage RenderBitmap(Picture& picture, const Layout& layout, quint32 backgroundColour) {
     if (picture.Whole() && layout.IsPictureItself(picture.Size())) return *picture.Whole();
-    QImage canvas(layout.canvas, QImage::Format_RGB32);
+    QImage canvas = NewCanvas(layout.canvas);
     if (canvas.isNull()) Fail("Für das Hintergrundbild reicht der Speicher nicht.");
     const QRect drawn = layout.picture.intersected(canvas.rect());
-    if (drawn != canvas.rect()) canvas.fill(ColourToQColor(backgroundColour).rgb());
+    FillAround(canvas, drawn, ColourToQColor(backgroundColour).rgb());
     if (drawn.isEmpty()) return canvas;
     const bool consecutive = IsConsecutive(layout.columns);
     const size_t firstColumn = size_t(drawn.left() - layout.picture.left());
@@ -381,7 +409,7 @@ void ApplyWallpaper(const QString& fileName, quint32 backgroundColour, int align
     stretch &= 0xFF;
 
     Picture picture(fileName, ColourToQColor(backgroundColour).rgb());
-    const platform::ScreenSize screen = platform::PrimaryScreenSize();
+    const platform::ScreenSize screen = desktop.ScreenSizeForChange();
     if (screen.width <= 0 || screen.height <= 0) {
         Fail("Die Größe des Bildschirms ist unbekannt: es ist kein Bildschirm angeschlossen.");
     }
