@@ -6,6 +6,7 @@
 #include "scan/FileAccess.h"
 #include "scan/FileName.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 
@@ -156,7 +157,8 @@ void HandleRegSwitch(const QStringList& arguments, const QString& Title,
 }
 
 QString AutostartConfirmationText() {
-    return QStringLiteral(
-        "Eine Verknüpfung im Autostartmenü wurde angelegt.\n"
-        "Der Motivkarussell startet automatisch beim nächsten Windows Start");
+    return QCoreApplication::translate("Installer",
+                                       "Eine Verknüpfung im Autostartmenü wurde angelegt.\n"
+                                       "Der Motivkarussell startet automatisch beim nächsten "
+                                       "Windows Start");
 }

@@ -72,7 +72,10 @@ inline QProcessEnvironment ProgramEnvironment(const QString& root) {
     environment.remove("WAYLAND_DISPLAY");
     environment.insert("MOTIVKARUSSELL_DESKTOP", "x11");
     environment.insert("QT_QPA_PLATFORM", "xcb");
-    environment.insert("LC_ALL", "C.UTF-8");
+    // The C locale for everything but the interface, which the tests read in German.
+    environment.remove("LC_ALL");
+    environment.insert("LANG", "C.UTF-8");
+    environment.insert("LC_MESSAGES", "de_DE.UTF-8");
     environment.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     return environment;
 }
