@@ -195,10 +195,7 @@ TEST_F(DebianPackage, MenuEntryValidatesAndShowsTheWindowWithTheInstalledIcon) {
 TEST_F(DebianPackage, ManualPageRendersWithoutWarningsAndNamesEveryArgument) {
     const QString page = Unpack() + "/usr/share/man/man1/motivkarussell.1.gz";
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // The C locale for everything but the interface, which the tests read in German.
-    environment.remove("LC_ALL");
-    environment.insert("LANG", "C.UTF-8");
-    environment.insert("LC_MESSAGES", "de_DE.UTF-8");
+    environment.insert("LC_ALL", "C.UTF-8");
     environment.insert("MANROFFSEQ", "");
     environment.insert("MANWIDTH", "80");
     // As Debian's checks call it: every groff warning goes to the error output.
