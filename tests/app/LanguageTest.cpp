@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QXmlStreamReader>
 
@@ -245,6 +246,55 @@ TEST_P(Languages, TheElapsedTimeIsADuration) {
     const QString expected = English() ? "Time since the last change: 03:04:05, last file: "
                                        : "Zeit seit letztem Wechsel: 03:04:05, letzte Datei: ";
     EXPECT_EQ(text, expected + pictures_ + "a.jpg");
+}
+
+// A modal dialog as the user meets it: its title and the texts of its buttons.
+struct DialogSeen {
+    QString title;
+    QStringList buttons;
+};
+
+// Opens a real modal dialog, reads it and closes it again.
+DialogSeen ReadModalDialog(const std::function<void()>& open) {
+    DialogSeen seen;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog) return;
+        seen.title = dialog->windowTitle();
+        for (const QAbstractButton* b : dialog->findChildren<QAbstractButton*>()) {
+            if (b->isVisible() && !b->text().isEmpty()) seen.buttons << b->text();
+        }
+        CloseModalWidgets();
+    });
+    watch.start(20);
+    open();
+    return seen;
+}
+
+TEST_P(Languages, QtsOwnDialogsAndBoxesSpeakTheLanguage) {
+    Start();
+    realColourDialog_ = true;
+    const DialogSeen colour = ReadModalDialog([this] { Click("hintergrundbut"); });
+    const DialogSeen folder =
+        ReadModalDialog([this] { Dialogs::ChooseFolder(&Window(), pictures_); });
+    const DialogSeen question =
+        ReadModalDialog([this] { Dialogs::Message(&Window(), MessageKind::Confirmation, "?"); });
+    if (English()) {
+        EXPECT_EQ(colour.title, "Choose the background colour");
+        EXPECT_TRUE(colour.buttons.contains("Cancel")) << colour.buttons.join(", ").toStdString();
+        EXPECT_EQ(folder.title, "Choose the folder with the pictures");
+        EXPECT_TRUE(folder.buttons.contains("Cancel")) << folder.buttons.join(", ").toStdString();
+        EXPECT_EQ(question.buttons, QStringList({"&Yes", "&No"}));
+    } else {
+        EXPECT_EQ(colour.title, "Hintergrundfarbe wählen");
+        EXPECT_TRUE(colour.buttons.contains("Abbrechen"))
+            << colour.buttons.join(", ").toStdString();
+        EXPECT_EQ(folder.title, "Verzeichnis mit den Bildern wählen");
+        EXPECT_TRUE(folder.buttons.contains("Abbrechen"))
+            << folder.buttons.join(", ").toStdString();
+        EXPECT_EQ(question.buttons, QStringList({"&Ja", "&Nein"}));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, Languages,

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 
 #include "WindowFixture.h"
 #include "widgets/FolderPathEdit.h"
@@ -117,6 +120,43 @@ TEST_F(WindowLayout, TabWalksTheControlsInTheirTabOrder) {
     EXPECT_EQ(names(walked), names(byTab));
 }
 
+// Tab as the user presses it on the focused control; returns the control it reaches.
+QWidget* PressTab(Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, modifiers & Qt::ShiftModifier ? Qt::Key_Backtab : Qt::Key_Tab,
+                    modifiers);
+    QApplication::sendEvent(QApplication::focusWidget(), &press);
+    return QApplication::focusWidget();
+}
+
+// Tab and Shift+Tab enter an option group at its chosen item, and the browse button
+// follows the folder's field.
+TEST_F(WindowLayout, TabEntersAGroupAtItsChosenItemAndReachesTheBrowseButton) {
+    Start();
+    Window().show();
+    QApplication::setActiveWindow(&Window());
+    auto* runMode = Find<RadioGroup>("Optionen");
+    auto* alignment = Find<RadioGroup>("bildoptionen");
+    auto* folder = Find<FolderPathEdit>("verzeichnis");
+    runMode->setItemIndex(3);  // minutes and folder enabled
+    alignment->setItemIndex(3);
+    Find<QWidget>("Minuten")->setFocus();
+    EXPECT_EQ(PressTab(), runMode->button(3));
+    EXPECT_EQ(PressTab(), alignment->button(3));
+    EXPECT_EQ(PressTab(), folder->lineEdit());
+    EXPECT_EQ(PressTab(), folder->browseButton());
+    EXPECT_EQ(folder->browseButton()->accessibleName(), "Verzeichnis auswählen");
+    folder->lineEdit()->setFocus();
+    EXPECT_EQ(PressTab(Qt::ShiftModifier), alignment->button(3));
+    // The arrow keys choose within the group, and Tab then enters at the new choice.
+    QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    QApplication::sendEvent(alignment->button(3), &up);
+    const int chosen = alignment->itemIndex();
+    EXPECT_EQ(chosen, 2);
+    Find<QWidget>("Minuten")->setFocus();
+    PressTab();
+    EXPECT_EQ(PressTab(), alignment->button(chosen));
+}
+
 TEST_F(WindowLayout, HintsShowTitleAndBodyAsBalloons) {
     Start();
     EXPECT_EQ(
@@ -129,6 +169,11 @@ TEST_F(WindowLayout, HintsShowTitleAndBodyAsBalloons) {
               BalloonTooltip("Verzeichnis in dem die Bilder abgelegt sind"));
     for (const char* label : {"Label1", "Label2", "Label3"})
         EXPECT_TRUE(Find<QWidget>(label)->toolTip().isEmpty()) << label;
+    // Screen readers get the body without markup.
+    EXPECT_EQ(Find<QWidget>("Quietmode")->accessibleDescription(),
+              "Gibt beim Bilderwechsel keine Infos in der Taskleiste aus");
+    EXPECT_EQ(Find<QWidget>("verzeichnis")->accessibleDescription(),
+              "Verzeichnis in dem die Bilder abgelegt sind");
 }
 
 TEST(BalloonTooltip, SplitsAtTheFirstBarAndEscapesMarkup) {
