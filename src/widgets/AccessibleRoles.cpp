@@ -38,7 +38,8 @@ class AccessibleNumericEdit : public QAccessibleWidget, public QAccessibleValueI
 
 bool IsPlainWidgetWindow(QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
-    return widget && widget->isWindow() &&
+    // Menus and tooltips are windows of other types, with roles of their own.
+    return widget && widget->windowType() == Qt::Window &&
            widget->metaObject()->superClass() == &QWidget::staticMetaObject;
 }
 

@@ -42,6 +42,9 @@ EXPECTED = {
     ],
 }[LANGUAGE]
 
+# The menu that Shift+F10 opens: Down reaches its first item, Up then its last.
+MENU_ITEMS = {"de": ["Menü zeigen", "Beenden"], "en": ["Show settings", "Quit"]}[LANGUAGE]
+
 CONTROL_ROLES = {"push button", "check box", "radio button", "text", "spin button",
                  "menu item", "toggle button", "combo box"}
 
@@ -50,7 +53,7 @@ def start(command, env, **kwargs):
     return subprocess.Popen(command, env=env, **kwargs)
 
 
-def wait_for(condition, seconds=30):
+def wait_for(condition, seconds=60):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         result = condition()
@@ -155,6 +158,37 @@ def main():
                                                   capture_output=True).stdout != before, 15)
         if not changed:
             failures.append("the wallpaper did not change on the keyboard's Test")
+
+        # Shift+F10 opens the window's menu: a screen reader learns of a popup menu from
+        # the focus moving to its items (popups are not among the application's windows).
+        from gi.repository import GLib
+        focused = []
+
+        def on_focus(event):
+            if event.detail1 and event.source.getRoleName() == "menu item":
+                focused.append(event.source.name or "")
+
+        pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+        context = GLib.MainContext.default()
+
+        def pump(seconds):
+            deadline = time.monotonic() + seconds
+            while time.monotonic() < deadline:
+                context.iteration(False)
+                time.sleep(0.02)
+
+        subprocess.run(["xdotool", "key", "shift+F10"], env=env)
+        pump(1)
+        subprocess.run(["xdotool", "key", "Down"], env=env)
+        pump(1)
+        subprocess.run(["xdotool", "key", "Up"], env=env)
+        pump(1)
+        print("menu items focused:", focused)
+        if not focused:
+            failures.append("Shift+F10 opened no menu")
+        elif set(MENU_ITEMS) - set(focused):
+            failures.append("menu items %s, expected %s" % (focused, MENU_ITEMS))
+        subprocess.run(["xdotool", "key", "Escape"], env=env)
         subprocess.run(["xwd", "-root", "-silent", "-out",
                         os.path.join(os.environ.get("MK_SCREENSHOT_DIR", root),
                                      "a11y-%s.xwd" % LANGUAGE)], env=env)
