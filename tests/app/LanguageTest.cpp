@@ -233,7 +233,13 @@ TEST_P(Languages, NothingIsCutOffAtTheWindowsSize) {
     }
     const QString folder = QStringLiteral(MK_SCREENSHOT_DIR);
     QDir().mkpath(folder);
-    EXPECT_TRUE(window.grab().save(folder + (English() ? "/window-en.png" : "/window-de.png")));
+    // Named by language and scale: scaled runs (QT_SCALE_FACTOR) leave their own.
+    const QString name = QStringLiteral("/window-%1%2.png")
+                             .arg(English() ? "en" : "de")
+                             .arg(window.devicePixelRatio() > 1
+                                      ? QStringLiteral("@%1x").arg(window.devicePixelRatio())
+                                      : QString());
+    EXPECT_TRUE(window.grab().save(folder + name));
 }
 
 TEST_P(Languages, TheElapsedTimeIsADuration) {
