@@ -17,6 +17,29 @@
     </message>
 </context>
 <context>
+    <name>Desktop</name>
+    <message>
+        <source>Die Datei &quot;%1&quot; konnte nicht angelegt werden.</source>
+        <translation>The file &quot;%1&quot; could not be created.</translation>
+    </message>
+    <message>
+        <source>Das Hintergrundbild konnte nicht gesetzt werden (%1): %2</source>
+        <translation>The wallpaper could not be set (%1): %2</translation>
+    </message>
+    <message>
+        <source>MOTIVKARUSSELL_DESKTOP=&quot;%1&quot; nennt keine bekannte Arbeitsoberfläche (x11, gnome, cinnamon, mate, kde, xfce, sway).</source>
+        <translation>MOTIVKARUSSELL_DESKTOP=&quot;%1&quot; names no known desktop (x11, gnome, cinnamon, mate, kde, xfce, sway).</translation>
+    </message>
+    <message>
+        <source>Keine unterstützte Arbeitsoberfläche gefunden: das Hintergrundbild kann nicht gesetzt werden (XDG_CURRENT_DESKTOP und DISPLAY sind leer oder unbekannt; MOTIVKARUSSELL_DESKTOP wählt eine Oberfläche aus).</source>
+        <translation>No supported desktop found: the wallpaper cannot be set (XDG_CURRENT_DESKTOP and DISPLAY are empty or unknown; MOTIVKARUSSELL_DESKTOP chooses a desktop).</translation>
+    </message>
+    <message>
+        <source>Unbekannte Arbeitsoberfläche &quot;%1&quot;.</source>
+        <translation>Unknown desktop &quot;%1&quot;.</translation>
+    </message>
+</context>
+<context>
     <name>Dialogs</name>
     <message>
         <source>Hintergrundfarbe wählen</source>

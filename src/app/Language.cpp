@@ -9,14 +9,14 @@
 
 namespace {
 
-QTranslator& ProgramTranslator() {
-    static QTranslator translator;
-    return translator;
-}
+struct Translators {
+    QTranslator program;
+    QTranslator qt;
+};
 
-QTranslator& QtTranslator() {
-    static QTranslator translator;
-    return translator;
+Translators& Installed() {
+    static Translators translators;
+    return translators;
 }
 
 void Install(QTranslator& translator, bool wanted, const QString& file, const QString& folder) {
@@ -33,8 +33,8 @@ InterfaceLanguage UserInterfaceLanguage() {
 void InstallTranslations(InterfaceLanguage language) {
     const bool english = language == InterfaceLanguage::English;
     // Qt's own texts are English in the source; German comes from the distribution's files.
-    Install(QtTranslator(), !english, QStringLiteral("qtbase_de"),
+    Install(Installed().qt, !english, QStringLiteral("qtbase_de"),
             QLibraryInfo::path(QLibraryInfo::TranslationsPath));
-    Install(ProgramTranslator(), english, QStringLiteral("motivkarussell_en"),
+    Install(Installed().program, english, QStringLiteral("motivkarussell_en"),
             QStringLiteral(":/i18n"));
 }

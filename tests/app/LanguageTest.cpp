@@ -22,6 +22,7 @@
 #include "app/ErrorNotifications.h"
 #include "app/Language.h"
 #include "carousel/Failure.h"
+#include "platform/Desktop.h"
 #include "shortcut/Installer.h"
 #include "support/LocaleScope.h"
 #include "support/RunEvents.h"
@@ -166,6 +167,9 @@ class Languages : public WindowFixture, public ::testing::WithParamInterface<Int
         Program().Guarded([&damaged] { PngRows rows(damaged); });
         Program().Guarded([&damaged] { JpegRows rows(damaged); });
         Program().Guarded([this] { JpegRows rows(pictures_ + "missing.jpg"); });
+        // No desktop to show the picture on, or an unknown one chosen.
+        Program().Guarded([] { platform::ChooseDesktopName({}); });
+        Program().Guarded([] { platform::ChooseDesktopName({"amiga", "", "", ""}); });
         // Errors held back while a box is open.
         ErrorNotifications notifications(
             [this](const QString& text) {
