@@ -111,7 +111,8 @@ TEST_F(DebianPackage, ControlFieldsComeFromTheProjectAndTheProgramsLibraries) {
     EXPECT_EQ(fields["Package"], "motivkarussell");
     EXPECT_EQ(fields["Version"], MK_PROJECT_VERSION);
     EXPECT_EQ(fields["Architecture"], Architecture());
-    EXPECT_EQ(fields["Recommends"], "qt6-wayland, xdg-utils");
+    EXPECT_EQ(fields["Recommends"],
+              "qt6-wayland, xdg-utils, qt6-translations-l10n, qt6-image-formats-plugins");
     EXPECT_EQ(fields["Section"], "x11");
     EXPECT_EQ(fields["Maintainer"], "QX-Werk <info@qx-werk.de>");
     EXPECT_TRUE(fields["Homepage"].startsWith("https://")) << fields["Homepage"].toStdString();
