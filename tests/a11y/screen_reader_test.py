@@ -6,6 +6,7 @@ control, none without a name, and a change of the wallpaper by keyboard alone.
 
 Usage: screen_reader_test.py PROGRAM LANGUAGE (de or en)"""
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -79,6 +80,10 @@ def main():
         os.makedirs(os.path.join(root, name), mode=0o700)
         env[name] = os.path.join(root, name)
     env["HOME"] = root
+    # A copy of its own: the program keeps its settings beside its file when it may.
+    program = os.path.join(root, "bin", "motivkarussell")
+    os.makedirs(os.path.dirname(program))
+    shutil.copy2(PROGRAM, program)
     pictures = os.path.join(root, "Pictures")
     os.makedirs(pictures)
     subprocess.run(["convert", "-size", "64x48", "xc:red", os.path.join(pictures, "red.png")],
@@ -106,8 +111,7 @@ def main():
         os.environ.update(DISPLAY=env["DISPLAY"],
                           DBUS_SESSION_BUS_ADDRESS=env["DBUS_SESSION_BUS_ADDRESS"])
         time.sleep(1)
-        program = start([PROGRAM, "-show"], env, stderr=subprocess.DEVNULL)
-        processes.append(program)
+        processes.append(start([program, "-show"], env, stderr=subprocess.DEVNULL))
         import pyatspi
 
         def window():
@@ -189,9 +193,17 @@ def main():
         elif set(MENU_ITEMS) - set(focused):
             failures.append("menu items %s, expected %s" % (focused, MENU_ITEMS))
         subprocess.run(["xdotool", "key", "Escape"], env=env)
-        subprocess.run(["xwd", "-root", "-silent", "-out",
-                        os.path.join(os.environ.get("MK_SCREENSHOT_DIR", root),
-                                     "a11y-%s.xwd" % LANGUAGE)], env=env)
+        # The real window as the user sees it, to look at.
+        shots = os.environ.get("MK_SCREENSHOT_DIR")
+        if shots:
+            os.makedirs(shots, exist_ok=True)
+            window_id = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
+                                        "^%s$" % frame.name], env=env, capture_output=True,
+                                       text=True).stdout.split()
+            if window_id:
+                subprocess.run("xwd -silent -id %s | convert xwd:- %s" % (
+                    window_id[0], os.path.join(shots, "program-%s.png" % LANGUAGE)),
+                    shell=True, env=env)
     finally:
         for process in reversed(processes):
             process.terminate()
@@ -199,6 +211,7 @@ def main():
                 process.wait(5)
             except subprocess.TimeoutExpired:
                 process.kill()
+        shutil.rmtree(root, ignore_errors=True)
     for failure in failures:
         print("FAIL:", failure)
     for role, name, _ in nodes:
