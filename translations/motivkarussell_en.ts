@@ -91,6 +91,17 @@ Do you want to replace it?</source>
     </message>
 </context>
 <context>
+    <name>TextFile</name>
+    <message>
+        <source>Die Datei &quot;%1&quot; kann nicht gelesen werden. %2</source>
+        <translation>The file &quot;%1&quot; cannot be read. %2</translation>
+    </message>
+    <message>
+        <source>Die Datei &quot;%1&quot; kann nicht geschrieben werden. %2</source>
+        <translation>The file &quot;%1&quot; cannot be written. %2</translation>
+    </message>
+</context>
+<context>
     <name>Thintergrundbildeinstellungen</name>
     <message>
         <source>Einstellungen Motivkarussell</source>

@@ -23,6 +23,7 @@
 #include "app/Language.h"
 #include "carousel/Failure.h"
 #include "platform/Desktop.h"
+#include "settings/TextFile.h"
 #include "shortcut/Installer.h"
 #include "support/LocaleScope.h"
 #include "support/RunEvents.h"
@@ -167,6 +168,11 @@ class Languages : public WindowFixture, public ::testing::WithParamInterface<Int
         Program().Guarded([&damaged] { PngRows rows(damaged); });
         Program().Guarded([&damaged] { JpegRows rows(damaged); });
         Program().Guarded([this] { JpegRows rows(pictures_ + "missing.jpg"); });
+        // A settings file that cannot be read or written: a folder stands in its place.
+        Program().Guarded([this] {
+            ReadFileLines(pictures_, false, LineSink{[] {}, [](QString&&) {}});
+        });
+        Program().Guarded([this] { ReplaceFileLines(pictures_, QStringList(), {}); });
         // No desktop to show the picture on, or an unknown one chosen.
         Program().Guarded([] { platform::ChooseDesktopName({}); });
         Program().Guarded([] { platform::ChooseDesktopName({"amiga", "", "", ""}); });
@@ -196,6 +202,9 @@ TEST_P(Languages, EveryTextIsInTheLanguageAndFromTheCatalogue) {
     MeetTheMessages();
     const std::vector<Shown> shown = EveryText();
     ASSERT_GT(shown.size(), 60u);
+    // Each box met above came: the autostart note, the unknown error, three decoder
+    // errors, two file errors, two desktop errors.
+    EXPECT_EQ(messages_.size(), 9u);
     // Names that are not words of either language: file names, colours, the filter.
     const QRegularExpression noWords(QStringLiteral("^[^\\p{L}]*$|^\\*\\.|^Motivkarussell$"));
     for (const auto& [where, text] : shown) {
