@@ -145,6 +145,7 @@ void TrayProgram::OnTrayActivated(int reason) {
 CarouselServices TrayProgram::CoreServices() {
     CarouselServices core = services_.core;
     if (!core.ShowBalloon) core.ShowBalloon = [this](const QString& text) { ShowBalloon(text); };
+    if (!core.ReportProblem) core.ReportProblem = ReportWithoutBox;
     return core;
 }
 

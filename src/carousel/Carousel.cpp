@@ -115,6 +115,16 @@ void Carousel::LoadSettings() {
     const IniDocument document(file);
     options_ = ReadOptions(document);
     Num_ = ReadNum(document);
+    if (const std::optional<QString> minutes = UnreadableMinutes(document))
+        ReportUnreadableMinutes(file, *minutes);
+}
+
+void Carousel::ReportUnreadableMinutes(const QString& file, const QString& minutes) const {
+    if (!services_.ReportProblem) return;
+    services_.ReportProblem(
+        tr("Der Wert \"%1\" für die Minuten in %2 ist keine Zahl. Der Wechsel alle xx Minuten "
+           "bleibt aus, bis im Fenster eine Zahl eingetragen ist.")
+            .arg(minutes, file));
 }
 
 void Carousel::ObtainImageList() {

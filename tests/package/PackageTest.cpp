@@ -139,6 +139,7 @@ TEST_F(DebianPackage, FilesAreTheProgramMenuEntryIconsMetadataManualAndCopyright
         "./usr/share/doc/motivkarussell/changelog.gz",
         "./usr/share/doc/motivkarussell/copyright",
         "./usr/share/icons/hicolor/scalable/apps/motivkarussell.svg",
+        "./usr/share/lintian/overrides/motivkarussell",
         "./usr/share/man/man1/motivkarussell.1.gz",
         "./usr/share/man/de/man1/motivkarussell.1.gz",
         "./usr/share/metainfo/" MK_APPSTREAM_ID ".metainfo.xml",
