@@ -15,6 +15,10 @@
         <source>Zeit seit letztem Wechsel: %1, letzte Datei: %2</source>
         <translation>Time since the last change: %1, last file: %2</translation>
     </message>
+    <message>
+        <source>Der Wert &quot;%1&quot; für die Minuten in %2 ist keine Zahl. Der Wechsel alle xx Minuten bleibt aus, bis im Fenster eine Zahl eingetragen ist.</source>
+        <translation>The value &quot;%1&quot; for the minutes in %2 is not a number. Changing every xx minutes stays off until a number is entered in the window.</translation>
+    </message>
 </context>
 <context>
     <name>Desktop</name>

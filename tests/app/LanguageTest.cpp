@@ -157,7 +157,13 @@ class Languages : public WindowFixture, public ::testing::WithParamInterface<Int
 
     // Brings up the balloons, the boxes and the error texts a user meets.
     void MeetTheMessages() {
-        Start();
+        // Minutes in the settings file that are no number: a report without a box.
+        WriteSettings({{"Minuten", "zehn"}});
+        ProgramServices services = Services();
+        services.core.ReportProblem = [this](const QString& text) {
+            notices_.push_back({"report", text});
+        };
+        Start(services);
         Window();
         Core().Test_Changewallpaper();       // no pictures: a balloon
         Click("Button1");                    // the autostart confirmation
@@ -183,7 +189,7 @@ class Languages : public WindowFixture, public ::testing::WithParamInterface<Int
             },
             1);
         for (int i = 0; i < 3; ++i) notifications.Report(*FailureOf([] { throw 1; }));
-        testsupport::RunEventsUntil([this] { return notices_.size() == 2; }, 5000);
+        testsupport::RunEventsUntil([this] { return notices_.size() == 3; }, 5000);
     }
 
     std::vector<Shown> notices_;
