@@ -110,7 +110,13 @@ def main():
         # pyatspi finds the buses through the environment of this process.
         os.environ.update(DISPLAY=env["DISPLAY"],
                           DBUS_SESSION_BUS_ADDRESS=env["DBUS_SESSION_BUS_ADDRESS"])
-        time.sleep(1)
+        # The program looks for the accessibility bus once, at its start.
+        if not wait_for(lambda: subprocess.run(
+                ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                 "/org/a11y/bus", "org.a11y.Bus.GetAddress"], env=env,
+                capture_output=True).returncode == 0, 30):
+            print("FAIL: the accessibility bus did not start")
+            return 1
         processes.append(start([program, "-show"], env, stderr=subprocess.DEVNULL))
         import pyatspi
 
