@@ -183,7 +183,7 @@ void Carousel::Test_Changewallpaper() {
     services_.ApplyWallpaper(Lastname_, options_.backgroundColour, options_.alignment,
                              options_.stretch);
     if (options_.quietMode) return;
-    Balloon(QStringLiteral("Neues Wallpaper...") + FileNamePart(Lastname_));
+    Balloon(tr("Neues Wallpaper...") + FileNamePart(Lastname_));
 }
 
 void Carousel::NextWallpaper() {
@@ -208,7 +208,7 @@ bool Carousel::NoImageLeft() const {
 
 void Carousel::ReportNoPictures() {
     if (std::exchange(noPicturesReported_, true)) return;
-    Balloon(QStringLiteral("Keine Bilder gefunden in ") + options_.folder);
+    Balloon(tr("Keine Bilder gefunden in ") + options_.folder);
 }
 
 void Carousel::Balloon(const QString& text) const {
@@ -265,9 +265,8 @@ QString Carousel::ElapsedText() const {
     qint64 elapsed =
         lastchanged_ ? lastchanged_->msecsTo(now) % kDayMs : now.time().msecsSinceStartOfDay();
     if (elapsed < 0) elapsed += kDayMs;
-    return QStringLiteral("Zeit seit letztem Wechsel: %1, letzte Datei: %2")
-        .arg(LongTimeText(QLocale(), QTime::fromMSecsSinceStartOfDay(static_cast<int>(elapsed))),
-             Lastname_);
+    return tr("Zeit seit letztem Wechsel: %1, letzte Datei: %2")
+        .arg(DurationText(elapsed), Lastname_);
 }
 
 // ---- the image list -------------------------------------------------------------------

@@ -2,6 +2,7 @@
 #include "wallpaper/ApplyWallpaper.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -58,8 +59,9 @@ QByteArray DecoderFormat(const QString& fileName) {
     static const struct {
         const char* extension;
         const char* format;
-    } decoders[] = {
-        {".jpeg", "jpeg"}, {".jpg", "jpeg"}, {".jpe", "jpeg"}, {".png", "png"}, {".gif", "gif"}};
+    } decoders[] = {{".jpeg", "jpeg"}, {".jpg", "jpeg"}, {".jpe", "jpeg"},
+                    {".png", "png"},   {".gif", "gif"},  {".bmp", "bmp"},
+                    {".webp", "webp"}, {".tif", "tiff"}, {".tiff", "tiff"}};
     for (const auto& decoder : decoders) {
         if (extension == decoder.extension) return decoder.format;
     }
@@ -68,7 +70,8 @@ QByteArray DecoderFormat(const QString& fileName) {
 
 void CheckAllocation(const QSize& size, const QString& fileName) {
     if (qint64(size.width()) * size.height() * 4 > kAllocationLimitBytes) {
-        Fail(QString("Das Bild \"%1\" ist mit %2 × %3 Pixeln zu groß (höchstens %4 MiB).")
+        Fail(QCoreApplication::translate(
+                 "Wallpaper", "Das Bild \"%1\" ist mit %2 × %3 Pixeln zu groß (höchstens %4 MiB).")
                  .arg(fileName)
                  .arg(size.width())
                  .arg(size.height())
@@ -95,7 +98,9 @@ QImage DecodePicture(const QString& fileName, const QByteArray& format, QRgb bac
     QFile file;
     QString error;
     if (!OpenForReading(file, fileName, error)) {
-        Fail(QString("Die Bilddatei \"%1\" konnte nicht gelesen werden: %2").arg(fileName, error));
+        Fail(QCoreApplication::translate("Wallpaper",
+                                         "Die Bilddatei \"%1\" konnte nicht gelesen werden: %2")
+                 .arg(fileName, error));
     }
     QImageReader reader(&file, format);
     reader.setAutoDetectImageFormat(false);
@@ -108,7 +113,8 @@ QImage DecodePicture(const QString& fileName, const QByteArray& format, QRgb bac
     if (format == "gif") backdrop = GifBackgroundColour(reader.device()).value_or(backdrop);
     QImage picture;
     if (!reader.read(&picture)) {
-        Fail(QString("Die Bilddatei \"%1\" konnte nicht gelesen werden: %2")
+        Fail(QCoreApplication::translate("Wallpaper",
+                                         "Die Bilddatei \"%1\" konnte nicht gelesen werden: %2")
                  .arg(fileName, reader.errorString()));
     }
     return OverBackdrop(std::move(picture), backdrop);
@@ -121,8 +127,10 @@ class Picture {
     Picture(const QString& fileName, QRgb backdrop) {
         const QByteArray format = DecoderFormat(fileName);
         if (format.isEmpty()) {
-            Fail(QString("Die Datei \"%1\" ist kein lesbares Bild: nur Dateien mit den Endungen "
-                         ".jpeg, .jpg, .jpe, .png und .gif werden gelesen.")
+            Fail(QCoreApplication::translate(
+                     "Wallpaper",
+                     "Die Datei \"%1\" ist kein lesbares Bild: nur Dateien mit den Endungen "
+                     ".jpeg, .jpg, .jpe, .png, .gif, .bmp, .webp, .tif und .tiff werden gelesen.")
                      .arg(fileName));
         }
         rows_ = RowReader(fileName, format);
@@ -367,7 +375,9 @@ QImage NewCanvas(QSize size) {
 QImage RenderBitmap(Picture& picture, const Layout& layout, quint32 backgroundColour) {
     if (picture.Whole() && layout.IsPictureItself(picture.Size())) return *picture.Whole();
     QImage canvas = NewCanvas(layout.canvas);
-    if (canvas.isNull()) Fail("Für das Hintergrundbild reicht der Speicher nicht.");
+    if (canvas.isNull())
+        Fail(QCoreApplication::translate("Wallpaper",
+                                         "Für das Hintergrundbild reicht der Speicher nicht."));
     const QRect drawn = layout.picture.intersected(canvas.rect());
     FillAround(canvas, drawn, ColourToQColor(backgroundColour).rgb());
     if (drawn.isEmpty()) return canvas;
@@ -395,7 +405,9 @@ void SaveBitmap(const QImage& bitmap, const QString& path) {
     SaveFile file(path, SaveFile::Sync::Skip);
     if (file.open() && WriteBitmapFile(bitmap, file.device()) && file.commit()) return;
     const QString reason = file.errorString();
-    Fail(QString("Die Datei \"%1\" konnte nicht geschrieben werden: %2").arg(path, reason));
+    Fail(QCoreApplication::translate("Wallpaper",
+                                     "Die Datei \"%1\" konnte nicht geschrieben werden: %2")
+             .arg(path, reason));
 }
 
 }  // namespace
@@ -411,11 +423,14 @@ void ApplyWallpaper(const QString& fileName, quint32 backgroundColour, int align
     Picture picture(fileName, ColourToQColor(backgroundColour).rgb());
     const platform::ScreenSize screen = desktop.ScreenSizeForChange();
     if (screen.width <= 0 || screen.height <= 0) {
-        Fail("Die Größe des Bildschirms ist unbekannt: es ist kein Bildschirm angeschlossen.");
+        Fail(QCoreApplication::translate(
+            "Wallpaper",
+            "Die Größe des Bildschirms ist unbekannt: es ist kein Bildschirm angeschlossen."));
     }
     const Layout layout = LayoutWallpaper(picture.Size(), screen, alignment, stretch);
     if (layout.canvas.isEmpty()) {
-        Fail(QString("Das Bild \"%1\" ist für den Bildschirm zu schmal oder zu niedrig.")
+        Fail(QCoreApplication::translate(
+                 "Wallpaper", "Das Bild \"%1\" ist für den Bildschirm zu schmal oder zu niedrig.")
                  .arg(fileName));
     }
     CheckAllocation(layout.canvas, fileName);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "wallpaper/PngRows.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <csetjmp>
 #include <cstring>
@@ -47,9 +48,7 @@ struct PngRows::State {
         if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
     }
 
-    [[noreturn]] void Fail() const {
-        FailReadingPicture(fileName, QString::fromLocal8Bit(errors.message));
-    }
+    [[noreturn]] void Fail() const { FailDecoding(fileName, "PNG", errors.message); }
 
     // The transformations Qt's reader sets for these kinds on a little-endian machine:
     // 16-bit samples swapped, blue first in 8-bit rows, an opaque filler where there is
@@ -69,8 +68,8 @@ struct PngRows::State {
                                           : (alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
         wide = QImage(width, 1, format);
         if (wide.isNull()) {
-            std::snprintf(errors.message, sizeof errors.message, "%s", "zu wenig Speicher.");
-            Fail();
+            FailReadingPicture(fileName,
+                               QCoreApplication::translate("Wallpaper", "zu wenig Speicher."));
         }
         started = true;
     }
@@ -83,8 +82,8 @@ PngRows::PngRows(const QString& fileName) : state_(std::make_unique<State>()) {
     s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s.errors, ExitOnError, IgnoreWarning);
     if (s.png) s.info = png_create_info_struct(s.png);
     if (!s.info) {
-        std::snprintf(s.errors.message, sizeof s.errors.message, "%s", "zu wenig Speicher.");
-        s.Fail();
+        FailReadingPicture(fileName,
+                           QCoreApplication::translate("Wallpaper", "zu wenig Speicher."));
     }
     if (setjmp(s.errors.jump)) s.Fail();
     png_init_io(s.png, s.file->get());

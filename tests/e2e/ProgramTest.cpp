@@ -644,8 +644,8 @@ TEST_F(Program, EveryMinutesChangesAgainAndAgainWhateverTheUserDoesMeanwhile) {
         QPoint button;
         QString title;
         QString closeKey;
-    } dialogs[] = {{{128, 383}, "^Info about Motivkarussell$", "Return"},
-                   {{316, 383}, "^Select Color$", "Escape"}};
+    } dialogs[] = {{{128, 383}, "^Info über Motivkarussell$", "Return"},
+                   {{316, 383}, "^Hintergrundfarbe wählen$", "Escape"}};
     for (const auto& dialog : dialogs) {
         SCOPED_TRACE(dialog.title.toStdString());
         ClickAt(window, dialog.button.x(), dialog.button.y());
@@ -848,8 +848,8 @@ TEST_F(Program, SignalsEndTheProgramWhileAModalBoxIsOpen) {
         QString title;
         int status;
     } cases[] = {{SIGTERM, {}, box, ExitFailure},  // the list file could not be saved
-                 {SIGINT, {128, 383}, "^Info about Motivkarussell$", ExitSuccess},
-                 {SIGHUP, {316, 383}, "^Select Color$", ExitSuccess}};
+                 {SIGINT, {128, 383}, "^Info über Motivkarussell$", ExitSuccess},
+                 {SIGHUP, {316, 383}, "^Hintergrundfarbe wählen$", ExitSuccess}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title.toStdString() + " " + std::to_string(c.signal));
         QFile::remove(SettingsFile());
