@@ -191,8 +191,6 @@ std::string Environment(const char* name) {
     return value ? value : "";
 }
 
-Desktop* testDesktop = nullptr;
-
 }  // namespace
 
 DesktopEnvironment CurrentDesktopEnvironment() {
@@ -231,17 +229,6 @@ std::unique_ptr<Desktop> CreateDesktop(const std::string& name) {
         throw std::runtime_error("Unbekannte Arbeitsoberfläche \"" + name + "\".");
     }
     return found->second();
-}
-
-Desktop& CurrentDesktop() {
-    if (testDesktop) return *testDesktop;
-    static std::unique_ptr<Desktop> desktop;
-    if (!desktop) desktop = CreateDesktop(ChooseDesktopName(CurrentDesktopEnvironment()));
-    return *desktop;
-}
-
-void SetDesktopForTesting(Desktop* desktop) {
-    testDesktop = desktop;
 }
 
 }  // namespace platform

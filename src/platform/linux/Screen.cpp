@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/Screen.h"
+#include "platform/MeasuredScreen.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -16,8 +16,6 @@
 
 namespace platform {
 namespace {
-
-std::optional<ScreenArea> overriddenArea;
 
 bool IsSet(const char* variable) {
     const char* value = std::getenv(variable);
@@ -75,26 +73,14 @@ std::optional<ScreenArea> QtPrimaryArea() {
 
 }  // namespace
 
-ScreenArea PrimaryScreenArea() {
-    if (overriddenArea) return *overriddenArea;
+namespace detail {
+
+ScreenArea MeasuredPrimaryScreenArea() {
     for (const auto source : {SwayPrimaryArea, X11PrimaryArea, QtPrimaryArea}) {
         if (const std::optional<ScreenArea> area = source()) return *area;
     }
     return {};
 }
 
-ScreenSize PrimaryScreenSize() {
-    const ScreenArea area = PrimaryScreenArea();
-    return {area.width, area.height};
-}
-
-void OverridePrimaryScreenArea(std::optional<ScreenArea> area) {
-    overriddenArea = area;
-}
-
-void OverridePrimaryScreenSize(std::optional<ScreenSize> size) {
-    if (!size) return OverridePrimaryScreenArea(std::nullopt);
-    OverridePrimaryScreenArea(ScreenArea{0, 0, size->width, size->height});
-}
-
+}  // namespace detail
 }  // namespace platform
