@@ -36,6 +36,16 @@ class WindowsInstanceChannel : public ::testing::Test {
     const std::string path_ =
         "C:/Programme/Motivkarussell " + QUuid::createUuid().toString().toStdString() + "/mk.exe";
     const std::string key_ = "OneInstUtilWnd:" + path_;
+
+    // A start of another copy, on a thread of its own, that sees no messages of this one.
+    Outcome StartAnotherCopy() const {
+        return std::async(std::launch::async,
+                          [this] {
+                              InstanceChannel another(key_);
+                              return another.ClaimOrHandOver({2, u""}, 300ms, 300ms);
+                          })
+            .get();
+    }
 };
 
 TEST_F(WindowsInstanceChannel, TheRunningCopysWindowHasTheClassOfItsPathAndAnswersTheRecord) {
@@ -170,22 +180,14 @@ TEST_F(WindowsInstanceChannel, WithoutTheRunningCopysWindowTheNewCopyFindsNoList
     InstanceChannel running(key_);
     ASSERT_EQ(running.ClaimOrHandOver({1, u""}, 100ms, 100ms).kind, Outcome::Owner);
     // No Serve: the lock is held but nobody listens.
-    const Outcome outcome = std::async(std::launch::async, [&] {
-                                InstanceChannel second(key_);
-                                return second.ClaimOrHandOver({2, u""}, 300ms, 300ms);
-                            }).get();
-    EXPECT_EQ(outcome.kind, Outcome::NoListener);
+    EXPECT_EQ(StartAnotherCopy().kind, Outcome::NoListener);
 }
 
 TEST_F(WindowsInstanceChannel, TheLockIsFreeAgainOnceTheRunningCopyEnds) {
     std::optional<InstanceChannel> running(std::in_place, key_);
     ASSERT_EQ(running->ClaimOrHandOver({1, u""}, 100ms, 100ms).kind, Outcome::Owner);
     running.reset();
-    const Outcome outcome = std::async(std::launch::async, [&] {
-                                InstanceChannel next(key_);
-                                return next.ClaimOrHandOver({2, u""}, 300ms, 300ms);
-                            }).get();
-    EXPECT_EQ(outcome.kind, Outcome::Owner);
+    EXPECT_EQ(StartAnotherCopy().kind, Outcome::Owner);
 }
 
 TEST(WindowsProcess, CommandLineAndArgumentsAreTheSystems) {

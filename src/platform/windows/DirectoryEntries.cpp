@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Names come from the system in UTF-16 and go to the callers in UTF-8.
 #include "platform/DirectoryEntries.h"
+#include "platform/FolderNames.h"
 
 #include <windows.h>
 
@@ -54,12 +55,7 @@ bool ReadFolder(const std::string& nativePath, FolderListing& listing) {
         listing.entries.push_back({{}, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
     } while (FindNextFileW(search, &found));
     FindClose(search);
-    // The names are placed only now, as appending may have moved the buffer.
-    const char* next = listing.names.data();
-    for (FolderEntry& entry : listing.entries) {
-        entry.name = next;
-        next += entry.name.size() + 1;
-    }
+    PlaceNames(listing);
     return true;
 }
 
