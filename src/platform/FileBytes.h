@@ -10,6 +10,10 @@ namespace platform {
 // name that is not must still reach its file. Descriptors are the C library's, so that
 // QFile can take them over.
 
+// The path of the file whose name is these bytes: as they are on Linux; UTF-8 on
+// Windows, where the system takes UTF-16.
+std::filesystem::path PathOfBytes(const std::string& bytes);
+
 // A descriptor for reading the file, or -1 with the system's reason in `error`.
 int OpenFileForReading(const std::filesystem::path& file, std::string& error);
 

@@ -57,6 +57,7 @@ class Collation {
                                          std::vector<KeyedItem>& keyed) const;
 
     // None in the "C" locale. Shared by copies: they are not changed after they are made.
+    // ICU's collator on Linux; on Windows the system's, with no sort keys.
     std::shared_ptr<UCollator> collator_;
     // The keys that order the items before accents are compared.
     std::shared_ptr<const PrimaryKeys> primaryKeys_;

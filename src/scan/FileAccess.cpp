@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scan/FileAccess.h"
 
+#include "platform/FileBytes.h"
 #include "scan/FileName.h"
 
 std::filesystem::path NativePath(const QString& fileName) {
-    return std::filesystem::path(EncodeFileName(fileName).toStdString());
+    return platform::PathOfBytes(EncodeFileName(fileName).toStdString());
 }
 
 bool OpenForReading(QFile& file, const QString& fileName, QString& error,

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/CodePage.h"
 #include "scan/FileAccess.h"
 #include "scan/FileName.h"
 
@@ -129,6 +130,12 @@ TextEncoding ReadOpenFile(QFile& file, bool stopAtNul, const LineSink& sink) {
     }
     const bool marked = head.startsWith(kUtf8Mark);
     file.seek(marked ? kUtf8Mark.size() : 0);
+    if (!marked && !platform::EightBitTextIsUtf8()) {
+        QStringDecoder codePage(QStringConverter::System, QStringConverter::Flag::Stateless);
+        ForEachByteLine(file, stopAtNul,
+                        [&](QByteArrayView line) { sink.addLine(codePage.decode(line)); });
+        return TextEncoding::Utf8;
+    }
     // Each line is decoded on its own, so a U+FEFF that starts one is text, not a mark.
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
                                                     QStringConverter::Flag::ConvertInitialBom);
@@ -215,6 +222,8 @@ TextEncoding ReplaceFileLines(const QString& filePath, const LineWalk& lines,
         case TextEncoding::Utf8:
             break;
     }
-    ReplaceFileEncoded(filePath, lines, QStringConverter::Utf8, {});
+    ReplaceFileEncoded(
+        filePath, lines,
+        platform::EightBitTextIsUtf8() ? QStringConverter::Utf8 : QStringConverter::System, {});
     return TextEncoding::Utf8;
 }

@@ -5,10 +5,12 @@
 #include <QStringList>
 #include <functional>
 
-// How a text file of the program is stored. Utf8 (no byte-order mark) stands in for the
-// system's 8-bit code page and is what new files get. In UTF-8 files a byte that is not
-// part of valid UTF-8 is kept as a file name keeps it (DecodeFileName) and written back
-// as that byte, so that a path names the same file after a round trip and nothing is lost.
+// How a text file of the program is stored. Utf8 (no byte-order mark) is the system's
+// 8-bit code page and is what new files get: UTF-8 on Linux, the ANSI code page on Windows
+// (where a character the code page lacks is written as the system's best fit, or "?"). In UTF-8
+// files a byte that is not part of valid UTF-8 is kept as a file name keeps it (DecodeFileName) and
+// written back as that byte, so that a path names the same file after a round trip and nothing is
+// lost.
 enum class TextEncoding { Utf8, Utf8WithMark, Utf16LE, Utf16BE };
 
 // Receives the lines of a text in order. start() comes before the first line (also for a
@@ -20,7 +22,7 @@ struct LineSink {
 
 // Reads the file and hands its lines to the sink; returns the file's encoding. The
 // encoding is chosen by byte-order mark: EF BB BF, FF FE and FE FF (the mark is not part
-// of the text); without a mark, UTF-8.
+// of the text); without a mark, the 8-bit code page.
 // Lines end at CR LF, a lone CR or a lone LF; a last line without an end counts, and a
 // text ending in a line end has no empty line after it. With stopAtNul a NUL ends the
 // text. Throws std::runtime_error with the user's text when the file cannot be read.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shortcut/Installer.h"
 
+#include "shortcut/ShortcutFile.h"
+
 #include "platform/InstanceChannel.h"
 #include "platform/ShellFolders.h"
 #include "scan/FileAccess.h"
@@ -8,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QProcess>
 
 namespace {
 
@@ -37,103 +38,17 @@ QString BaseFolder(std::uint8_t kind, const QString& subFolder) {
     return folder;
 }
 
-// "motivkarussell" gives "motivkarussell.desktop", "Mk.exe" gives "Mk.desktop".
-QString EntryFileName(const QString& target) {
-    QString name = FileNamePart(target);
-    const qsizetype dot = name.lastIndexOf(u'.');
-    if (dot > 0) name.truncate(dot);
-    return name + QStringLiteral(".desktop");
-}
-
-// The escapes every string value of a desktop entry needs.
-QString EscapeValue(const QString& value) {
-    QString out;
-    for (const QChar c : value) {
-        switch (c.unicode()) {
-            case u'\\':
-                out += QStringLiteral("\\\\");
-                break;
-            case u'\n':
-                out += QStringLiteral("\\n");
-                break;
-            case u'\t':
-                out += QStringLiteral("\\t");
-                break;
-            case u'\r':
-                out += QStringLiteral("\\r");
-                break;
-            default:
-                out += c;
-        }
-    }
-    if (out.startsWith(u' ')) out.replace(0, 1, QStringLiteral("\\s"));
-    return out;
-}
-
-// One argument of the Exec key, quoted when it holds a reserved character; within
-// quotes '"', '`', '$' and '\' take a backslash. '%' is doubled (field codes).
-QString QuoteExecArgument(const QString& argument, bool alwaysQuote) {
-    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
-    bool quote = alwaysQuote || argument.isEmpty();
-    QString body;
-    for (const QChar c : argument) {
-        if (reserved.contains(c)) quote = true;
-        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\') body += u'\\';
-        body += c;
-    }
-    body.replace(u'%', QStringLiteral("%%"));
-    return quote ? u'"' + body + u'"' : body;
-}
-
-QString ExecLine(const QString& target, const QString& arguments) {
-    QString exec = QuoteExecArgument(target, true);
-    for (const QString& argument : QProcess::splitCommand(arguments)) {
-        exec += u' ' + QuoteExecArgument(argument, false);
-    }
-    return exec;
-}
-
-// The keys an entry shows in a desktop's lists besides its name; the name stands for them
-// where none are given.
-struct EntryLooks {
-    QString comment;
-    QString germanComment;
-    QString icon;
-};
-
-QString EntryText(const QString& target, const QString& arguments, const QString& description,
-                  const QString& workingFolder, const EntryLooks& looks = {}) {
-    // An entry without a name is invalid; the program file's name stands in.
-    const QString name = description.isEmpty() ? EntryFileName(target).chopped(8) : description;
-    const QString comment = looks.comment.isEmpty() ? description : looks.comment;
-    QString text = QStringLiteral("[Desktop Entry]\nType=Application\n");
-    text += QStringLiteral("Name=") + EscapeValue(name) + u'\n';
-    text += QStringLiteral("Comment=") + EscapeValue(comment) + u'\n';
-    if (!looks.germanComment.isEmpty())
-        text += QStringLiteral("Comment[de]=") + EscapeValue(looks.germanComment) + u'\n';
-    if (!looks.icon.isEmpty()) text += QStringLiteral("Icon=") + EscapeValue(looks.icon) + u'\n';
-    text += QStringLiteral("Exec=") + EscapeValue(ExecLine(target, arguments)) + u'\n';
-    text += QStringLiteral("Path=") + EscapeValue(workingFolder) + u'\n';
-    text += QStringLiteral("Terminal=false\n");
-    return text;
-}
-
 void WriteShortcut(const QString& Target, std::uint8_t Kind, const QString& SubFolder,
                    const QString& WorkingFolder, const QString& Arguments,
-                   const QString& Description, QString& LinkPath, const EntryLooks& looks) {
+                   const QString& Description, QString& LinkPath, const ShortcutLooks& looks) {
     const QString base = BaseFolder(Kind, SubFolder);
     if (base.isEmpty()) return;
     QString path = base + u'/';
     if (!SubFolder.isEmpty() && Kind != KindAnyFolder) path += SubFolder + u'/';
-    path = QDir::cleanPath(path + EntryFileName(Target));
+    path = QDir::cleanPath(path + ShortcutFileName(Target));
 
     const QString working = WorkingFolder.isEmpty() ? FolderPart(Target) : WorkingFolder;
-    SaveFile file(path);
-    if (file.open()) {
-        const QByteArray text = EntryText(Target, Arguments, Description, working, looks).toUtf8();
-        file.write(text.constData(), text.size());
-        file.commit();  // a failed write is not reported; the old entry then stays
-    }
+    WriteShortcutFile(path, Target, Arguments, Description, working, looks);
     LinkPath = path;
 }
 
@@ -148,7 +63,7 @@ void CreateShellShortcut(const QString& Target, std::uint8_t Kind, const QString
 void CreateAutostartShortcut(const QString& Title, const QString& ProgramPath,
                              const QString& Arguments) {
     // Written in both languages, as the session may later run in the other one.
-    const EntryLooks looks{
+    const ShortcutLooks looks{
         .comment = QStringLiteral("Changes the desktop wallpaper from a folder of pictures, "
                                   "starting with the session"),
         .germanComment = QStringLiteral("Wechselt das Hintergrundbild mit Bildern aus einem "

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shortcut/VersionInfo.h"
 
+#include "platform/UserLanguage.h"
+
 #include <QLocale>
 #include <QStringList>
 
@@ -46,16 +48,6 @@ int CompareDigitRuns(QStringView a, QStringView b) {
     return a.compare(b);
 }
 
-// The language part of a locale name such as "de_CH.UTF-8@euro".
-QString LanguageOf(const QString& localeName) {
-    QString language = localeName;
-    for (const QChar stop : {QChar('_'), QChar('.'), QChar('@'), QChar('-')}) {
-        const qsizetype at = language.indexOf(stop);
-        if (at >= 0) language.truncate(at);
-    }
-    return language.toLower();
-}
-
 }  // namespace
 
 const VersionResource& CompiledVersionResource() {
@@ -71,14 +63,9 @@ void ResetVersionResourceForTesting() {
 }
 
 int GetUserLanguage() {
-    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const QString value = qEnvironmentVariable(variable);
-        if (value.isEmpty()) continue;
-        const QString language = LanguageOf(value);
-        if (language == QLatin1String("de")) return 0;
-        if (language == QLatin1String("en")) return 1;
-        return 2;
-    }
+    const std::string language = platform::UserLanguage();
+    if (language == "de") return 0;
+    if (language == "en") return 1;
     return 2;
 }
 

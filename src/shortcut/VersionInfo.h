@@ -34,8 +34,8 @@ const VersionResource& CompiledVersionResource();
 void SetVersionResourceForTesting(std::optional<VersionResource> resource);
 void ResetVersionResourceForTesting();
 
-// 0 for German in any region, 1 for English, 2 for any other language; taken from the
-// locale variables LC_ALL, LC_MESSAGES and LANG, the first one set deciding.
+// 0 for German in any region, 1 for English, 2 for any other language, as
+// platform::UserLanguage gives the user's language.
 int GetUserLanguage();
 
 // "major.minor.release Build: build"; false, with text unchanged, without a resource.

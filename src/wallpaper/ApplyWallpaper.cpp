@@ -23,8 +23,7 @@
 #include "settings/AppPaths.h"
 #include "wallpaper/BitmapFile.h"
 #include "wallpaper/Colour.h"
-#include "wallpaper/JpegRows.h"
-#include "wallpaper/PngRows.h"
+#include "wallpaper/RowReader.h"
 #include "wallpaper/ScreenFit.h"
 #include "wallpaper/Transparency.h"
 
@@ -156,19 +155,6 @@ class Picture {
     }
 
   private:
-    static std::unique_ptr<PictureRows> RowReader(const QString& fileName,
-                                                  const QByteArray& format) {
-        if (format == "jpeg") {
-            auto jpeg = std::make_unique<JpegRows>(fileName);
-            if (!jpeg->IsCmyk()) return jpeg;
-        }
-        if (format == "png") {
-            auto png = std::make_unique<PngRows>(fileName);
-            if (png->IsReadable()) return png;
-        }
-        return nullptr;
-    }
-
     std::unique_ptr<PictureRows> rows_;
     QImage image_;
 };

@@ -19,7 +19,8 @@ class PictureRows {
     virtual const QRgb* Row(int row) = 0;
 };
 
-// The picture file open for reading from start to end. Its read buffer is large enough
+// The picture file open for reading from start to end, for the row readers, which the
+// Linux build alone has (RowReader.h). Its read buffer is large enough
 // that a large picture costs a few hundred reads rather than thousands.
 class PictureFile {
   public:

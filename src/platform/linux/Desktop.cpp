@@ -196,8 +196,6 @@ std::string Environment(const char* name) {
     return value ? value : "";
 }
 
-Desktop* testDesktop = nullptr;
-
 }  // namespace
 
 DesktopEnvironment CurrentDesktopEnvironment() {
@@ -244,17 +242,6 @@ std::unique_ptr<Desktop> CreateDesktop(const std::string& name) {
                 .toStdString());
     }
     return found->second();
-}
-
-Desktop& CurrentDesktop() {
-    if (testDesktop) return *testDesktop;
-    static std::unique_ptr<Desktop> desktop;
-    if (!desktop) desktop = CreateDesktop(ChooseDesktopName(CurrentDesktopEnvironment()));
-    return *desktop;
-}
-
-void SetDesktopForTesting(Desktop* desktop) {
-    testDesktop = desktop;
 }
 
 }  // namespace platform

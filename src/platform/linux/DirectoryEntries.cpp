@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/DirectoryEntries.h"
+#include "platform/FolderNames.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -64,12 +65,7 @@ bool ReadFolder(const std::string& nativePath, FolderListing& listing) {
         listing.names.append(entry->d_name, std::strlen(entry->d_name) + 1);  // with its NUL
         listing.entries.push_back({{}, EntryIsFolder(fd, *entry)});
     }
-    // The names are placed only now, as appending may have moved the buffer.
-    const char* next = listing.names.data();
-    for (FolderEntry& entry : listing.entries) {
-        entry.name = next;
-        next += entry.name.size() + 1;
-    }
+    PlaceNames(listing);
     return true;
 }
 

@@ -135,6 +135,10 @@ std::filesystem::path FollowLinks(const std::filesystem::path& file) {
 
 }  // namespace
 
+std::filesystem::path PathOfBytes(const std::string& bytes) {
+    return std::filesystem::path(bytes);
+}
+
 int OpenFileForReading(const std::filesystem::path& file, std::string& error) {
     const int descriptor = open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) error = Reason(errno);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/Screen.h"
+#include "platform/MeasuredScreen.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -16,8 +16,6 @@
 
 namespace platform {
 namespace {
-
-std::optional<ScreenArea> overriddenArea;
 
 bool IsSet(const char* variable) {
     const char* value = std::getenv(variable);
@@ -75,31 +73,25 @@ std::optional<ScreenArea> QtPrimaryArea() {
                       int(std::lround(geometry.height() * ratio))};
 }
 
-}  // namespace
-
-ScreenArea detail::PrimaryScreenArea(_XDisplay* open) {
-    if (overriddenArea) return *overriddenArea;
+// `open` when given, else a connection of its own, for the X display.
+ScreenArea MeasuredPrimaryArea(_XDisplay* open) {
     if (const std::optional<ScreenArea> area = SwayPrimaryArea()) return *area;
     if (const std::optional<ScreenArea> area = X11PrimaryArea(open)) return *area;
     return QtPrimaryArea().value_or(ScreenArea{});
 }
 
-ScreenArea PrimaryScreenArea() {
-    return detail::PrimaryScreenArea(nullptr);
+}  // namespace
+
+namespace detail {
+
+ScreenArea PrimaryScreenArea(_XDisplay* open) {
+    if (const std::optional<ScreenArea> pinned = PinnedPrimaryScreenArea()) return *pinned;
+    return MeasuredPrimaryArea(open);
 }
 
-ScreenSize PrimaryScreenSize() {
-    const ScreenArea area = PrimaryScreenArea();
-    return {area.width, area.height};
+ScreenArea MeasuredPrimaryScreenArea() {
+    return MeasuredPrimaryArea(nullptr);
 }
 
-void OverridePrimaryScreenArea(std::optional<ScreenArea> area) {
-    overriddenArea = area;
-}
-
-void OverridePrimaryScreenSize(std::optional<ScreenSize> size) {
-    if (!size) return OverridePrimaryScreenArea(std::nullopt);
-    OverridePrimaryScreenArea(ScreenArea{0, 0, size->width, size->height});
-}
-
+}  // namespace detail
 }  // namespace platform

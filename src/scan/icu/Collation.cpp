@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scan/Collation.h"
 
+#include "scan/SortedDistinct.h"
+
 #include <unicode/ucol.h>
 
 #include <QLocale>
@@ -58,28 +60,6 @@ qsizetype SharedFolderPrefix(qsizetype count, const Collation::ItemReader& read)
     return std::max<qsizetype>(slash, 0);
 }
 
-struct IndexedItem {
-    qsizetype index;
-};
-
-// The indexes of the entries' items in ascending order; of equal items only the one with
-// the lowest index. The entries come in the order of their indexes.
-template <typename Entry, typename Compare>
-std::vector<qsizetype> SortedDistinctIndexes(std::vector<Entry> entries, Compare compare) {
-    // Stable, so that of equal items the one with the lowest index comes first.
-    std::stable_sort(entries.begin(), entries.end(),
-                     [&](const Entry& a, const Entry& b) { return compare(a, b) < 0; });
-    std::vector<qsizetype> kept;
-    kept.reserve(entries.size());
-    const Entry* lastKept = nullptr;
-    for (const Entry& entry : entries) {
-        if (lastKept && compare(*lastKept, entry) == 0) continue;
-        kept.push_back(entry.index);
-        lastKept = &entry;
-    }
-    return kept;
-}
-
 }  // namespace
 
 Collation::Collation() {
@@ -97,13 +77,8 @@ int Collation::Compare(QStringView a, QStringView b) const {
 
 std::vector<qsizetype> Collation::SortedDistinct(qsizetype count, const ItemReader& read) const {
     if (collator_) return SortedDistinctBySortKeys(count, read);
-    std::vector<IndexedItem> indexed;
-    indexed.reserve(static_cast<size_t>(count));
-    for (qsizetype index = 0; index < count; ++index) indexed.push_back({index});
-    QString left;
-    QString right;
-    return SortedDistinctIndexes(std::move(indexed), [&](IndexedItem a, IndexedItem b) {
-        return read(a.index, left).compare(read(b.index, right), Qt::CaseInsensitive);
+    return SortedDistinctTexts(count, read, [](QStringView a, QStringView b) {
+        return a.compare(b, Qt::CaseInsensitive);
     });
 }
 
