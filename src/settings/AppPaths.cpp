@@ -159,7 +159,7 @@ bool IsPortableProgramFolder(const QString& exeFolder) {
     // Cheapest first: the package database is read only for a folder that would otherwise
     // be taken.
     return !IsSystemProgramFolder(exeFolder) && IsProgramFolderWritable(exeFolder) &&
-           !platform::FolderHoldsPackageFiles(NativePath(exeFolder).native());
+           !platform::FolderHoldsPackageFiles(EncodeFileName(exeFolder).toStdString());
 }
 
 // Writes, erases and deletes "temp-test" beside the program; any refusal means no.
