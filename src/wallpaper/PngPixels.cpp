@@ -7,12 +7,71 @@
 
 namespace {
 
-std::uint8_t Paeth(int left, int above, int aboveLeft) {
-    const int toLeft = std::abs(above - aboveLeft);
-    const int toAbove = std::abs(left - aboveLeft);
-    const int toAboveLeft = std::abs(left + above - 2 * aboveLeft);
-    if (toLeft <= toAbove && toLeft <= toAboveLeft) return std::uint8_t(left);
-    return std::uint8_t(toAbove <= toAboveLeft ? above : aboveLeft);
+// The bytes of one pixel side by side, read and written with the bytes that follow it
+// (rows have kRowPadding bytes after them); the compiler's vector extensions make one code
+// for SSE2 and NEON alike.
+using Lanes = std::int16_t __attribute__((vector_size(16)));
+using PixelBytes = std::uint8_t __attribute__((vector_size(8)));
+
+Lanes LoadPixel(const std::uint8_t* bytes) {
+    PixelBytes pixel;
+    std::memcpy(&pixel, bytes, sizeof pixel);
+    return __builtin_convertvector(pixel, Lanes);
+}
+
+void StorePixel(std::uint8_t* bytes, Lanes lanes) {
+    const PixelBytes pixel = __builtin_convertvector(lanes, PixelBytes);
+    std::memcpy(bytes, &pixel, sizeof pixel);
+}
+
+Lanes Abs(Lanes lanes) {
+    return lanes < 0 ? -lanes : lanes;
+}
+
+Lanes Min(Lanes x, Lanes y) {
+    return x < y ? x : y;
+}
+
+// Paeth's predictor for every byte of a pixel at once, without branches; each pixel
+// depends on the one before it, so the bytes of one pixel are what can go side by side.
+// The bytes after the pixel are written back as they were.
+template <int Distance>
+void PaethRow(std::uint8_t* row, const std::uint8_t* above, std::size_t size) {
+    constexpr Lanes kPixel = {0 < Distance, 1 < Distance, 2 < Distance, 3 < Distance,
+                              4 < Distance, 5 < Distance, 6 < Distance, 7 < Distance};
+    const Lanes inPixel = kPixel != 0;
+    Lanes left = {}, aboveLeft = {};
+    for (std::size_t i = 0; i < size; i += Distance) {
+        const Lanes up = LoadPixel(above + i);
+        const Lanes towardsUp = up - aboveLeft;
+        const Lanes towardsLeft = left - aboveLeft;
+        const Lanes fromLeft = Abs(towardsUp);
+        const Lanes fromUp = Abs(towardsLeft);
+        const Lanes fromAboveLeft = Abs(towardsUp + towardsLeft);
+        const Lanes nearest = Min(fromAboveLeft, Min(fromLeft, fromUp));
+        const Lanes predicted = nearest == fromLeft ? left : (nearest == fromUp ? up : aboveLeft);
+        const Lanes filtered = LoadPixel(row + i);
+        left = (filtered + (predicted & inPixel)) & 0xff;
+        StorePixel(row + i, left);
+        aboveLeft = up;
+    }
+}
+
+void Paeth(std::uint8_t* row, const std::uint8_t* above, std::size_t size, int distance) {
+    switch (distance) {
+        case 1:
+            return PaethRow<1>(row, above, size);
+        case 2:
+            return PaethRow<2>(row, above, size);
+        case 3:
+            return PaethRow<3>(row, above, size);
+        case 4:
+            return PaethRow<4>(row, above, size);
+        case 6:
+            return PaethRow<6>(row, above, size);
+        default:
+            return PaethRow<8>(row, above, size);
+    }
 }
 
 std::uint16_t Sample16(const std::uint8_t* bytes) {
@@ -47,10 +106,7 @@ bool Unfilter(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* above,
             }
             return true;
         case 4:
-            for (std::size_t i = 0; i < d; ++i) row[i] = std::uint8_t(row[i] + above[i]);
-            for (std::size_t i = d; i < size; ++i) {
-                row[i] = std::uint8_t(row[i] + Paeth(row[i - d], above[i], above[i - d]));
-            }
+            Paeth(row, above, size, distance);
             return true;
         default:
             return false;

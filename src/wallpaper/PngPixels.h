@@ -9,8 +9,12 @@
 
 #include "wallpaper/PngStream.h"
 
+// Bytes a row buffer has after the row, which unfiltering may read and write back.
+constexpr std::size_t kRowPadding = 8;
+
 // Undoes a row's filter in place against the row above it (zeros above the first row);
-// `distance` is the bytes of a pixel, at least 1. False for a filter PNG does not have.
+// `distance` is the bytes of a pixel, at least 1. Both rows are followed by kRowPadding
+// bytes. False for a filter PNG does not have.
 bool Unfilter(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* above, std::size_t size,
               int distance);
 

@@ -29,14 +29,15 @@ struct PngRows::State {
         : stream(fileName),
           header(stream.Header()),
           pixels(header),
-          filtered(pixels.RowBytes(header.width) + 1),
+          filtered(pixels.RowBytes(header.width) + 1 + kRowPadding),
           above(filtered.size()),
           row(size_t(header.width)) {}
 
     PngStream stream;
     const PngHeader& header;
     PngPixels pixels;
-    // The row being read and the one above it, each with its filter byte first.
+    // The row being read and the one above it, each with its filter byte first and
+    // padding after it.
     std::vector<std::uint8_t> filtered;
     std::vector<std::uint8_t> above;
     std::vector<QRgb> row;
