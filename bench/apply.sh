@@ -106,6 +106,7 @@ for entry in "${pictures[@]}"; do
                  p, a / f, c / lc, m / l }')")
 done
 echo
-echo "Goals: time ÷ fastest peer ≤ 0.90 and peak ÷ lowest peer ≤ 1.00 on the three large"
-echo "pictures; ≤ 2.00 against xwallpaper on the 64 × 48 one. Machine load: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "Goals: time ÷ fastest peer ≤ 0.85 on the JPEGs and the 16-bit PNG, ≤ 0.60 on the 8-bit"
+echo "PNGs; peak ÷ lowest peer ≤ 1.00 on every large picture; ≤ 2.00 against xwallpaper on the"
+echo "64 × 48 one. Machine load: $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%s\n' "${summary[@]}"
