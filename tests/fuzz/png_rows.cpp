@@ -6,13 +6,10 @@
 #include <stdexcept>
 
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/PictureRowsFuzz.h"
 #include "wallpaper/PngRows.h"
 
 namespace {
-
-// About as many rows as a screen shows, spread over the picture as when the layout
-// reduces it: the rows in between are skipped, and a huge picture costs no more time.
-constexpr int kRowsRead = 1024;
 
 // The program refuses pictures beyond 1 GiB of 32-bit pixels before reading rows; an
 // interlaced picture takes all of its pixels at once, so the fuzzer, with its smaller
@@ -28,14 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         PngRows rows(file);
         const QSize pictureSize = rows.Size();
         if (qint64(pictureSize.width()) * pictureSize.height() > kLargestPixels) return 0;
-        const int step = std::max(1, pictureSize.height() / kRowsRead);
-        for (int row = 0; row < pictureSize.height(); row += step) {
-            const QRgb* pixels = rows.Row(row);
-            if (rows.HasAlpha()) continue;
-            fuzz::Require(std::all_of(pixels, pixels + pictureSize.width(),
-                                      [](QRgb pixel) { return qAlpha(pixel) == 255; }),
+        const bool opaque = !rows.HasAlpha();
+        fuzz::ReadRowsAsTheLayoutDoes(rows, [&](const QRgb* pixels) {
+            fuzz::Require(!opaque || std::all_of(pixels, pixels + pictureSize.width(),
+                                                 [](QRgb pixel) { return qAlpha(pixel) == 255; }),
                           "a picture without alpha has opaque rows");
-        }
+        });
         rows.ReadToEnd();
     } catch (const std::runtime_error&) {
         // A broken picture is an error the user sees, as it should be.

@@ -552,6 +552,12 @@ const Damage kDamages[] = {
          chunks.insert(chunks.begin() + 1, Chunk{"tE1t", "data"});
          return PngOf(chunks);
      }},
+    {"ancillaryChunkBeyondTheLimit", kRgb,
+     [](const QByteArray& png) {
+         std::vector<Chunk> chunks = ChunksOf(png);
+         chunks.insert(chunks.begin() + 1, Chunk{"tEXt", QByteArray(8000001, 'x')});
+         return PngOf(chunks);
+     }},
     {"chunkLengthOutOfRange", kRgb,
      [](const QByteArray& png) { return QByteArray(png).replace(33, 4, "\xff\xff\xff\xf0"); }},
     {"chunkLongerThanTheFile", kRgb,
