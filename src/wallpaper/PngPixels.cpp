@@ -32,45 +32,52 @@ Lanes Min(Lanes x, Lanes y) {
     return x < y ? x : y;
 }
 
-// Paeth's predictor for every byte of a pixel at once, without branches; each pixel
-// depends on the one before it, so the bytes of one pixel are what can go side by side.
-// The bytes after the pixel are written back as they were.
-template <int Distance>
-void PaethRow(std::uint8_t* row, const std::uint8_t* above, std::size_t size) {
+// Paeth's predictor for every byte of a pixel at once, without branches.
+Lanes PaethPredictor(Lanes left, Lanes up, Lanes aboveLeft) {
+    const Lanes towardsUp = up - aboveLeft;
+    const Lanes towardsLeft = left - aboveLeft;
+    const Lanes fromLeft = Abs(towardsUp);
+    const Lanes fromUp = Abs(towardsLeft);
+    const Lanes fromAboveLeft = Abs(towardsUp + towardsLeft);
+    const Lanes nearest = Min(fromAboveLeft, Min(fromLeft, fromUp));
+    return nearest == fromLeft ? left : (nearest == fromUp ? up : aboveLeft);
+}
+
+// A filter that predicts from the pixel to the left: each pixel depends on the one
+// before it, so the bytes of one pixel are what can go side by side. The bytes after
+// the pixel are written back as they were.
+template <int Distance, typename Predictor>
+void UnfilterByPixel(std::uint8_t* row, const std::uint8_t* above, std::size_t size,
+                     Predictor predict) {
     constexpr Lanes kPixel = {0 < Distance, 1 < Distance, 2 < Distance, 3 < Distance,
                               4 < Distance, 5 < Distance, 6 < Distance, 7 < Distance};
     const Lanes inPixel = kPixel != 0;
     Lanes left = {}, aboveLeft = {};
     for (std::size_t i = 0; i < size; i += Distance) {
         const Lanes up = LoadPixel(above + i);
-        const Lanes towardsUp = up - aboveLeft;
-        const Lanes towardsLeft = left - aboveLeft;
-        const Lanes fromLeft = Abs(towardsUp);
-        const Lanes fromUp = Abs(towardsLeft);
-        const Lanes fromAboveLeft = Abs(towardsUp + towardsLeft);
-        const Lanes nearest = Min(fromAboveLeft, Min(fromLeft, fromUp));
-        const Lanes predicted = nearest == fromLeft ? left : (nearest == fromUp ? up : aboveLeft);
-        const Lanes filtered = LoadPixel(row + i);
-        left = (filtered + (predicted & inPixel)) & 0xff;
+        const Lanes predicted = predict(left, up, aboveLeft) & inPixel;
+        left = (LoadPixel(row + i) + predicted) & 0xff;
         StorePixel(row + i, left);
         aboveLeft = up;
     }
 }
 
-void Paeth(std::uint8_t* row, const std::uint8_t* above, std::size_t size, int distance) {
+template <typename Predictor>
+void UnfilterByPixel(std::uint8_t* row, const std::uint8_t* above, std::size_t size, int distance,
+                     Predictor predict) {
     switch (distance) {
         case 1:
-            return PaethRow<1>(row, above, size);
+            return UnfilterByPixel<1>(row, above, size, predict);
         case 2:
-            return PaethRow<2>(row, above, size);
+            return UnfilterByPixel<2>(row, above, size, predict);
         case 3:
-            return PaethRow<3>(row, above, size);
+            return UnfilterByPixel<3>(row, above, size, predict);
         case 4:
-            return PaethRow<4>(row, above, size);
+            return UnfilterByPixel<4>(row, above, size, predict);
         case 6:
-            return PaethRow<6>(row, above, size);
+            return UnfilterByPixel<6>(row, above, size, predict);
         default:
-            return PaethRow<8>(row, above, size);
+            return UnfilterByPixel<8>(row, above, size, predict);
     }
 }
 
@@ -89,24 +96,22 @@ int PackedSample(const std::uint8_t* row, int x, int depth) {
 
 bool Unfilter(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* above, std::size_t size,
               int distance) {
-    const std::size_t d = std::min(std::size_t(distance), size);
     switch (filter) {
         case 0:
             return true;
         case 1:
-            for (std::size_t i = d; i < size; ++i) row[i] = std::uint8_t(row[i] + row[i - d]);
+            UnfilterByPixel(row, above, size, distance,
+                            [](Lanes left, Lanes, Lanes) { return left; });
             return true;
         case 2:
             for (std::size_t i = 0; i < size; ++i) row[i] = std::uint8_t(row[i] + above[i]);
             return true;
         case 3:
-            for (std::size_t i = 0; i < d; ++i) row[i] = std::uint8_t(row[i] + (above[i] >> 1));
-            for (std::size_t i = d; i < size; ++i) {
-                row[i] = std::uint8_t(row[i] + ((row[i - d] + above[i]) >> 1));
-            }
+            UnfilterByPixel(row, above, size, distance,
+                            [](Lanes left, Lanes up, Lanes) { return (left + up) >> 1; });
             return true;
         case 4:
-            Paeth(row, above, size, distance);
+            UnfilterByPixel(row, above, size, distance, PaethPredictor);
             return true;
         default:
             return false;

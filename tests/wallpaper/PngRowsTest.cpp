@@ -25,7 +25,8 @@ namespace {
 
 const QRgb kBackdrop = qRgb(0x33, 0x66, 0x99);
 
-// One kind of PNG: colour type, bit depth, interlacing, and whether it has a tRNS chunk.
+// One kind of PNG: colour type, bit depth, interlacing, and whether it has a tRNS chunk;
+// its size, and the filters libpng may choose from.
 struct Kind {
     int colourType;
     int depth;
@@ -33,12 +34,14 @@ struct Kind {
     bool transparency;
     int width;
     int height;
+    int filters = PNG_ALL_FILTERS;
 };
 
 std::string NameOf(const Kind& kind) {
     return "type" + std::to_string(kind.colourType) + "_depth" + std::to_string(kind.depth) +
            (kind.interlaced ? "_adam7" : "") + (kind.transparency ? "_tRNS" : "") + "_" +
-           std::to_string(kind.width) + "x" + std::to_string(kind.height);
+           std::to_string(kind.width) + "x" + std::to_string(kind.height) + "_filters" +
+           std::to_string(kind.filters);
 }
 
 int ChannelsOf(int colourType) {
@@ -56,7 +59,7 @@ int ChannelsOf(int colourType) {
 
 // Every colour type with each of its depths, plain and interlaced, with and without
 // tRNS where the type may have one; in a size whose Adam7 passes are all partial and in
-// one smaller than the first pass's step.
+// one smaller than the first pass's step; each filter alone and all of them.
 std::vector<Kind> AllKinds() {
     const struct {
         int colourType;
@@ -74,8 +77,11 @@ std::vector<Kind> AllKinds() {
                 for (bool transparency : {false, true}) {
                     if (transparency && !type.mayHaveTransparency) continue;
                     for (QSize size : {QSize(37, 29), QSize(5, 3)}) {
-                        kinds.push_back({type.colourType, depth, interlaced, transparency,
-                                         size.width(), size.height()});
+                        for (int filters : {PNG_ALL_FILTERS, PNG_FILTER_NONE, PNG_FILTER_SUB,
+                                            PNG_FILTER_UP, PNG_FILTER_AVG, PNG_FILTER_PAETH}) {
+                            kinds.push_back({type.colourType, depth, interlaced, transparency,
+                                             size.width(), size.height(), filters});
+                        }
                     }
                 }
             }
@@ -142,7 +148,7 @@ std::vector<std::vector<png_byte>> Samples(const Kind& kind) {
     return rows;
 }
 
-// The picture written by libpng with every filter allowed. A palette has fewer entries
+// The picture written by libpng with the kind's filters. A palette has fewer entries
 // than the depth allows, so some indices point beyond it; its tRNS covers a few entries.
 QByteArray WritePng(const Kind& kind) {
     QByteArray bytes;
@@ -160,7 +166,7 @@ QByteArray WritePng(const Kind& kind) {
     }
     png_set_write_fn(png, &bytes, AppendToArray, FlushNothing);
     png_set_benign_errors(png, 1);  // indices beyond the palette are wanted
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, kind.filters);
     png_set_IHDR(png, info, png_uint_32(kind.width), png_uint_32(kind.height), kind.depth,
                  kind.colourType, kind.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
