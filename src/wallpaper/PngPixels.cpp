@@ -2,7 +2,6 @@
 #include "wallpaper/PngPixels.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -43,42 +42,43 @@ Lanes PaethPredictor(Lanes left, Lanes up, Lanes aboveLeft) {
     return nearest == fromLeft ? left : (nearest == fromUp ? up : aboveLeft);
 }
 
-// A filter that predicts from the pixel to the left: each pixel depends on the one
-// before it, so the bytes of one pixel are what can go side by side. The bytes after
-// the pixel are written back as they were.
-template <int Distance, typename Predictor>
-void UnfilterByPixel(std::uint8_t* row, const std::uint8_t* above, std::size_t size,
-                     Predictor predict) {
+// Each pixel depends on the one before it, so the bytes of one pixel are what can go
+// side by side. The bytes after the pixel are written back as they were.
+template <int Distance>
+void UnfilterPaeth(std::uint8_t* row, const std::uint8_t* above, std::size_t size) {
     constexpr Lanes kPixel = {0 < Distance, 1 < Distance, 2 < Distance, 3 < Distance,
                               4 < Distance, 5 < Distance, 6 < Distance, 7 < Distance};
     const Lanes inPixel = kPixel != 0;
     Lanes left = {}, aboveLeft = {};
     for (std::size_t i = 0; i < size; i += Distance) {
         const Lanes up = LoadPixel(above + i);
-        const Lanes predicted = predict(left, up, aboveLeft) & inPixel;
+        const Lanes predicted = PaethPredictor(left, up, aboveLeft) & inPixel;
         left = (LoadPixel(row + i) + predicted) & 0xff;
         StorePixel(row + i, left);
         aboveLeft = up;
     }
 }
 
-template <typename Predictor>
-void UnfilterByPixel(std::uint8_t* row, const std::uint8_t* above, std::size_t size, int distance,
-                     Predictor predict) {
+void UnfilterPaeth(std::uint8_t* row, const std::uint8_t* above, std::size_t size, int distance) {
     switch (distance) {
         case 1:
-            return UnfilterByPixel<1>(row, above, size, predict);
+            return UnfilterPaeth<1>(row, above, size);
         case 2:
-            return UnfilterByPixel<2>(row, above, size, predict);
+            return UnfilterPaeth<2>(row, above, size);
         case 3:
-            return UnfilterByPixel<3>(row, above, size, predict);
+            return UnfilterPaeth<3>(row, above, size);
         case 4:
-            return UnfilterByPixel<4>(row, above, size, predict);
+            return UnfilterPaeth<4>(row, above, size);
         case 6:
-            return UnfilterByPixel<6>(row, above, size, predict);
+            return UnfilterPaeth<6>(row, above, size);
         default:
-            return UnfilterByPixel<8>(row, above, size, predict);
+            return UnfilterPaeth<8>(row, above, size);
     }
+}
+
+std::uint32_t LittleEndian32(const std::uint8_t* bytes) {
+    return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
+           std::uint32_t(bytes[3]) << 24;
 }
 
 std::uint16_t Sample16(const std::uint8_t* bytes) {
@@ -96,22 +96,28 @@ int PackedSample(const std::uint8_t* row, int x, int depth) {
 
 bool Unfilter(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* above, std::size_t size,
               int distance) {
+    // Sub and average are quick a byte at a time; Paeth's many steps are worth doing for
+    // a whole pixel at once.
+    const std::size_t d = std::size_t(distance);
     switch (filter) {
         case 0:
             return true;
         case 1:
-            UnfilterByPixel(row, above, size, distance,
-                            [](Lanes left, Lanes, Lanes) { return left; });
+            for (std::size_t i = d; i < size; ++i) row[i] = std::uint8_t(row[i] + row[i - d]);
             return true;
         case 2:
             for (std::size_t i = 0; i < size; ++i) row[i] = std::uint8_t(row[i] + above[i]);
             return true;
         case 3:
-            UnfilterByPixel(row, above, size, distance,
-                            [](Lanes left, Lanes up, Lanes) { return (left + up) >> 1; });
+            for (std::size_t i = 0; i < d && i < size; ++i) {
+                row[i] = std::uint8_t(row[i] + (above[i] >> 1));
+            }
+            for (std::size_t i = d; i < size; ++i) {
+                row[i] = std::uint8_t(row[i] + ((row[i - d] + above[i]) >> 1));
+            }
             return true;
         case 4:
-            UnfilterByPixel(row, above, size, distance, PaethPredictor);
+            UnfilterPaeth(row, above, size, distance);
             return true;
         default:
             return false;
@@ -185,14 +191,15 @@ void PngPixels::Convert(const std::uint8_t* row, int count, QRgb* target) {
             return;
         case Kind::Rgba8:
             for (int x = 0; x < count; ++x) {
-                const std::uint8_t* p = row + 4 * x;
-                target[x] = qRgba(p[0], p[1], p[2], p[3]);
+                const std::uint32_t rgba = LittleEndian32(row + 4 * x);
+                target[x] = (rgba & 0xff00ff00) | (rgba & 0xff) << 16 | (rgba >> 16 & 0xff);
             }
             return;
         case Kind::Rgb8:
+            // Four bytes read for three: the fourth, of the next pixel or the padding,
+            // falls off the end.
             for (int x = 0; x < count; ++x) {
-                const std::uint8_t* p = row + 3 * x;
-                target[x] = qRgb(p[0], p[1], p[2]);
+                target[x] = 0xff000000 | __builtin_bswap32(LittleEndian32(row + 3 * x)) >> 8;
             }
             if (transparent_) {
                 const auto& t = *transparent_;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "wallpaper/PngStream.h"
@@ -32,7 +33,7 @@ class PngPixels {
     int FilterDistance() const;
     // The bytes of a row of `width` pixels, without its filter byte.
     std::size_t RowBytes(int width) const;
-    // The first `count` pixels of an unfiltered row.
+    // The first `count` pixels of an unfiltered row followed by kRowPadding bytes.
     void Convert(const std::uint8_t* row, int count, QRgb* target);
 
   private:
