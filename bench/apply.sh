@@ -8,7 +8,8 @@
 # 8-bit PNG like a photo, a 3840 × 2160 8-bit PNG like a screenshot (a gradient desktop
 # with flat windows and one picture) and a 64 × 48 JPEG, where the fixed costs of a change
 # show.
-# BUILD_DIR (default build) names the release build that holds bench/apply-once; RUNS.
+# BUILD_DIR (default build) names the release build that holds bench/apply-once; RUNS;
+# ONLY (an extended regular expression) keeps the pictures whose names match it.
 # MONITORS=2 splits a 3840 × 1200 screen into two RandR monitors (1280 × 1024 at the left,
 # lower down, and the primary 1920 × 1200 beside it).
 set -euo pipefail
@@ -30,6 +31,9 @@ pictures=(
     "screenshot-3840x2160.png|-size 3840x2160 gradient:#203a5c-#7fa6c9 ( -size 1600x1000 xc:#f4f4f4 ) -geometry +240+180 -composite ( -size 1400x900 xc:#2b2b2b ) -geometry +2100+700 -composite ( -seed 4 -size 900x600 plasma:fractal ) -geometry +500+1300 -composite -depth 8"
     "tiny-64x48.jpg|-seed 9 -size 64x48 plasma:fractal -quality 92"
 )
+if [ -n "${ONLY:-}" ]; then
+    mapfile -t pictures < <(printf '%s\n' "${pictures[@]}" | grep -E -- "^[^|]*(${ONLY})")
+fi
 source "$(dirname "${BASH_SOURCE[0]}")/pictures.sh"
 make_pictures "${pictures[@]}"
 
@@ -107,6 +111,6 @@ for entry in "${pictures[@]}"; do
 done
 echo
 echo "Goals: time ÷ fastest peer ≤ 0.85 on the JPEGs and the 16-bit PNG, ≤ 0.60 on the 8-bit"
-echo "PNGs; peak ÷ lowest peer ≤ 1.00 on every large picture; ≤ 2.00 against xwallpaper on the"
+echo "PNGs; peak ÷ lowest peer ≤ 1.00 on every large picture; ≤ 1.50 against xwallpaper on the"
 echo "64 × 48 one. Machine load: $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%s\n' "${summary[@]}"

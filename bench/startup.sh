@@ -4,17 +4,18 @@
 # Xvfb screen of 1920 × 1080 with a tray host. Measures the time from process start to the
 # new wallpaper on the root window (its _XROOTPMAP_ID changes), and the same for apply-once
 # on the same picture, taking turns, for a large and a small JPEG. Then a copy started by
-# the autostart entry in run mode 3, its window never shown: resident memory and wake-ups
-# (context switches of all threads) a minute after start; its memory again once the window
-# has been shown and hidden; side by side with Variety started on the same folder (as the
-# unprivileged user nobody, with its own home and a private D-Bus session).
-# BUILD_DIR (default build) names the release build; RUNS start-ups; IDLE_SECONDS (60).
+# the autostart entry in run mode 3 with a 60-minute interval, its window never shown:
+# resident memory, and wake-ups (voluntary context switches of all threads) over
+# IDLE_SECONDS; both again once the window has been shown and hidden; side by side with
+# Variety started on the same folder (as the unprivileged user nobody, with its own home
+# and a private D-Bus session).
+# BUILD_DIR (default build) names the release build; RUNS start-ups; IDLE_SECONDS (120).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 BUILD_DIR=${BUILD_DIR:-build}
 RUNS=${RUNS:-10}
-IDLE_SECONDS=${IDLE_SECONDS:-60}
+IDLE_SECONDS=${IDLE_SECONDS:-120}
 ENTRIES=100000
 CACHE=${XDG_CACHE_HOME:-$HOME/.cache}/motivkarussell-bench
 
@@ -125,8 +126,8 @@ for entry in "${PICTURES[@]}"; do
     echo "  $name: start-up $startup_median ms, apply-once $apply_median ms (whole process $apply_process ms)"
 done
 
-# Resident memory (KB) of a process and its children, and the context switches of all
-# their threads.
+# Resident memory (KB) of a process and its children, and the voluntary context switches
+# (its wake-ups: the involuntary ones are the machine's load) of all their threads.
 rss_kb() {
     local total=0 pid
     for pid in "$@"; do
@@ -138,24 +139,30 @@ switches() {
     local total=0 pid task
     for pid in "$@"; do
         for task in /proc/"$pid"/task/*/status; do
-            total=$((total + $(awk '/ctxt_switches/ { s += $2 } END { print s + 0 }' "$task" 2>/dev/null || echo 0)))
+            total=$((total + $(awk '/^voluntary_ctxt_switches/ { s += $2 } END { print s + 0 }' "$task" 2>/dev/null || echo 0)))
         done
     done
     echo "$total"
 }
 tree_pids() { echo "$1" $(pgrep -P "$1" || true); }
+# Wake-ups per minute of the processes over IDLE_SECONDS, after a few seconds to settle.
+wakeups_per_minute() {
+    local before after
+    sleep 5
+    before=$(switches "$@")
+    sleep "$IDLE_SECONDS"
+    after=$(switches "$@")
+    awk -v d=$((after - before)) -v t="$IDLE_SECONDS" 'BEGIN { printf "%.2f", d * 60 / t }'
+}
 
-echo "started by the autostart entry in run mode 3, a minute idle in the tray ..."
+echo "started by the autostart entry in run mode 3, $IDLE_SECONDS s idle in the tray ..."
 write_settings 3
 "$bin/motivkarussell" -auto >/dev/null 2>&1 &
 program_pid=$!
-sleep 5
-s0=$(switches "$program_pid")
-sleep "$((IDLE_SECONDS - 5))"
-s1=$(switches "$program_pid")
+program_wakeups=$(wakeups_per_minute "$program_pid")
 program_rss=$(rss_kb "$program_pid")
 windows_before=$({ xdotool search --name "^Einstellungen Motivkarussell$" 2>/dev/null || true; } | wc -l)
-echo "the window shown by a second start and hidden again ..."
+echo "the window shown by a second start and hidden again, $IDLE_SECONDS s idle ..."
 "$bin/motivkarussell" -show >/dev/null 2>&1 || true
 window=""
 for _ in $(seq 100); do
@@ -163,13 +170,23 @@ for _ in $(seq 100); do
     [ -n "$window" ] && break
     sleep 0.1
 done
-[ -n "$window" ] && xdotool windowminimize "$window" || echo "the window did not show" >&2
-sleep 10
+# Hidden to the tray by its OK button (at 9, 408, 70 × 30): without a window manager
+# nothing would minimise it.
+if [ -n "$window" ]; then
+    xdotool mousemove --window "$window" 44 423 click 1
+    sleep 1
+    if xdotool search --onlyvisible --name "^Einstellungen Motivkarussell$" >/dev/null 2>&1; then
+        echo "the window did not hide" >&2
+    fi
+else
+    echo "the window did not show" >&2
+fi
+shown_wakeups=$(wakeups_per_minute "$program_pid")
 shown_rss=$(rss_kb "$program_pid")
 kill -TERM "$program_pid"
 wait "$program_pid" || true
 
-echo "Variety on the same folder, a minute idle ..."
+echo "Variety on the same folder, $IDLE_SECONDS s idle ..."
 vhome=$scratch/variety-home
 mkdir -p "$vhome/.config/variety" "$scratch/variety-runtime"
 cat >"$vhome/.config/variety/variety.conf" <<EOF
@@ -193,8 +210,10 @@ variety_main=$(pgrep -u nobody -f '/usr/bin/variety' | head -n1 || true)
 if [ -z "$variety_main" ]; then
     echo "variety did not start" >&2
     variety_rss="n/a"
+    variety_wakeups="n/a"
 else
-    sleep "$IDLE_SECONDS"
+    # shellcheck disable=SC2046  # a list of process ids
+    variety_wakeups=$(wakeups_per_minute $(tree_pids "$variety_main"))
     variety_rss=$(rss_kb $(tree_pids "$variety_main"))
 fi
 
@@ -215,4 +234,7 @@ printf '| %-44s | %11s KB |\n' "idle resident memory, Variety" "$variety_rss"
 if [ "$variety_rss" != "n/a" ]; then
     printf '| %-44s | %14s |\n' "memory ratio (goal < 0.33)" "$(awk -v a="$program_rss" -v b="$variety_rss" 'BEGIN { printf "%.2f", a / b }')"
 fi
-printf '| %-44s | %14s |\n' "wake-ups per second idle, window never shown" "$(awk -v d=$((s1 - s0)) -v t="$IDLE_SECONDS" 'BEGIN { printf "%.2f", d / t }')"
+printf '| %-44s | %14s |\n' "wake-ups per minute, window never shown" "$program_wakeups"
+printf '| %-44s | %14s |\n' "wake-ups per minute, window shown and hidden" "$shown_wakeups"
+printf '| %-44s | %14s |\n' "wake-ups per minute idle, Variety" "$variety_wakeups"
+echo "Goal: wake-ups per minute hidden <= 1 (voluntary context switches over $IDLE_SECONDS s)."

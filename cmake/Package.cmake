@@ -23,6 +23,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://www.qx-werk.de/)
 # Depends comes from the libraries the program links (dpkg-shlibdeps).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Wayland sessions need Qt's Wayland plugin; xdg-utils opens the help and home pages.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, xdg-utils")
+# Wayland sessions need Qt's Wayland plugin; xdg-utils opens the help and home pages; Qt's
+# German texts for its dialogs, and its image plugins for WebP and TIFF.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, xdg-utils, qt6-translations-l10n, qt6-image-formats-plugins")
 include(CPack)

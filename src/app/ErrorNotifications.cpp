@@ -21,9 +21,7 @@ void ErrorNotifications::Report(const QString& text) {
 void ErrorNotifications::SendHeldBack() {
     if (heldBack_ == 0) return;
     const QString text =
-        heldBack_ == 1
-            ? last_
-            : QStringLiteral("%1\n(und %2 weitere Fehler)").arg(last_).arg(heldBack_ - 1);
+        heldBack_ == 1 ? last_ : tr("%1\n(und %2 weitere Fehler)").arg(last_).arg(heldBack_ - 1);
     heldBack_ = 0;
     send_(text);
     gap_.start();

@@ -12,7 +12,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 #include <functional>
@@ -23,6 +25,7 @@
 #include "app/ImageButton.h"
 #include "app/TrayProgram.h"
 #include "wallpaper/Colour.h"
+#include "widgets/AccessibleRoles.h"
 #include "widgets/ColourButton.h"
 #include "widgets/FolderPathEdit.h"
 #include "widgets/FormGeometry.h"
@@ -52,6 +55,12 @@ void WidenToText(QWidget* widget) {
     widget->resize(std::max(widget->width(), widget->sizeHint().width()), widget->height());
 }
 
+// A field's label is its name for screen readers and moves the focus to it.
+void TieLabel(QLabel* label, QWidget* field) {
+    label->setBuddy(field);
+    field->setAccessibleName(label->text());
+}
+
 // The window's font: "Segoe UI" 8 pt (11 px at 96 dpi), else a face of similar width
 // before the system's own sans serif, which is often much wider.
 QFont WindowFont(int pixelSize) {
@@ -68,8 +77,9 @@ QFont WindowFont(int pixelSize) {
 
 Thintergrundbildeinstellungen::Thintergrundbildeinstellungen(TrayProgram& program)
     : program_(program) {
+    InstallAccessibleRoles();
     setObjectName(OptionsSection());
-    setWindowTitle(QStringLiteral("Einstellungen Motivkarussell"));
+    setWindowTitle(tr("Einstellungen Motivkarussell"));
     setWindowIcon(ApplicationIcon());
     setFont(WindowFont(11));
     setFixedSize(372, 504);
@@ -106,171 +116,169 @@ Thintergrundbildeinstellungen::~Thintergrundbildeinstellungen() {
 }
 
 void Thintergrundbildeinstellungen::CreateControls() {
-    Optionen = new RadioGroup(QStringLiteral("Optionen"), this);
+    Optionen = new RadioGroup(tr("Optionen"), this);
     Optionen->setObjectName(QStringLiteral("Optionen"));
-    Optionen->setItems({QStringLiteral("Wallpaper manuell wechseln"),
-                        QStringLiteral("Beim Start wechseln"),
-                        QStringLiteral("Start wechseln, dann beenden"),
-                        QStringLiteral("Alle xx Minuten wechseln")});
-    Place(Optionen, {172, 7, 184, 113});
-    SetHint(Optionen, QStringLiteral("Optionen|Allgemeines Verhalten des Programmes."));
+    Optionen->setItems({tr("Wallpaper manuell wechseln"), tr("Beim Start wechseln"),
+                        tr("Start wechseln, dann beenden"), tr("Alle xx Minuten wechseln")});
+    Place(Optionen, {176, 7, 186, 113});
+    SetHint(Optionen, tr("Optionen|Allgemeines Verhalten des Programmes."));
 
-    Bildoptionen = new RadioGroup(QStringLiteral("Anordnung"), this);
+    Bildoptionen = new RadioGroup(tr("Anordnung"), this);
     Bildoptionen->setObjectName(QStringLiteral("bildoptionen"));
-    Bildoptionen->setItems({QStringLiteral("Linksbündig"), QStringLiteral("Rechtsbündig"),
-                            QStringLiteral("Zentriert"), QStringLiteral("Kacheln")});
+    Bildoptionen->setItems({tr("Linksbündig"), tr("Rechtsbündig"), tr("Zentriert"), tr("Kacheln")});
     Bildoptionen->setItemIndex(1);
-    Place(Bildoptionen, {172, 124, 183, 120});
-    SetHint(Bildoptionen, QStringLiteral("Anordnung|Ausrichtung des Bildes am Fenster wenn es "
-                                         "nicht Fenstergröße hat"));
+    Place(Bildoptionen, {176, 124, 186, 120});
+    SetHint(Bildoptionen, tr("Anordnung|Ausrichtung des Bildes am Fenster wenn es "
+                             "nicht Fenstergröße hat"));
 
-    Strecken = new RadioGroup(QStringLiteral("Strecken"), this);
+    Strecken = new RadioGroup(tr("Strecken"), this);
     Strecken->setObjectName(QStringLiteral("strecken"));
-    Strecken->setItems({QStringLiteral("Nicht gestreckt"),
-                        QStringLiteral("Seitenverhältnis bewahren"),
-                        QStringLiteral("Desktop ausfüllen")});
+    Strecken->setItems(
+        {tr("Nicht gestreckt"), tr("Seitenverhältnis bewahren"), tr("Desktop ausfüllen")});
     Strecken->setItemIndex(1);
-    Place(Strecken, {7, 7, 170, 84});
-    SetHint(Strecken, QStringLiteral("Strecken|Verhalten wenn das Bild kleiner oder größer als "
-                                     "der Desktop ist"));
+    // Ends short of the "Optionen" frame beside it.
+    Place(Strecken, {7, 7, 167, 84});
+    SetHint(Strecken, tr("Strecken|Verhalten wenn das Bild kleiner oder größer als "
+                         "der Desktop ist"));
 
-    Usedateiliste = new QCheckBox(QStringLiteral("Verzeichnisliste nutzen"), this);
+    Usedateiliste = new QCheckBox(tr("Verzeichnisliste nutzen"), this);
     Usedateiliste->setObjectName(QStringLiteral("usedateiliste"));
     Usedateiliste->setChecked(true);
     Place(Usedateiliste, {7, 104, 129, 14});
-    SetHint(Usedateiliste,
-            QStringLiteral("Verzeichnisliste|Verzichtet auf das Scannen des Verzeichnis bei "
-                           "jedem Start. Bei einem Rescan wird eine Bilderliste angelegt die "
-                           "fortan immer genutzt wird."));
+    SetHint(Usedateiliste, tr("Verzeichnisliste|Verzichtet auf das Scannen des Verzeichnis bei "
+                              "jedem Start. Bei einem Rescan wird eine Bilderliste angelegt die "
+                              "fortan immer genutzt wird."));
 
     verzeichnis = new FolderPathEdit(this);
     verzeichnis->setObjectName(QStringLiteral("verzeichnis"));
     verzeichnis->setFont(WindowFont(12));
     Place(verzeichnis, {6, 280, 343, 20});
-    SetHint(verzeichnis, QStringLiteral("Verzeichnis in dem die Bilder abgelegt sind"));
+    SetHint(verzeichnis, tr("Verzeichnis in dem die Bilder abgelegt sind"));
 
     filter = new QLineEdit(QStringLiteral("*.jpg;*.jpeg;*.png"), this);
     filter->setObjectName(QStringLiteral("filter"));
     Place(filter, {7, 332, 343, 21});
-    SetHint(filter, QStringLiteral("Filter|Filteer um Bilder zu suchen. Legt Dateitypen fest."));
+    SetHint(filter, tr("Filter|Filteer um Bilder zu suchen. Legt Dateitypen fest."));
 
     Minuten = new NumericEdit(this);
     Minuten->setObjectName(QStringLiteral("Minuten"));
     Place(Minuten, {7, 223, 75, 21});
-    SetHint(Minuten, QStringLiteral("Wechselzeit|Wechsel alle nn Minuten. Nur relevant wenn bei "
-                                    "Optionen  \"Alle xxx Minuten wechseln\" angegeben ist"));
+    SetHint(Minuten, tr("Wechselzeit|Wechsel alle nn Minuten. Nur relevant wenn bei "
+                        "Optionen  \"Alle xxx Minuten wechseln\" angegeben ist"));
     Minuten->installEventFilter(this);
 
-    Quietmode = new QCheckBox(QStringLiteral("Quet Mode"), this);
+    Quietmode = new QCheckBox(tr("Quet Mode"), this);
     Quietmode->setObjectName(QStringLiteral("Quietmode"));
     Quietmode->setChecked(true);
     Place(Quietmode, {7, 132, 129, 14});
-    SetHint(Quietmode, QStringLiteral("Quiet Mode| Gibt beim Bilderwechsel keine Infos in der "
-                                      "Taskleiste aus"));
+    SetHint(Quietmode, tr("Quiet Mode| Gibt beim Bilderwechsel keine Infos in der "
+                          "Taskleiste aus"));
 
-    Sequentiell = new QCheckBox(QStringLiteral("Sequentiell"), this);
+    Sequentiell = new QCheckBox(tr("Sequentiell"), this);
     Sequentiell->setObjectName(QStringLiteral("Sequentiell"));
     Place(Sequentiell, {7, 160, 129, 14});
-    SetHint(Sequentiell, QStringLiteral("Sequentiell|Wenn aktiviert, dann wrrden die Bilder "
-                                        "sequentiell angezeigt anstatt zufällig"));
+    SetHint(Sequentiell, tr("Sequentiell|Wenn aktiviert, dann wrrden die Bilder "
+                            "sequentiell angezeigt anstatt zufällig"));
 
     for (RadioGroup* group : {Optionen, Bildoptionen, Strecken}) TightenRadioGroup(group);
 
-    Sortieren = new QCheckBox(QStringLiteral("Liste sortieren"), this);
+    Sortieren = new QCheckBox(tr("Liste sortieren"), this);
     Sortieren->setObjectName(QStringLiteral("Sortieren"));
     Place(Sortieren, {7, 186, 129, 14});
-    SetHint(Sortieren, QStringLiteral("Liste sortieren|Wichtig für sequentielle Anzeige, "
-                                      "sortiert Dateiname, sonst Reihenfolge im Verzeichnis "
-                                      "(nach Erstellung / Änderung)"));
+    SetHint(Sortieren, tr("Liste sortieren|Wichtig für sequentielle Anzeige, "
+                          "sortiert Dateiname, sonst Reihenfolge im Verzeichnis "
+                          "(nach Erstellung / Änderung)"));
 
     for (QWidget* box : {Usedateiliste, Quietmode, Sequentiell, Sortieren}) WidenToText(box);
 
-    Label2 = new QLabel(QStringLiteral("Hintergrundwechsel (min)"), this);
+    Label2 = new QLabel(tr("Hintergrundwechsel (min)"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Place(Label2, {7, 204, 133, 13});
 
-    Label1 = new QLabel(QStringLiteral("Bilder sind in diesem Verzeichnis:"), this);
+    Label1 = new QLabel(tr("Bilder sind in diesem Verzeichnis:"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Place(Label1, {7, 263, 169, 13});
 
-    filterLabel =
-        new QLabel(QStringLiteral("Filtertext (mehrere Einträge mit \";\" trennen)."), this);
+    filterLabel = new QLabel(tr("Filtertext (mehrere Einträge mit \";\" trennen)."), this);
     filterLabel->setObjectName(QStringLiteral("filterLabel"));
-    filterLabel->setBuddy(filter);
+    TieLabel(filterLabel, filter);
+    TieLabel(Label2, Minuten);
+    TieLabel(Label1, verzeichnis->lineEdit());
+    verzeichnis->setAccessibleName(Label1->text());
     Place(filterLabel, {7, 316, 343, 13});
 
     struct ButtonSpec {
         QPushButton*& field;
         const char* name;
-        QString caption;
+        const char* caption;
         int image;
         Geometry geometry;
-        QString hint;
+        const char* hint;
         std::function<void()> handler;
     };
     TrayProgram& p = program_;
     const ButtonSpec buttons[] = {
         {Button4,
          "Button4",
-         QStringLiteral("&Beenden"),
+         QT_TR_NOOP("&Beenden"),
          11,
          {8, 368, 70, 30},
-         QStringLiteral("Beenden|Beendet das Programm"),
+         QT_TR_NOOP("Beenden|Beendet das Programm"),
          [&p] { p.Beenden2Click(); }},
         {Button3,
          "Button3",
-         QStringLiteral("&Info"),
+         QT_TR_NOOP("&Info"),
          6,
          {96, 368, 64, 30},
-         QStringLiteral("Info|Information über das Programm, neue Version holen, Mail an Autor "
-                        "schreiben"),
+         QT_TR_NOOP("Info|Information über das Programm, neue Version holen, Mail an Autor "
+                    "schreiben"),
          [&p] { p.Info1Click(); }},
         {testbut,
          "testbut",
-         QStringLiteral("Test"),
+         QT_TR_NOOP("Test"),
          1,
          {180, 368, 80, 30},
-         QStringLiteral("Test|Wechselt das Hintergrundbild bei den vorligenden Einstellungen"),
+         QT_TR_NOOP("Test|Wechselt das Hintergrundbild bei den vorligenden Einstellungen"),
          [this] { Test_Changewallpaper(); }},
         {okbut,
          "okbut",
-         QStringLiteral("OK"),
+         QT_TR_NOOP("OK"),
          0,
          {9, 408, 70, 30},
-         QStringLiteral("Ok|Schließt das Menü, das Programm ist weiterhin im Tray aktiv und kann "
-                        "dort aktiviet werden"),
+         QT_TR_NOOP("Ok|Schließt das Menü, das Programm ist weiterhin im Tray aktiv und kann "
+                    "dort aktiviet werden"),
          [this] { Okbutclick(); }},
         {Button2,
          "Button2",
-         QStringLiteral("Hilfe"),
+         QT_TR_NOOP("Hilfe"),
          5,
          {96, 408, 64, 30},
-         QStringLiteral("Hilfe|Öffnet Hilfedatei im Webbrowser"),
+         QT_TR_NOOP("Hilfe|Öffnet Hilfedatei im Webbrowser"),
          [&p] { p.HilfeClick(); }},
         {rescanbut,
          "rescanbut",
-         QStringLiteral("&Rescan"),
+         QT_TR_NOOP("&Rescan"),
          2,
          {180, 408, 80, 30},
-         QStringLiteral("Recan|Liest das Verzeichnis mit den Bildern neu ein"),
+         QT_TR_NOOP("Recan|Liest das Verzeichnis mit den Bildern neu ein"),
          [this] { RescanbutClick(); }},
         {Button1,
          "Button1",
-         QStringLiteral("Autostart"),
+         QT_TR_NOOP("Autostart"),
          4,
          {275, 408, 80, 30},
-         QStringLiteral("Autostart|Legt eine Verknüpfung im Autostartmenü an"),
+         QT_TR_NOOP("Autostart|Legt eine Verknüpfung im Autostartmenü an"),
          [&p] { p.Autostartclick(); }},
     };
     for (const ButtonSpec& spec : buttons) {
         // The quit button keeps the platform's own place for its picture.
         spec.field = &spec.field == &Button4
-                         ? new QPushButton(ImageListIcon(spec.image), spec.caption, this)
-                         : new ImageButton(ImageListIcon(spec.image), spec.caption, 6, this);
+                         ? new QPushButton(ImageListIcon(spec.image), tr(spec.caption), this)
+                         : new ImageButton(ImageListIcon(spec.image), tr(spec.caption), 6, this);
         spec.field->setObjectName(QLatin1String(spec.name));
         spec.field->setIconSize(QSize(16, 16));
         Place(spec.field, spec.geometry);
-        SetHint(spec.field, spec.hint);
+        SetHint(spec.field, tr(spec.hint));
         connect(spec.field, &QPushButton::clicked, this,
                 [this, handler = spec.handler] { program_.Guarded(handler); });
     }
@@ -278,8 +286,11 @@ void Thintergrundbildeinstellungen::CreateControls() {
     Hintergrundbut = new ColourButton(this);
     Hintergrundbut->setObjectName(QStringLiteral("hintergrundbut"));
     Place(Hintergrundbut, {276, 368, 80, 30});
-    SetHint(Hintergrundbut, QStringLiteral("Hintergrundfarbe|Ändert die Hintergrundfarbe. Sie ist "
-                                           "bei nicht ausgefüllten Bildern am Rande sichtbar"));
+    SetHint(Hintergrundbut, tr("Hintergrundfarbe|Ändert die Hintergrundfarbe. Sie ist "
+                               "bei nicht ausgefüllten Bildern am Rande sichtbar"));
+    connect(Hintergrundbut, &ColourButton::colourChanged, this,
+            &Thintergrundbildeinstellungen::NameColourButton);
+    NameColourButton();
     connect(Hintergrundbut, &QPushButton::clicked, this,
             [this] { program_.Guarded([this] { program_.Hintergrundbutclick(); }); });
 
@@ -298,11 +309,12 @@ void Thintergrundbildeinstellungen::CreateControls() {
 }
 
 void Thintergrundbildeinstellungen::SetTabOrder() {
-    // By tab position 0, 1, 2 ...
-    QWidget* const order[] = {Bildoptionen,  okbut,       Hintergrundbut, Strecken,    testbut,
-                              Usedateiliste, rescanbut,   Optionen,       verzeichnis, filter,
-                              Button1,       Button2,     Button3,        Minuten,     Button4,
-                              Quietmode,     Sequentiell, Sortieren};
+    // As the eye reads the window: the left column, the right one, the fields below, then
+    // the buttons row by row.
+    QWidget* const order[] = {Strecken, Usedateiliste, Quietmode,    Sequentiell,    Sortieren,
+                              Minuten,  Optionen,      Bildoptionen, verzeichnis,    filter,
+                              Button4,  Button3,       testbut,      Hintergrundbut, okbut,
+                              Button2,  rescanbut,     Button1};
     // Chained leaf by leaf: Qt's ordering of whole group boxes mixes up their children.
     std::vector<QWidget*> leaves;
     for (QWidget* control : order) {
@@ -310,15 +322,27 @@ void Thintergrundbildeinstellungen::SetTabOrder() {
             for (int i = 0; i < group->count(); ++i) leaves.push_back(group->button(i));
         } else if (auto* pathEdit = qobject_cast<FolderPathEdit*>(control)) {
             leaves.push_back(pathEdit->lineEdit());
+            leaves.push_back(pathEdit->browseButton());
         } else {
             leaves.push_back(control);
         }
     }
     for (size_t i = 1; i < leaves.size(); ++i) setTabOrder(leaves[i - 1], leaves[i]);
-    // The window's menu opens on a right-click anywhere, over the edits' own menus too.
+    // The window's menu opens on a right-click anywhere, over the edits' own menus too, and
+    // with Shift+F10 as with the Menu key.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        QWidget* anchor = focusWidget() ? focusWidget() : this;
+        program_.PopupMenu()->popup(anchor->mapToGlobal(anchor->rect().center()));
+    });
     for (QWidget* child : findChildren<QWidget*>()) {
         child->setContextMenuPolicy(Qt::NoContextMenu);
     }
+}
+
+void Thintergrundbildeinstellungen::NameColourButton() {
+    Hintergrundbut->setAccessibleName(
+        tr("Hintergrundfarbe %1").arg(Hintergrundbut->colour().name(QColor::HexRgb)));
 }
 
 void Thintergrundbildeinstellungen::Guarded(void (Thintergrundbildeinstellungen::*handler)()) {

@@ -51,6 +51,8 @@ class Thintergrundbildeinstellungen : public QWidget {
     void SetTabOrder();
     void ShowOptions(const CarouselOptions& options);
     void EnableForRunMode();
+    // The colour button's name for screen readers says the colour it shows.
+    void NameColourButton();
     void Guarded(void (Thintergrundbildeinstellungen::*handler)());
 
     TrayProgram& program_;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/Guard.h"
+#include "app/Language.h"
 #include "app/ProgramCommand.h"
 #include "app/TrayProgram.h"
 #include "instance/InstanceCheck.h"
@@ -57,6 +58,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     QApplication application(argc, argv);
+    InstallTranslations(UserInterfaceLanguage());
     QApplication::setApplicationName(QStringLiteral("Motivkarussell"));
     QApplication::setApplicationDisplayName(QStringLiteral("Motivkarussell"));
     QApplication::setDesktopFileName(QStringLiteral("motivkarussell"));

@@ -91,30 +91,30 @@ void TrayProgram::CreateMenu() {
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
     const struct {
         const char* name;
-        QString caption;
+        const char* caption;
         int image;
         void (TrayProgram::*handler)();
     } items[] = {
-        {"Menzeigen2", QStringLiteral("&Menü zeigen"), 3, &TrayProgram::Zeigen1Click},
-        {"letztesbild1", QStringLiteral("&Info über das letzte Bild"), 10,
+        {"Menzeigen2", QT_TR_NOOP("&Menü zeigen"), 3, &TrayProgram::Zeigen1Click},
+        {"letztesbild1", QT_TR_NOOP("&Info über das letzte Bild"), 10,
          &TrayProgram::letztesbild1Click},
         {"DateinamedesletztenBildesindieZwischenablage1",
-         QStringLiteral("&Dateiname des letzten Bildes in die Zwischenablage"), 8,
+         QT_TR_NOOP("&Dateiname des letzten Bildes in die Zwischenablage"), 8,
          &TrayProgram::DateinamedesletztenBildesindieZwischenablage1Click},
-        {"Menzeigen1", QStringLiteral("&Test / Bild wechseln"), 1,
-         &TrayProgram::Test_Changewallpaper},
-        {"RscanBildervzeichnis1", QStringLiteral("&Rscan Bildervzeichnis"), 2,
+        {"Menzeigen1", QT_TR_NOOP("&Test / Bild wechseln"), 1, &TrayProgram::Test_Changewallpaper},
+        {"RscanBildervzeichnis1", QT_TR_NOOP("&Rscan Bildervzeichnis"), 2,
          &TrayProgram::RescanbutClick},
-        {"Hintergrundfarbesetzen1", QStringLiteral("&Hintergrundfarbe setzen"), 9,
+        {"Hintergrundfarbesetzen1", QT_TR_NOOP("&Hintergrundfarbe setzen"), 9,
          &TrayProgram::Hintergrundbutclick},
-        {"VerknpfungInsAutostartmen1", QStringLiteral("&Verknüpfung Ins Autostartmenü "), 4,
+        {"VerknpfungInsAutostartmen1", QT_TR_NOOP("&Verknüpfung Ins Autostartmenü "), 4,
          &TrayProgram::Autostartclick},
-        {"Hilfe1", QStringLiteral("&Hilfe"), 5, &TrayProgram::HilfeClick},
-        {"Info2", QStringLiteral("&Info"), 6, &TrayProgram::Info1Click},
-        {"Beenden2", QStringLiteral("&Beenden"), 7, &TrayProgram::Beenden2Click},
+        {"Hilfe1", QT_TR_NOOP("&Hilfe"), 5, &TrayProgram::HilfeClick},
+        {"Info2", QT_TR_NOOP("&Info"), 6, &TrayProgram::Info1Click},
+        {"Beenden2", QT_TR_NOOP("&Beenden"), 7, &TrayProgram::Beenden2Click},
     };
     for (const auto& item : items) {
-        QAction* action = new QAction(ImageListIcon(item.image), item.caption, PopupMenu2.get());
+        QAction* action =
+            new QAction(ImageListIcon(item.image), tr(item.caption), PopupMenu2.get());
         action->setObjectName(QLatin1String(item.name));
         PopupMenu2->addAction(action);
         connect(action, &QAction::triggered, this, [this, handler = item.handler] {
@@ -145,6 +145,7 @@ void TrayProgram::OnTrayActivated(int reason) {
 CarouselServices TrayProgram::CoreServices() {
     CarouselServices core = services_.core;
     if (!core.ShowBalloon) core.ShowBalloon = [this](const QString& text) { ShowBalloon(text); };
+    if (!core.ReportProblem) core.ReportProblem = ReportWithoutBox;
     return core;
 }
 
@@ -227,7 +228,7 @@ void TrayProgram::Zeigen1Click() {
 }
 
 void TrayProgram::letztesbild1Click() {
-    ShowBalloon(QStringLiteral("Letztes Wallpaper: ") + FileNamePart(core_.Lastname()));
+    ShowBalloon(tr("Letztes Wallpaper: ") + FileNamePart(core_.Lastname()));
 }
 
 void TrayProgram::DateinamedesletztenBildesindieZwischenablage1Click() {

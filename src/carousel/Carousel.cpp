@@ -115,6 +115,16 @@ void Carousel::LoadSettings() {
     const IniDocument document(file);
     options_ = ReadOptions(document);
     Num_ = ReadNum(document);
+    if (const std::optional<QString> minutes = UnreadableMinutes(document))
+        ReportUnreadableMinutes(file, *minutes);
+}
+
+void Carousel::ReportUnreadableMinutes(const QString& file, const QString& minutes) const {
+    if (!services_.ReportProblem) return;
+    services_.ReportProblem(
+        tr("Der Wert \"%1\" für die Minuten in %2 ist keine Zahl. Der Wechsel alle xx Minuten "
+           "bleibt aus, bis im Fenster eine Zahl eingetragen ist.")
+            .arg(minutes, file));
 }
 
 void Carousel::ObtainImageList() {
@@ -173,7 +183,7 @@ void Carousel::Test_Changewallpaper() {
     services_.ApplyWallpaper(Lastname_, options_.backgroundColour, options_.alignment,
                              options_.stretch);
     if (options_.quietMode) return;
-    Balloon(QStringLiteral("Neues Wallpaper...") + FileNamePart(Lastname_));
+    Balloon(tr("Neues Wallpaper...") + FileNamePart(Lastname_));
 }
 
 void Carousel::NextWallpaper() {
@@ -198,7 +208,7 @@ bool Carousel::NoImageLeft() const {
 
 void Carousel::ReportNoPictures() {
     if (std::exchange(noPicturesReported_, true)) return;
-    Balloon(QStringLiteral("Keine Bilder gefunden in ") + options_.folder);
+    Balloon(tr("Keine Bilder gefunden in ") + options_.folder);
 }
 
 void Carousel::Balloon(const QString& text) const {
@@ -255,9 +265,8 @@ QString Carousel::ElapsedText() const {
     qint64 elapsed =
         lastchanged_ ? lastchanged_->msecsTo(now) % kDayMs : now.time().msecsSinceStartOfDay();
     if (elapsed < 0) elapsed += kDayMs;
-    return QStringLiteral("Zeit seit letztem Wechsel: %1, letzte Datei: %2")
-        .arg(LongTimeText(QLocale(), QTime::fromMSecsSinceStartOfDay(static_cast<int>(elapsed))),
-             Lastname_);
+    return tr("Zeit seit letztem Wechsel: %1, letzte Datei: %2")
+        .arg(DurationText(elapsed), Lastname_);
 }
 
 // ---- the image list -------------------------------------------------------------------

@@ -28,6 +28,9 @@ struct CarouselServices {
         LoadListFile;
     // A tray balloon titled with the program's name.
     std::function<void(const QString& text)> ShowBalloon;
+    // A problem the user should learn of without a box: standard error and a desktop
+    // notification.
+    std::function<void(const QString& text)> ReportProblem;
     // How long run mode 2 waits before it ends the program; 0: the ten minutes.
     qint64 EndAfterMs = 0;
 };
@@ -109,6 +112,7 @@ class Carousel : public QObject {
     std::optional<int> PickImage();
     bool NoImageLeft() const;
     void ReportNoPictures();
+    void ReportUnreadableMinutes(const QString& file, const QString& minutes) const;
     void Balloon(const QString& text) const;
     void SaveSettingsFile();
     // The steps of SaveAllSettings, in their order.

@@ -70,6 +70,14 @@ CarouselOptions ReadOptions(const IniDocument& doc) {
     return o;
 }
 
+std::optional<QString> UnreadableMinutes(const IniDocument& doc) {
+    const QString s = OptionsSection();
+    const QString key = QStringLiteral("Minuten");
+    if (!doc.ReadBool(s, kMarker, false) || !doc.ValueExists(s, key)) return std::nullopt;
+    if (std::isfinite(doc.ReadFloat(s, key, qQNaN()))) return std::nullopt;
+    return doc.ReadString(s, key, QString());
+}
+
 int ReadNum(const IniDocument& doc) {
     return doc.ReadInteger(QStringLiteral("LastNum"), QStringLiteral("Index"), 0);
 }

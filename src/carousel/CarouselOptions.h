@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <optional>
 
 #include "settings/WindowPlacement.h"
 
@@ -46,6 +47,9 @@ QString OptionsSection();
 // section as present; a value that is missing or unreadable keeps its default. Throws when
 // the file exists but cannot be read.
 CarouselOptions ReadOptions(const IniDocument& doc);
+// The stored minutes text when the window's section holds one that is not a number
+// (ReadOptions then keeps the default); nothing when it is readable or missing.
+std::optional<QString> UnreadableMinutes(const IniDocument& doc);
 // The stored "LastNum"/"Index", 0 when missing.
 int ReadNum(const IniDocument& doc);
 

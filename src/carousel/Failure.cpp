@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "carousel/Failure.h"
 
+#include <QCoreApplication>
+
 #include <exception>
 
 std::optional<QString> FailureOf(const std::function<void()>& work) {
@@ -10,6 +12,6 @@ std::optional<QString> FailureOf(const std::function<void()>& work) {
     } catch (const std::exception& error) {
         return QString::fromUtf8(error.what());
     } catch (...) {
-        return QStringLiteral("Unbekannter Fehler");
+        return QCoreApplication::translate("Failure", "Unbekannter Fehler");
     }
 }

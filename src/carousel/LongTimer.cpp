@@ -21,6 +21,8 @@ LongTimer::LongTimer(QObject* parent, Clock clock, int longestPieceMs)
     : QObject(parent),
       clock_(clock ? std::move(clock) : Clock(SteadyMs)),
       longestPieceMs_(std::max(1, longestPieceMs)) {
+    // A child, so the timer is found among the program's objects like any other.
+    wait_.setParent(this);
     wait_.setSingleShot(true);
     // A change every few minutes must come on time, not within the coarse 5 %.
     wait_.setTimerType(Qt::PreciseTimer);

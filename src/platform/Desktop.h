@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/Screen.h"
+
 namespace platform {
 
 // The desktop's wallpaper settings, modelled on the two values "WallpaperStyle" ("0" at
@@ -31,6 +33,10 @@ class Desktop {
     // so that the band around a centred picture does not stand out from the rest.
     virtual void WriteBackgroundColour(std::uint32_t rgb) = 0;
     virtual void ShowWallpaper(const std::filesystem::path& bitmapFile) = 0;
+    // The primary screen's size, asked at the start of a change to lay the bitmap out. A
+    // back end that shows the change over a display connection may open it here and use
+    // it for the show that follows.
+    virtual ScreenSize ScreenSizeForChange() { return PrimaryScreenSize(); }
     // The same, with the pixels being saved to bitmapFile meanwhile: waitForFile
     // returns once the file is saved, or throws when it cannot be. A back end that draws
     // the screen itself prepares the picture in the meantime without reading the file,

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/PackageFiles.h"
 #include "platform/ShellFolders.h"
 #include "scan/FileAccess.h"
 #include "scan/FileName.h"
@@ -81,7 +82,7 @@ QString TargetName(const QString& exeFolder, const QString& name, const QSet<QSt
 // Moves every file below the per-user folder into the program folder. A file whose
 // copy fails stays where it was.
 void MoveSettingsToProgramFolder(AppPathSet& paths) {
-    if (IsSystemProgramFolder(paths.ExeFolder) || !IsProgramFolderWritable(paths.ExeFolder)) return;
+    if (!IsPortableProgramFolder(paths.ExeFolder)) return;
     StringList found;
     ScanFolder(paths.SettingsFolder, QStringLiteral("*.*"), found, true);
     QSet<QString> taken;
@@ -152,6 +153,13 @@ bool IsSystemProgramFolder(const QString& exeFolder) {
         if (exeFolder.startsWith(QLatin1String(system))) return true;
     }
     return false;
+}
+
+bool IsPortableProgramFolder(const QString& exeFolder) {
+    // Cheapest first: the package database is read only for a folder that would otherwise
+    // be taken.
+    return !IsSystemProgramFolder(exeFolder) && IsProgramFolderWritable(exeFolder) &&
+           !platform::FolderHoldsPackageFiles(NativePath(exeFolder).native());
 }
 
 // Writes, erases and deletes "temp-test" beside the program; any refusal means no.

@@ -35,6 +35,9 @@ QString GetSpecialFolder(int csidl);
 QString GetTempFolder();
 QString GetUserSettingsFolder(const QString& exeFilePath);
 bool IsProgramFolderWritable(const QString& exeFolder);
-// Folders of installed programs are never the settings' home, even for root, who may
-// write there: the settings then live in the per-user folder.
+// The folders where installed programs live (/usr, /opt, /bin, /sbin).
 bool IsSystemProgramFolder(const QString& exeFolder);
+// The program folder is the settings' home only when it is writable and no installed
+// program's: not a system folder, and holding no file of an installed package, even for
+// root, who may write there. Otherwise the settings live in the per-user folder.
+bool IsPortableProgramFolder(const QString& exeFolder);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/TextFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -13,15 +14,18 @@
 
 namespace {
 
-const char* const kCannotRead = "Die Datei \"%1\" kann nicht gelesen werden. %2";
-const char* const kCannotWrite = "Die Datei \"%1\" kann nicht geschrieben werden. %2";
+const char* const kCannotRead =
+    QT_TRANSLATE_NOOP("TextFile", "Die Datei \"%1\" kann nicht gelesen werden. %2");
+const char* const kCannotWrite =
+    QT_TRANSLATE_NOOP("TextFile", "Die Datei \"%1\" kann nicht geschrieben werden. %2");
 
 constexpr QByteArrayView kUtf8Mark("\xEF\xBB\xBF", 3);
 constexpr QByteArrayView kUtf16LEMark("\xFF\xFE", 2);
 constexpr QByteArrayView kUtf16BEMark("\xFE\xFF", 2);
 
 std::runtime_error FileError(const char* what, const QString& filePath, const QString& reason) {
-    return std::runtime_error(QString::fromUtf8(what).arg(filePath, reason).toStdString());
+    return std::runtime_error(
+        QCoreApplication::translate("TextFile", what).arg(filePath, reason).toStdString());
 }
 
 const char* FindByte(const char* from, const char* to, char ch) {

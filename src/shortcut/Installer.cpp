@@ -6,6 +6,7 @@
 #include "scan/FileAccess.h"
 #include "scan/FileName.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 
@@ -92,24 +93,34 @@ QString ExecLine(const QString& target, const QString& arguments) {
     return exec;
 }
 
+// The keys an entry shows in a desktop's lists besides its name; the name stands for them
+// where none are given.
+struct EntryLooks {
+    QString comment;
+    QString germanComment;
+    QString icon;
+};
+
 QString EntryText(const QString& target, const QString& arguments, const QString& description,
-                  const QString& workingFolder) {
+                  const QString& workingFolder, const EntryLooks& looks = {}) {
     // An entry without a name is invalid; the program file's name stands in.
     const QString name = description.isEmpty() ? EntryFileName(target).chopped(8) : description;
+    const QString comment = looks.comment.isEmpty() ? description : looks.comment;
     QString text = QStringLiteral("[Desktop Entry]\nType=Application\n");
     text += QStringLiteral("Name=") + EscapeValue(name) + u'\n';
-    text += QStringLiteral("Comment=") + EscapeValue(description) + u'\n';
+    text += QStringLiteral("Comment=") + EscapeValue(comment) + u'\n';
+    if (!looks.germanComment.isEmpty())
+        text += QStringLiteral("Comment[de]=") + EscapeValue(looks.germanComment) + u'\n';
+    if (!looks.icon.isEmpty()) text += QStringLiteral("Icon=") + EscapeValue(looks.icon) + u'\n';
     text += QStringLiteral("Exec=") + EscapeValue(ExecLine(target, arguments)) + u'\n';
     text += QStringLiteral("Path=") + EscapeValue(workingFolder) + u'\n';
     text += QStringLiteral("Terminal=false\n");
     return text;
 }
 
-}  // namespace
-
-void CreateShellShortcut(const QString& Target, std::uint8_t Kind, const QString& SubFolder,
-                         const QString& WorkingFolder, const QString& Arguments,
-                         const QString& Description, QString& LinkPath) {
+void WriteShortcut(const QString& Target, std::uint8_t Kind, const QString& SubFolder,
+                   const QString& WorkingFolder, const QString& Arguments,
+                   const QString& Description, QString& LinkPath, const EntryLooks& looks) {
     const QString base = BaseFolder(Kind, SubFolder);
     if (base.isEmpty()) return;
     QString path = base + u'/';
@@ -119,18 +130,34 @@ void CreateShellShortcut(const QString& Target, std::uint8_t Kind, const QString
     const QString working = WorkingFolder.isEmpty() ? FolderPart(Target) : WorkingFolder;
     SaveFile file(path);
     if (file.open()) {
-        const QByteArray text = EntryText(Target, Arguments, Description, working).toUtf8();
+        const QByteArray text = EntryText(Target, Arguments, Description, working, looks).toUtf8();
         file.write(text.constData(), text.size());
         file.commit();  // a failed write is not reported; the old entry then stays
     }
     LinkPath = path;
 }
 
+}  // namespace
+
+void CreateShellShortcut(const QString& Target, std::uint8_t Kind, const QString& SubFolder,
+                         const QString& WorkingFolder, const QString& Arguments,
+                         const QString& Description, QString& LinkPath) {
+    WriteShortcut(Target, Kind, SubFolder, WorkingFolder, Arguments, Description, LinkPath, {});
+}
+
 void CreateAutostartShortcut(const QString& Title, const QString& ProgramPath,
                              const QString& Arguments) {
+    // Written in both languages, as the session may later run in the other one.
+    const EntryLooks looks{
+        .comment = QStringLiteral("Changes the desktop wallpaper from a folder of pictures, "
+                                  "starting with the session"),
+        .germanComment = QStringLiteral("Wechselt das Hintergrundbild mit Bildern aus einem "
+                                        "Verzeichnis, ab dem Start der Sitzung"),
+        .icon = QStringLiteral("motivkarussell"),
+    };
     QString linkPath;
-    CreateShellShortcut(ProgramPath, KindAutostart, QString(), QString(), Arguments, Title,
-                        linkPath);
+    WriteShortcut(ProgramPath, KindAutostart, QString(), QString(), Arguments, Title, linkPath,
+                  looks);
 }
 
 QStringList GivenArguments() {
@@ -156,7 +183,8 @@ void HandleRegSwitch(const QStringList& arguments, const QString& Title,
 }
 
 QString AutostartConfirmationText() {
-    return QStringLiteral(
-        "Eine Verknüpfung im Autostartmenü wurde angelegt.\n"
-        "Der Motivkarussell startet automatisch beim nächsten Windows Start");
+    return QCoreApplication::translate("Installer",
+                                       "Eine Verknüpfung im Autostartmenü wurde angelegt.\n"
+                                       "Der Motivkarussell startet automatisch beim nächsten "
+                                       "Windows Start");
 }

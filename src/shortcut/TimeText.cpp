@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shortcut/TimeText.h"
 
+#include <algorithm>
+
 namespace {
 
 bool IsWordCharacter(QChar ch) {
@@ -34,4 +36,12 @@ QString WithoutZoneFields(const QString& format) {
 
 QString LongTimeText(const QLocale& locale, const QTime& time) {
     return locale.toString(time, WithoutZoneFields(locale.timeFormat(QLocale::LongFormat)));
+}
+
+QString DurationText(qint64 milliseconds) {
+    const qint64 seconds = std::max<qint64>(milliseconds, 0) / 1000;
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }

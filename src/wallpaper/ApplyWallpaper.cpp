@@ -2,11 +2,13 @@
 #include "wallpaper/ApplyWallpaper.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QRect>
+#include <algorithm>
 #include <cstring>
 #include <future>
 #include <memory>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "platform/Desktop.h"
+#include "platform/Memory.h"
 #include "platform/Screen.h"
 #include "scan/FileAccess.h"
 #include "settings/AppPaths.h"
@@ -56,8 +59,9 @@ QByteArray DecoderFormat(const QString& fileName) {
     static const struct {
         const char* extension;
         const char* format;
-    } decoders[] = {
-        {".jpeg", "jpeg"}, {".jpg", "jpeg"}, {".jpe", "jpeg"}, {".png", "png"}, {".gif", "gif"}};
+    } decoders[] = {{".jpeg", "jpeg"}, {".jpg", "jpeg"}, {".jpe", "jpeg"},
+                    {".png", "png"},   {".gif", "gif"},  {".bmp", "bmp"},
+                    {".webp", "webp"}, {".tif", "tiff"}, {".tiff", "tiff"}};
     for (const auto& decoder : decoders) {
         if (extension == decoder.extension) return decoder.format;
     }
@@ -66,7 +70,8 @@ QByteArray DecoderFormat(const QString& fileName) {
 
 void CheckAllocation(const QSize& size, const QString& fileName) {
     if (qint64(size.width()) * size.height() * 4 > kAllocationLimitBytes) {
-        Fail(QString("Das Bild \"%1\" ist mit %2 × %3 Pixeln zu groß (höchstens %4 MiB).")
+        Fail(QCoreApplication::translate(
+                 "Wallpaper", "Das Bild \"%1\" ist mit %2 × %3 Pixeln zu groß (höchstens %4 MiB).")
                  .arg(fileName)
                  .arg(size.width())
                  .arg(size.height())
@@ -88,7 +93,9 @@ QImage DecodePicture(const QString& fileName, const QByteArray& format, QRgb bac
     QFile file;
     QString error;
     if (!OpenForReading(file, fileName, error)) {
-        Fail(QString("Die Bilddatei \"%1\" konnte nicht gelesen werden: %2").arg(fileName, error));
+        Fail(QCoreApplication::translate("Wallpaper",
+                                         "Die Bilddatei \"%1\" konnte nicht gelesen werden: %2")
+                 .arg(fileName, error));
     }
     QImageReader reader(&file, format);
     reader.setAutoDetectImageFormat(false);
@@ -101,7 +108,8 @@ QImage DecodePicture(const QString& fileName, const QByteArray& format, QRgb bac
     if (format == "gif") backdrop = GifBackgroundColour(reader.device()).value_or(backdrop);
     QImage picture;
     if (!reader.read(&picture)) {
-        Fail(QString("Die Bilddatei \"%1\" konnte nicht gelesen werden: %2")
+        Fail(QCoreApplication::translate("Wallpaper",
+                                         "Die Bilddatei \"%1\" konnte nicht gelesen werden: %2")
                  .arg(fileName, reader.errorString()));
     }
     return OverBackdrop(std::move(picture), backdrop);
@@ -114,8 +122,10 @@ class Picture {
     Picture(const QString& fileName, QRgb backdrop) {
         const QByteArray format = DecoderFormat(fileName);
         if (format.isEmpty()) {
-            Fail(QString("Die Datei \"%1\" ist kein lesbares Bild: nur Dateien mit den Endungen "
-                         ".jpeg, .jpg, .jpe, .png und .gif werden gelesen.")
+            Fail(QCoreApplication::translate(
+                     "Wallpaper",
+                     "Die Datei \"%1\" ist kein lesbares Bild: nur Dateien mit den Endungen "
+                     ".jpeg, .jpg, .jpe, .png, .gif, .bmp, .webp, .tif und .tiff werden gelesen.")
                      .arg(fileName));
         }
         rows_ = RowReader(fileName, format);
@@ -331,12 +341,40 @@ void SampleRow(const QRgb* source, const IndexMap& columns, size_t first, int wi
     for (int x = 0; x < width; ++x) target[x] = source[columns[first + size_t(x)]];
 }
 
+// The canvas outside `drawn` in the colour; the picture covers the rest, so it is left
+// untouched rather than written twice.
+void FillAround(QImage& canvas, const QRect& drawn, QRgb colour) {
+    const auto fill = [&](int y, int left, int right) {
+        auto* row = reinterpret_cast<QRgb*>(canvas.scanLine(y));
+        std::fill(row + left, row + right, colour);
+    };
+    for (int y = 0; y < canvas.height(); ++y) {
+        if (drawn.isEmpty() || y < drawn.top() || y > drawn.bottom()) {
+            fill(y, 0, canvas.width());
+            continue;
+        }
+        fill(y, 0, drawn.left());
+        fill(y, drawn.right() + 1, canvas.width());
+    }
+}
+
+// A canvas of the size, null when memory is short.
+QImage NewCanvas(QSize size) {
+    const qsizetype bytesPerLine = qsizetype(size.width()) * qsizetype(sizeof(QRgb));
+    void* buffer = platform::AllocateLargeBuffer(size_t(bytesPerLine) * size_t(size.height()));
+    if (!buffer) return {};
+    return QImage(static_cast<uchar*>(buffer), size.width(), size.height(), bytesPerLine,
+                  QImage::Format_RGB32, platform::FreeLargeBuffer, buffer);
+}
+
 QImage RenderBitmap(Picture& picture, const Layout& layout, quint32 backgroundColour) {
     if (picture.Whole() && layout.IsPictureItself(picture.Size())) return *picture.Whole();
-    QImage canvas(layout.canvas, QImage::Format_RGB32);
-    if (canvas.isNull()) Fail("Für das Hintergrundbild reicht der Speicher nicht.");
+    QImage canvas = NewCanvas(layout.canvas);
+    if (canvas.isNull())
+        Fail(QCoreApplication::translate("Wallpaper",
+                                         "Für das Hintergrundbild reicht der Speicher nicht."));
     const QRect drawn = layout.picture.intersected(canvas.rect());
-    if (drawn != canvas.rect()) canvas.fill(ColourToQColor(backgroundColour).rgb());
+    FillAround(canvas, drawn, ColourToQColor(backgroundColour).rgb());
     if (drawn.isEmpty()) return canvas;
     const bool consecutive = IsConsecutive(layout.columns);
     const size_t firstColumn = size_t(drawn.left() - layout.picture.left());
@@ -362,7 +400,9 @@ void SaveBitmap(const QImage& bitmap, const QString& path) {
     SaveFile file(path, SaveFile::Sync::Skip);
     if (file.open() && WriteBitmapFile(bitmap, file.device()) && file.commit()) return;
     const QString reason = file.errorString();
-    Fail(QString("Die Datei \"%1\" konnte nicht geschrieben werden: %2").arg(path, reason));
+    Fail(QCoreApplication::translate("Wallpaper",
+                                     "Die Datei \"%1\" konnte nicht geschrieben werden: %2")
+             .arg(path, reason));
 }
 
 }  // namespace
@@ -376,13 +416,16 @@ void ApplyWallpaper(const QString& fileName, quint32 backgroundColour, int align
     stretch &= 0xFF;
 
     Picture picture(fileName, ColourToQColor(backgroundColour).rgb());
-    const platform::ScreenSize screen = platform::PrimaryScreenSize();
+    const platform::ScreenSize screen = desktop.ScreenSizeForChange();
     if (screen.width <= 0 || screen.height <= 0) {
-        Fail("Die Größe des Bildschirms ist unbekannt: es ist kein Bildschirm angeschlossen.");
+        Fail(QCoreApplication::translate(
+            "Wallpaper",
+            "Die Größe des Bildschirms ist unbekannt: es ist kein Bildschirm angeschlossen."));
     }
     const Layout layout = LayoutWallpaper(picture.Size(), screen, alignment, stretch);
     if (layout.canvas.isEmpty()) {
-        Fail(QString("Das Bild \"%1\" ist für den Bildschirm zu schmal oder zu niedrig.")
+        Fail(QCoreApplication::translate(
+                 "Wallpaper", "Das Bild \"%1\" ist für den Bildschirm zu schmal oder zu niedrig.")
                  .arg(fileName));
     }
     CheckAllocation(layout.canvas, fileName);

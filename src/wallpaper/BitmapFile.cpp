@@ -67,12 +67,24 @@ bool WriteBitmapFile(const QImage& bitmap, QIODevice& device) {
 
     const int rowsPerBlock = int(std::max<qint64>(1, kBlockBytes / std::max<qint64>(rowBytes, 1)));
     std::vector<char> block(size_t(rowsPerBlock * rowBytes));
+    const QRgb* previous = nullptr;
+    const char* previousPacked = nullptr;
     int y = bitmap.height() - 1;
     while (y >= 0) {
         int rows = 0;
         for (; rows < rowsPerBlock && y >= 0; ++rows, --y) {
-            WriteRow(reinterpret_cast<const QRgb*>(bitmap.constScanLine(y)), width, rowBytes,
-                     block.data() + rows * rowBytes);
+            const auto* pixels = reinterpret_cast<const QRgb*>(bitmap.constScanLine(y));
+            char* at = block.data() + rows * rowBytes;
+            // Enlarged pictures and bands of colour repeat rows: comparing is cheaper than
+            // packing again. The previous packed row survives a block's write, as the
+            // next block starts at its other end (or on it, with one row per block).
+            if (previous && std::memcmp(pixels, previous, size_t(width) * sizeof(QRgb)) == 0) {
+                if (at != previousPacked) std::memcpy(at, previousPacked, size_t(rowBytes));
+            } else {
+                WriteRow(pixels, width, rowBytes, at);
+            }
+            previous = pixels;
+            previousPacked = at;
         }
         if (device.write(block.data(), rows * rowBytes) != rows * rowBytes) return false;
     }

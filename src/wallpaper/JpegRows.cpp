@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "wallpaper/JpegRows.h"
 
+#include <QCoreApplication>
 #include <csetjmp>
 #include <optional>
 
@@ -50,9 +51,7 @@ struct JpegRows::State {
         if (created) jpeg_destroy_decompress(&info);
     }
 
-    [[noreturn]] void Fail() const {
-        FailReadingPicture(fileName, QString::fromLocal8Bit(errors.message));
-    }
+    [[noreturn]] void Fail() const { FailDecoding(fileName, "JPEG", errors.message); }
 
     // What libjpeg will allocate: for a file of several scans the coefficients of the
     // whole picture, kept until the last scan is read; either way some rows of samples
@@ -117,9 +116,9 @@ const QRgb* JpegRows::Row(int row) {
         s.nextRow += int(jpeg_skip_scanlines(&s.info, JDIMENSION(row - s.nextRow)));
     JSAMPROW target = reinterpret_cast<JSAMPROW>(s.row.data());
     if (s.nextRow != row || jpeg_read_scanlines(&s.info, &target, 1) != 1) {
-        std::snprintf(s.errors.message, sizeof s.errors.message, "%s",
-                      "die Datei endet vor dem Ende des Bildes.");
-        s.Fail();
+        FailReadingPicture(
+            s.fileName,
+            QCoreApplication::translate("Wallpaper", "die Datei endet vor dem Ende des Bildes."));
     }
     ++s.nextRow;
     return s.row.data();

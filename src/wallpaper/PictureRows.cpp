@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "wallpaper/PictureRows.h"
 
+#include <QCoreApplication>
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -23,9 +25,11 @@ long ReadBufferSize(std::FILE* file) {
 PictureFile::PictureFile(const QString& fileName)
     : file_(std::fopen(NativePath(fileName).c_str(), "rb"), std::fclose) {
     if (!file_) {
-        throw std::runtime_error(QString("Die Bilddatei \"%1\" konnte nicht geöffnet werden.")
-                                     .arg(fileName)
-                                     .toStdString());
+        throw std::runtime_error(
+            QCoreApplication::translate("Wallpaper",
+                                        "Die Bilddatei \"%1\" konnte nicht geöffnet werden.")
+                .arg(fileName)
+                .toStdString());
     }
     const long size = ReadBufferSize(file_.get());
     buffer_ = std::make_unique<char[]>(static_cast<size_t>(size));
@@ -33,15 +37,26 @@ PictureFile::PictureFile(const QString& fileName)
 }
 
 void FailReadingPicture(const QString& fileName, const QString& reason) {
-    throw std::runtime_error(QString("Die Bilddatei \"%1\" konnte nicht gelesen werden: %2")
-                                 .arg(fileName, reason)
-                                 .toStdString());
+    throw std::runtime_error(
+        QCoreApplication::translate("Wallpaper",
+                                    "Die Bilddatei \"%1\" konnte nicht gelesen werden: %2")
+            .arg(fileName, reason)
+            .toStdString());
+}
+
+void FailDecoding(const QString& fileName, const char* kind, const char* report) {
+    qWarning("%s: %s", qUtf8Printable(fileName), report);
+    FailReadingPicture(fileName, QCoreApplication::translate(
+                                     "Wallpaper", "der Inhalt ist beschädigt oder kein %1-Bild.")
+                                     .arg(QLatin1String(kind)));
 }
 
 void CheckDecoderMemory(const QString& fileName, qint64 bytes) {
     if (bytes > qint64(kDecoderLimitMb) * 1024 * 1024) {
-        FailReadingPicture(fileName, QString("das Entpacken des Bildes bräuchte mehr als %1 MiB "
-                                             "Speicher.")
+        FailReadingPicture(fileName, QCoreApplication::translate(
+                                         "Wallpaper",
+                                         "das Entpacken des Bildes bräuchte mehr als %1 MiB "
+                                         "Speicher.")
                                          .arg(kDecoderLimitMb));
     }
 }

@@ -39,6 +39,10 @@ class PictureFile {
 
 // Throws the error of a picture that cannot be decoded, with the decoder's reason.
 [[noreturn]] void FailReadingPicture(const QString& fileName, const QString& reason);
+// The same for a report of the decoding library (libjpeg, libpng), which speaks English
+// whatever the interface's language: the user reads a translated reason naming the kind
+// ("PNG"), the library's own words go to the log.
+[[noreturn]] void FailDecoding(const QString& fileName, const char* kind, const char* report);
 
 // The most a decoder may take besides the 32-bit pixels it hands out: a file of a few
 // hundred bytes can claim a picture whose decoding would take gigabytes.

@@ -135,7 +135,7 @@ PngStream::PngStream(const QString& fileName)
 PngStream::~PngStream() = default;
 
 void PngStream::Fail(const char* reason) const {
-    FailReadingPicture(fileName_, QString::fromLatin1(reason));
+    FailDecoding(fileName_, "PNG", reason);
 }
 
 void PngStream::FailChunk(const char* reason) const {

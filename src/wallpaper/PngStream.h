@@ -35,11 +35,12 @@ struct PngHeader {
     int Channels() const;
 };
 
-// A PNG file read front to back with libpng's checks and messages: the signature, the
-// order, lengths and CRC-32 of the chunks, and the image data's zlib stream (header,
-// deflate data, Adler-32, its length against what the rows need), inflated by ISA-L.
-// Problems in ancillary chunks other than tRNS do not matter to the pixels and are
-// passed over, as libpng does. Errors throw std::runtime_error naming the file.
+// A PNG file read front to back with libpng's checks: the signature, the order, lengths
+// and CRC-32 of the chunks, and the image data's zlib stream (header, deflate data,
+// Adler-32, its length against what the rows need), inflated by ISA-L. Problems in
+// ancillary chunks other than tRNS do not matter to the pixels and are passed over, as
+// libpng does. Errors throw std::runtime_error (FailDecoding) naming the file, with
+// libpng's report in the log.
 class PngStream {
   public:
     // Reads up to the start of the image data.

@@ -40,12 +40,15 @@ bool Dialogs::Message(QWidget* parent, MessageKind kind, const QString& text) {
 
 std::optional<QColor> Dialogs::ChooseColour(QWidget* parent, const QColor& initial) {
     QColorDialog dialog(initial, parent);
+    dialog.setWindowTitle(QCoreApplication::translate("Dialogs", "Hintergrundfarbe wählen"));
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.selectedColor();
 }
 
 QString Dialogs::ChooseFolder(QWidget* parent, const QString& start) {
-    return QFileDialog::getExistingDirectory(parent, QString(), start);
+    return QFileDialog::getExistingDirectory(
+        parent, QCoreApplication::translate("Dialogs", "Verzeichnis mit den Bildern wählen"),
+        start);
 }
 
 QString Dialogs::SaveFileName(QWidget* parent, const SaveDialogRequest& request) {

@@ -38,7 +38,9 @@ FolderPathEdit::FolderPathEdit(QWidget* parent)
     layout->addWidget(edit_, 1);
     layout->addWidget(button_);
     button_->setText(QStringLiteral("..."));
-    button_->setFocusPolicy(Qt::NoFocus);
+    button_->setAccessibleName(tr("Verzeichnis auswählen"));
+    button_->setToolTip(button_->accessibleName());
+    button_->setFocusPolicy(Qt::StrongFocus);
     // The completion's file-system model starts a thread and lists the root folder: it
     // is made when the user first comes to type, not with the window.
     edit_->installEventFilter(this);

@@ -6,7 +6,8 @@
 class QLineEdit;
 class QToolButton;
 
-// An edit for a folder path with a browse button beside it. Typing completes
+// An edit for a folder path with a browse button beside it, which Tab reaches after the
+// edit. Typing completes
 // folder names (folders only); the button opens a folder picker that starts at
 // the current path. When disabled, edit and button are disabled and the edit
 // is drawn greyed.

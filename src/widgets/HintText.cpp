@@ -15,7 +15,13 @@ QString BalloonTooltip(const QString& hint) {
     return html;
 }
 
+QString PlainHint(const QString& hint) {
+    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
+    return (bar < 0 ? hint : hint.mid(bar + 1)).trimmed();
+}
+
 void SetHint(QWidget* widget, const QString& hint) {
     widget->setProperty("hint", hint);
     widget->setToolTip(BalloonTooltip(hint));
+    widget->setAccessibleDescription(PlainHint(hint));
 }

@@ -9,5 +9,9 @@ class QWidget;
 // A hint without a bar is a title alone.
 QString BalloonTooltip(const QString& hint);
 
-// Gives the widget its hint: kept as the property "hint" and shown as BalloonTooltip.
+// The hint as a screen reader's description: the body without markup, else the title.
+QString PlainHint(const QString& hint);
+
+// Gives the widget its hint: kept as the property "hint", shown as BalloonTooltip, and
+// read as its accessible description (PlainHint).
 void SetHint(QWidget* widget, const QString& hint);

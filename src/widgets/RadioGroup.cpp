@@ -54,6 +54,7 @@ void RadioGroup::setItemIndex(int index) {
 
 void RadioGroup::checkButtonOfIndex() {
     const QSignalBlocker blocker(group_);
+    MarkTabStop();
     if (itemIndex_ >= 0) {
         group_.button(itemIndex_)->setChecked(true);
         return;
@@ -67,5 +68,12 @@ void RadioGroup::checkButtonOfIndex() {
 void RadioGroup::onButtonToggled(int id, bool checked) {
     if (!checked || id == itemIndex_) return;
     itemIndex_ = id;
+    MarkTabStop();
     emit itemIndexChanged(itemIndex_);
+}
+
+void RadioGroup::MarkTabStop() {
+    const int stop = std::max(itemIndex_, 0);
+    for (int i = 0; i < count(); ++i)
+        button(i)->setFocusPolicy(i == stop ? Qt::StrongFocus : Qt::ClickFocus);
 }

@@ -9,8 +9,9 @@ class QRadioButton;
 class QVBoxLayout;
 
 // A framed group of radio buttons, one per item, with an item index:
-// -1 means no item is selected. setItemIndex clamps: an index beyond the items
-// selects the last item, one below -1 becomes -1.
+// -1 means no item is selected. Tab enters the group at the selected item (at the first
+// while none is), the arrow keys move between the items. setItemIndex clamps: an index beyond the
+// items selects the last item, one below -1 becomes -1.
 class RadioGroup : public QGroupBox {
     Q_OBJECT
     Q_PROPERTY(int itemIndex READ itemIndex WRITE setItemIndex NOTIFY itemIndexChanged)
@@ -38,6 +39,7 @@ class RadioGroup : public QGroupBox {
 
   private:
     void checkButtonOfIndex();
+    void MarkTabStop();
     void onButtonToggled(int id, bool checked);
 
     QVBoxLayout* layout_;

@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
 #include <QFocusEvent>
+#include <QLabel>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <climits>
+
+#include <gmock/gmock.h>
 
 #include "WindowFixture.h"
 #include "support/RunEvents.h"
@@ -25,6 +30,43 @@ class RunMode : public WindowFixture {
         QApplication::sendEvent(minutes, &focusOut);
     }
 };
+
+// The objects of the program, its core and every window with a timer running, by name.
+QStringList RunningTimers(QObject* program, QObject* core) {
+    QList<QObject*> objects = program->findChildren<QObject*>() + core->findChildren<QObject*>();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        objects += QList<QObject*>{window} + window->findChildren<QObject*>();
+    QStringList running;
+    for (QObject* object : objects) {
+        if (!QAbstractEventDispatcher::instance()->registeredTimers(object).isEmpty())
+            running << object->objectName();
+    }
+    running.removeDuplicates();
+    return running;
+}
+
+// While no window shows, the change timer is the only one to wake the program; the label's
+// timer runs while the window shows, and the label is right the moment it shows.
+TEST_F(RunMode, OnlyTheChangeTimerRunsWhileNoWindowShows) {
+    Picture("a.jpg");
+    WriteSettings({{"Optionen", "3"}, {"Minuten", "60"}});
+    Start();
+    auto* changeTimer = Core().Timer().findChild<QTimer*>();
+    ASSERT_NE(changeTimer, nullptr);
+    changeTimer->setObjectName("change timer");
+    EXPECT_EQ(RunningTimers(&Program(), &Core()), QStringList{"change timer"})
+        << "window never shown";
+
+    Program().Zeigen1Click();
+    EXPECT_EQ(RunningTimers(&Program(), &Core()), (QStringList{"change timer", "Zeitakttimer"}));
+    Program().ApplicationEvents1Minimize();
+    EXPECT_EQ(RunningTimers(&Program(), &Core()), QStringList{"change timer"}) << "window hidden";
+
+    now_ = now_.addSecs(125);
+    Program().Zeigen1Click();
+    EXPECT_THAT(Find<QLabel>("Label3")->text().toStdString(),
+                ::testing::HasSubstr("Zeit seit letztem Wechsel: 00:02:05"));
+}
 
 TEST_F(RunMode, ClickOnARunModeEnablesTheEditsThatBelongToIt) {
     Start();

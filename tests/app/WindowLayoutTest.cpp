@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 
 #include "WindowFixture.h"
 #include "widgets/FolderPathEdit.h"
@@ -24,26 +27,26 @@ struct ControlSpec {
 };
 
 const ControlSpec kControls[] = {
-    {"strecken", {7, 7, 170, 84}, "Strecken", 3},
-    {"Optionen", {172, 7, 184, 113}, "Optionen", 7},
-    {"usedateiliste", {7, 104, 129, 14}, "Verzeichnisliste nutzen", 5},
-    {"bildoptionen", {172, 124, 183, 120}, "Anordnung", 0},
-    {"Quietmode", {7, 132, 129, 14}, "Quet Mode", 15},
-    {"Sequentiell", {7, 160, 129, 14}, "Sequentiell", 16},
-    {"Sortieren", {7, 186, 129, 14}, "Liste sortieren", 17},
+    {"strecken", {7, 7, 167, 84}, "Strecken", 0},
+    {"Optionen", {176, 7, 186, 113}, "Optionen", 6},
+    {"usedateiliste", {7, 104, 129, 14}, "Verzeichnisliste nutzen", 1},
+    {"bildoptionen", {176, 124, 186, 120}, "Anordnung", 7},
+    {"Quietmode", {7, 132, 129, 14}, "Quet Mode", 2},
+    {"Sequentiell", {7, 160, 129, 14}, "Sequentiell", 3},
+    {"Sortieren", {7, 186, 129, 14}, "Liste sortieren", 4},
     {"Label2", {7, 204, 133, 13}, "Hintergrundwechsel (min)", -1},
-    {"Minuten", {7, 223, 75, 21}, "", 13},
+    {"Minuten", {7, 223, 75, 21}, "", 5},
     {"Label1", {7, 263, 169, 13}, "Bilder sind in diesem Verzeichnis:", -1},
     {"verzeichnis", {6, 280, 343, 20}, "", 8},
     {"filter", {7, 332, 343, 21}, "*.jpg;*.jpeg;*.png", 9},
-    {"Button4", {8, 368, 70, 30}, "&Beenden", 14},
-    {"Button3", {96, 368, 64, 30}, "&Info", 12},
-    {"testbut", {180, 368, 80, 30}, "Test", 4},
-    {"hintergrundbut", {276, 368, 80, 30}, "", 2},
-    {"okbut", {9, 408, 70, 30}, "OK", 1},
-    {"Button2", {96, 408, 64, 30}, "Hilfe", 11},
-    {"rescanbut", {180, 408, 80, 30}, "&Rescan", 6},
-    {"Button1", {275, 408, 80, 30}, "Autostart", 10},
+    {"Button4", {8, 368, 70, 30}, "&Beenden", 10},
+    {"Button3", {96, 368, 64, 30}, "&Info", 11},
+    {"testbut", {180, 368, 80, 30}, "Test", 12},
+    {"hintergrundbut", {276, 368, 80, 30}, "", 13},
+    {"okbut", {9, 408, 70, 30}, "OK", 14},
+    {"Button2", {96, 408, 64, 30}, "Hilfe", 15},
+    {"rescanbut", {180, 408, 80, 30}, "&Rescan", 16},
+    {"Button1", {275, 408, 80, 30}, "Autostart", 17},
 };
 
 QString Caption(QWidget* widget) {
@@ -117,6 +120,43 @@ TEST_F(WindowLayout, TabWalksTheControlsInTheirTabOrder) {
     EXPECT_EQ(names(walked), names(byTab));
 }
 
+// Tab as the user presses it on the focused control; returns the control it reaches.
+QWidget* PressTab(Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, modifiers & Qt::ShiftModifier ? Qt::Key_Backtab : Qt::Key_Tab,
+                    modifiers);
+    QApplication::sendEvent(QApplication::focusWidget(), &press);
+    return QApplication::focusWidget();
+}
+
+// Tab and Shift+Tab enter an option group at its chosen item, and the browse button
+// follows the folder's field.
+TEST_F(WindowLayout, TabEntersAGroupAtItsChosenItemAndReachesTheBrowseButton) {
+    Start();
+    Window().show();
+    QApplication::setActiveWindow(&Window());
+    auto* runMode = Find<RadioGroup>("Optionen");
+    auto* alignment = Find<RadioGroup>("bildoptionen");
+    auto* folder = Find<FolderPathEdit>("verzeichnis");
+    runMode->setItemIndex(3);  // minutes and folder enabled
+    alignment->setItemIndex(3);
+    Find<QWidget>("Minuten")->setFocus();
+    EXPECT_EQ(PressTab(), runMode->button(3));
+    EXPECT_EQ(PressTab(), alignment->button(3));
+    EXPECT_EQ(PressTab(), folder->lineEdit());
+    EXPECT_EQ(PressTab(), folder->browseButton());
+    EXPECT_EQ(folder->browseButton()->accessibleName(), "Verzeichnis auswählen");
+    folder->lineEdit()->setFocus();
+    EXPECT_EQ(PressTab(Qt::ShiftModifier), alignment->button(3));
+    // The arrow keys choose within the group, and Tab then enters at the new choice.
+    QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    QApplication::sendEvent(alignment->button(3), &up);
+    const int chosen = alignment->itemIndex();
+    EXPECT_EQ(chosen, 2);
+    Find<QWidget>("Minuten")->setFocus();
+    PressTab();
+    EXPECT_EQ(PressTab(), alignment->button(chosen));
+}
+
 TEST_F(WindowLayout, HintsShowTitleAndBodyAsBalloons) {
     Start();
     EXPECT_EQ(
@@ -129,6 +169,11 @@ TEST_F(WindowLayout, HintsShowTitleAndBodyAsBalloons) {
               BalloonTooltip("Verzeichnis in dem die Bilder abgelegt sind"));
     for (const char* label : {"Label1", "Label2", "Label3"})
         EXPECT_TRUE(Find<QWidget>(label)->toolTip().isEmpty()) << label;
+    // Screen readers get the body without markup.
+    EXPECT_EQ(Find<QWidget>("Quietmode")->accessibleDescription(),
+              "Gibt beim Bilderwechsel keine Infos in der Taskleiste aus");
+    EXPECT_EQ(Find<QWidget>("verzeichnis")->accessibleDescription(),
+              "Verzeichnis in dem die Bilder abgelegt sind");
 }
 
 TEST(BalloonTooltip, SplitsAtTheFirstBarAndEscapesMarkup) {

@@ -101,6 +101,36 @@ TEST(CarouselOptions, MinutesReadTheSameInEveryLocale) {
     }
 }
 
+// Only minutes that are there and are no number count as unreadable; the rest read as
+// the window shows them, or are missing.
+TEST(CarouselOptions, UnreadableMinutesAreTheStoredTextThatIsNoNumber) {
+    QTemporaryDir dir;
+    const QByteArray section = "[hintergrundbildeinstellungen]\r\nSektionVorhanden=1\r\n";
+    const struct {
+        QByteArray file;
+        std::optional<QString> unreadable;
+    } cases[] = {
+        {section + "Minuten=zehn\r\n", "zehn"},
+        {section + "Minuten=\r\n", ""},
+        {section + "Minuten=1e999\r\n", "1e999"},
+        {section + "Minuten=nan\r\n", "nan"},
+        {section + "Minuten=1,5,0\r\n", "1,5,0"},
+        {section + "Minuten=0,05\r\n", std::nullopt},
+        {section + "Minuten=-3\r\n", std::nullopt},
+        {section, std::nullopt},
+        // Without the marker the window's keys do not count at all.
+        {"[hintergrundbildeinstellungen]\r\nMinuten=zehn\r\n", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const IniDocument doc = DocumentWith(dir, c.file);
+        EXPECT_EQ(UnreadableMinutes(doc), c.unreadable);
+        if (c.unreadable) {
+            EXPECT_EQ(ReadOptions(doc).minutes, CarouselOptions().minutes);
+        }
+    }
+}
+
 TEST(CarouselOptions, WrittenOptionsReadBackEqualAndTheIndexWithThem) {
     QTemporaryDir dir;
     CarouselOptions o;

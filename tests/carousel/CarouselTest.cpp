@@ -188,6 +188,23 @@ TEST_F(CarouselTest, UncomputableMinutesFallBackToTenAndAreReported) {
     EXPECT_EQ(reported, 10.0);
 }
 
+// Minutes that are no number are reported once, naming the value and the file; the timer
+// stays off, as for a missing value, and the change at start still happens.
+TEST_F(CarouselTest, UnreadableMinutesAreReportedAndLeaveTheTimerOff) {
+    Picture("a.jpg");
+    WriteSettings("Optionen=3\r\nMinuten=zehn\r\nverzeichnis=" + pictures_.toUtf8() + "\r\n");
+    CarouselServices services = Services();
+    QStringList problems;
+    services.ReportProblem = [&](const QString& text) { problems << text; };
+    Carousel core(services);
+    core.Start();
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems[0].contains("\"zehn\"")) << problems[0].toStdString();
+    EXPECT_TRUE(problems[0].contains(SettingsFile())) << problems[0].toStdString();
+    EXPECT_FALSE(core.Timer().Enabled());
+    EXPECT_EQ(applied_.size(), 1);
+}
+
 // A failing timed change reaches tickFailed; the timer goes on.
 TEST_F(CarouselTest, EveryMinutesChangesOnTheRealClockAndReportsFailures) {
     Picture("a.jpg");

@@ -37,6 +37,19 @@ TEST_F(RealDesktop, Mate) {
     ShowEveryChange();
 }
 
+// The desktops that read GSettings get a change written in this process, as one write.
+TEST_F(RealDesktop, CinnamonChangeIsOneWriteAndNoProcess) {
+    ASSERT_NO_FATAL_FAILURE(Begin(MakeCinnamonSession()));
+    ASSERT_EQ(session->Start(), "");
+    ExpectOneWriteAndNoProcess({"tiled in purple", &second, Shown::Tiled, kPurple});
+}
+
+TEST_F(RealDesktop, MateChangeIsOneWriteAndNoProcess) {
+    ASSERT_NO_FATAL_FAILURE(Begin(MakeMateSession()));
+    ASSERT_EQ(session->Start(), "");
+    ExpectOneWriteAndNoProcess({"tiled in purple", &second, Shown::Tiled, kPurple});
+}
+
 TEST_F(RealDesktop, Sway) {
     ASSERT_NO_FATAL_FAILURE(Begin(MakeSwaySession()));
     ASSERT_EQ(session->Start(), "");

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -13,6 +14,8 @@
 
 #include "support/XDisplay.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -183,15 +186,33 @@ class Program : public ::testing::Test {
     void StartProgram(const QStringList& arguments = {}) {
         program_.setProcessEnvironment(environment_);
         program_.setProcessChannelMode(channels_);
-        program_.start(bin_ + "motivkarussell", arguments);
+        Launch(program_, arguments);
         ASSERT_TRUE(program_.waitForStarted(10000));
+    }
+
+    // Starts the program file, as the ordinary user "nobody" once AsOrdinaryUser was called.
+    void Launch(QProcess& process, const QStringList& arguments) {
+        if (!ordinaryUser_) return process.start(bin_ + "motivkarussell", arguments);
+        process.start("setpriv", QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                                             "--", bin_ + "motivkarussell"} +
+                                     arguments);
+    }
+
+    // Write bits do not stop root: the program then runs as "nobody", who owns the test's
+    // folders. False when the test cannot switch users.
+    bool AsOrdinaryUser() {
+        if (geteuid() != 0) return true;
+        for (const QString& folder : {root_.path(), bin_, home_, pictures_})
+            if (::chmod(folder.toLocal8Bit().constData(), 0755) != 0) return false;
+        ordinaryUser_ = QProcess::execute("chown", {"-R", "nobody:nogroup", root_.path()}) == 0;
+        return ordinaryUser_;
     }
 
     // Another start of the same program file; returns it once it has been started.
     std::unique_ptr<QProcess> StartAgain(const QStringList& arguments) {
         auto again = std::make_unique<QProcess>();
         again->setProcessEnvironment(environment_);
-        again->start(bin_ + "motivkarussell", arguments);
+        Launch(*again, arguments);
         EXPECT_TRUE(again->waitForStarted(10000));
         return again;
     }
@@ -305,6 +326,7 @@ class Program : public ::testing::Test {
     QProcess program_;
     QProcess trayHost_;
     QProcess watcher_;
+    bool ordinaryUser_ = false;
 };
 
 // Without a display the program says which one it could not open and ends with 1,
@@ -329,6 +351,40 @@ TEST_F(Program, StartWithoutAUsableDisplayNamesItAndEndsWithOne) {
         EXPECT_EQ(start.exitCode(), 1);
         EXPECT_TRUE(start.readAllStandardError().contains(c.named));
     }
+}
+
+// Installs, with the real dpkg into a package database of its own under `admin`, a
+// package that owns the file `owned`.
+bool InstallPackageOwning(const QString& owned, const QString& admin) {
+    const QString tree = admin + "-package";
+    QDir().mkpath(tree + "/DEBIAN");
+    QDir().mkpath(tree + QFileInfo(owned).path());
+    QDir().mkpath(admin + "/info");
+    QDir().mkpath(admin + "/updates");
+    WriteAll(admin + "/status", "");
+    WriteAll(tree + owned, "owned by a package\n");
+    WriteAll(tree + "/DEBIAN/control",
+             "Package: mk-test-owner\nVersion: 1\nArchitecture: all\n"
+             "Maintainer: Test <test@example.org>\nDescription: owns a file\n");
+    return QProcess::execute("dpkg-deb", {"--root-owner-group", "-b", tree, tree + ".deb"}) == 0 &&
+           QProcess::execute("dpkg", {"--admindir=" + admin, "--instdir=/", "--force-not-root",
+                                      "--force-bad-path", "-i", tree + ".deb"}) == 0 &&
+           QFile::exists(owned);
+}
+
+// A folder that holds files of an installed package belongs to that package, even when
+// the program there may write into it: the settings go to the user's folder.
+TEST_F(Program, ProgramInAFolderOfAnInstalledPackageKeepsItsSettingsPerUser) {
+    const QString admin = root_.path() + "/dpkg";
+    ASSERT_TRUE(InstallPackageOwning(bin_ + "owned", admin));
+    environment_.insert("DPKG_ADMINDIR", admin);
+    StartProgram();
+    ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
+    EXPECT_EQ(EndProgram(), 0);
+    EXPECT_EQ(QDir(bin_).entryList(QDir::Files), QStringList({"motivkarussell", "owned"}));
+    const QString perUser =
+        root_.path() + "/XDG_CONFIG_HOME/QX-Werk/motivkarussell/motivkarussell.ini";
+    EXPECT_TRUE(ReadAll(perUser).contains("[hintergrundbildeinstellungen]"));
 }
 
 TEST_F(Program, FirstStartShowsTheWindowWithoutTrayAndKillSavesTheFirstCompleteSave) {
@@ -588,8 +644,8 @@ TEST_F(Program, EveryMinutesChangesAgainAndAgainWhateverTheUserDoesMeanwhile) {
         QPoint button;
         QString title;
         QString closeKey;
-    } dialogs[] = {{{128, 383}, "^Info about Motivkarussell$", "Return"},
-                   {{316, 383}, "^Select Color$", "Escape"}};
+    } dialogs[] = {{{128, 383}, "^Info über Motivkarussell$", "Return"},
+                   {{316, 383}, "^Hintergrundfarbe wählen$", "Escape"}};
     for (const auto& dialog : dialogs) {
         SCOPED_TRACE(dialog.title.toStdString());
         ClickAt(window, dialog.button.x(), dialog.button.y());
@@ -617,6 +673,46 @@ TEST_F(Program, EveryMinutesChangesAgainAndAgainWhateverTheUserDoesMeanwhile) {
 
     EXPECT_EQ(EndProgram(), 0);
     EXPECT_TRUE(ReadAll(SettingsFile()).contains("\r\nMinuten=0.01\r\n"));
+}
+
+// The stored minutes mean the same under every locale the user may run, whichever
+// separator the file holds, and are written back with the locale's own, as always.
+TEST_F(Program, MinutesMeanTheSameUnderEveryLocale) {
+    const struct {
+        const char* locale;
+        QByteArray stored, written;
+    } cases[] = {{"C", "0,02", "0.02"},
+                 {"de_DE.UTF-8", "0.02", "0,02"},
+                 {"en_US.UTF-8", "0,02", "0.02"},
+                 {"fr_FR.UTF-8", "0.02", "0,02"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        environment_.insert("LC_ALL", c.locale);
+        WriteRotation("3", c.stored);  // 1.2 s
+        RootChanges root(1000, 740);
+        StartProgram();
+        ASSERT_TRUE(root.WaitForMore(4));
+        root.ExpectSpacing(1, 1200);
+        EXPECT_EQ(EndProgram(), 0);
+        EXPECT_TRUE(ReadAll(SettingsFile()).contains("\r\nMinuten=" + c.written + "\r\n"));
+    }
+}
+
+// Minutes that are no number leave the timer off as a missing value would, but the user
+// learns of it on standard error and from the desktop's notifications.
+TEST_F(Program, UnreadableMinutesAreReportedAndChangeOnlyAtStart) {
+    StartSessionBusWithMonitor();
+    WriteRotation("3", "zehn");
+    channels_ = QProcess::SeparateChannels;
+    RootChanges root(1000, 740);
+    StartProgram();
+    ASSERT_TRUE(root.WaitForMore(1));
+    EXPECT_FALSE(root.WaitForMore(1, 3s));
+    ASSERT_TRUE(WaitFor([this] { return Monitored().contains("\"zehn\""); }));
+    EXPECT_EQ(EndProgram(), 0);
+    const QString errors = QString::fromLocal8Bit(program_.readAllStandardError());
+    EXPECT_TRUE(errors.contains("\"zehn\"")) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(SettingsFile())) << errors.toStdString();
 }
 
 TEST_F(Program, ChangeAtStartThenEndChangesOnceWhateverTheMinutesSay) {
@@ -752,8 +848,8 @@ TEST_F(Program, SignalsEndTheProgramWhileAModalBoxIsOpen) {
         QString title;
         int status;
     } cases[] = {{SIGTERM, {}, box, ExitFailure},  // the list file could not be saved
-                 {SIGINT, {128, 383}, "^Info about Motivkarussell$", ExitSuccess},
-                 {SIGHUP, {316, 383}, "^Select Color$", ExitSuccess}};
+                 {SIGINT, {128, 383}, "^Info über Motivkarussell$", ExitSuccess},
+                 {SIGHUP, {316, 383}, "^Hintergrundfarbe wählen$", ExitSuccess}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title.toStdString() + " " + std::to_string(c.signal));
         QFile::remove(SettingsFile());
@@ -815,6 +911,60 @@ TEST_F(Program, QuitWhoseSaveFailsIsReportedAndASignalThenEndsTheProgram) {
     EXPECT_TRUE(lastError.contains("Wallpaper.list")) << programErrors.toStdString();
     EXPECT_TRUE(WaitFor([&] { return Monitored().contains("string \"" + lastError.left(40)); }))
         << lastError.toStdString();
+}
+
+// A file the user made read-only, or a read-only program folder, is never written: the
+// command whose save fails says so, the program stays with its box until a signal ends
+// it, and every protected file keeps its bytes, inode and mode.
+TEST_F(Program, ReadOnlyFilesAndFoldersAreLeftAloneAndTheSaveFailsHonestly) {
+    enum Protected { Settings, List, Bitmap, Folder };
+    const struct {
+        const char* what;
+        Protected kind;
+        QString command;
+        int endStatus;  // on SIGTERM afterwards: the save on the way out fails again or not
+    } cases[] = {{"settings file 0444", Settings, "-quit", ExitFailure},
+                 {"list file 0444", List, "-quit", ExitFailure},
+                 {"bitmap 0444", Bitmap, "-next", 0},
+                 {"program folder 0555", Folder, "-quit", ExitFailure}};
+    channels_ = QProcess::SeparateChannels;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PngPicture(pictures_ + "red.png", QColor(255, 0, 0));
+        PngPicture(pictures_ + "blue.png", QColor(0, 0, 255));
+        WriteSettings("Optionen=0\r\nverzeichnis=" + pictures_.toUtf8() + "\r\n");
+        if (c.kind == List) WriteAll(ListFile(), "/nowhere/old.png\r\n");
+        ASSERT_TRUE(AsOrdinaryUser()) << "cannot run the program as an ordinary user";
+        StartProgram();
+        ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
+        if (c.kind == Bitmap) {
+            EXPECT_EQ(RunAgain({"-next"}), 0);  // makes the bitmap
+        }
+
+        const QString kept = c.kind == Settings ? SettingsFile()
+                             : c.kind == List   ? ListFile()
+                             : c.kind == Bitmap ? bin_ + "Wallpaper.bmp"
+                                                : bin_;
+        const QByteArray path = kept.toLocal8Bit();
+        ASSERT_EQ(::chmod(path.constData(), c.kind == Folder ? 0555 : 0444), 0);
+        const QByteArray bytes = c.kind == Folder ? QByteArray() : ReadAll(kept);
+        const QStringList entries = QDir(bin_).entryList(QDir::Files | QDir::Hidden);
+        struct stat before {};
+        ASSERT_EQ(::stat(path.constData(), &before), 0);
+
+        QString errors;
+        EXPECT_EQ(RunAgain({c.command}, &errors), ExitFailed) << errors.toStdString();
+        EXPECT_TRUE(WaitFor([] { return WindowVisible("^Motivkarussell$"); }));
+        EXPECT_EQ(EndProgramPromptly(SIGTERM), c.endStatus);
+
+        struct stat after {};
+        ASSERT_EQ(::stat(path.constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(ReadAll(kept), bytes);
+        EXPECT_EQ(QDir(bin_).entryList(QDir::Files | QDir::Hidden), entries);
+        ::chmod(path.constData(), c.kind == Folder ? 0755 : 0644);
+    }
 }
 
 // A command from another start that fails in the running copy, or that the running copy

@@ -111,7 +111,8 @@ TEST_F(DebianPackage, ControlFieldsComeFromTheProjectAndTheProgramsLibraries) {
     EXPECT_EQ(fields["Package"], "motivkarussell");
     EXPECT_EQ(fields["Version"], MK_PROJECT_VERSION);
     EXPECT_EQ(fields["Architecture"], Architecture());
-    EXPECT_EQ(fields["Recommends"], "qt6-wayland, xdg-utils");
+    EXPECT_EQ(fields["Recommends"],
+              "qt6-wayland, xdg-utils, qt6-translations-l10n, qt6-image-formats-plugins");
     EXPECT_EQ(fields["Section"], "x11");
     EXPECT_EQ(fields["Maintainer"], "QX-Werk <info@qx-werk.de>");
     EXPECT_TRUE(fields["Homepage"].startsWith("https://")) << fields["Homepage"].toStdString();
@@ -138,7 +139,9 @@ TEST_F(DebianPackage, FilesAreTheProgramMenuEntryIconsMetadataManualAndCopyright
         "./usr/share/doc/motivkarussell/changelog.gz",
         "./usr/share/doc/motivkarussell/copyright",
         "./usr/share/icons/hicolor/scalable/apps/motivkarussell.svg",
+        "./usr/share/lintian/overrides/motivkarussell",
         "./usr/share/man/man1/motivkarussell.1.gz",
+        "./usr/share/man/de/man1/motivkarussell.1.gz",
         "./usr/share/metainfo/" MK_APPSTREAM_ID ".metainfo.xml",
     };
     for (const QString& size : IconSizes())
@@ -192,24 +195,38 @@ TEST_F(DebianPackage, MenuEntryValidatesAndShowsTheWindowWithTheInstalledIcon) {
                               EntryValue(entry, "Icon") + ".svg"));
 }
 
-TEST_F(DebianPackage, ManualPageRendersWithoutWarningsAndNamesEveryArgument) {
-    const QString page = Unpack() + "/usr/share/man/man1/motivkarussell.1.gz";
+// The English page and the shorter German one, which man shows under a German locale.
+TEST_F(DebianPackage, ManualPagesRenderWithoutWarningsAndNameEveryArgument) {
+    const QString root = Unpack();
+    const struct {
+        QString page;
+        QStringList words;
+    } pages[] = {
+        {"/usr/share/man/man1/motivkarussell.1.gz",
+         {"MOTIVKARUSSELL_DESKTOP", "motivkarussell.ini", "LC_MESSAGES"}},
+        {"/usr/share/man/de/man1/motivkarussell.1.gz", {"BEZEICHNUNG", "LC_MESSAGES"}},
+    };
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("LC_ALL", "C.UTF-8");
     environment.insert("MANROFFSEQ", "");
     environment.insert("MANWIDTH", "80");
-    // As Debian's checks call it: every groff warning goes to the error output.
-    const Result check =
-        RunTool("man", {"--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", page}, environment);
-    EXPECT_EQ(check.exitCode, 0);
-    EXPECT_EQ(check.err, "");
+    for (const auto& [page, words] : pages) {
+        SCOPED_TRACE(page.toStdString());
+        // As Debian's checks call it: every groff warning goes to the error output.
+        const Result check = RunTool(
+            "man", {"--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", root + page}, environment);
+        EXPECT_EQ(check.exitCode, 0);
+        EXPECT_EQ(check.err, "");
 
-    environment.insert("MANPAGER", "cat");
-    const Result text = RunTool("man", {"-E", "ascii", "-l", page}, environment);
-    ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
-    for (const char* word : {"-next", "-show", "-quit", "-reg", "-auto", "--help", "--version",
-                             "MOTIVKARUSSELL_DESKTOP", "motivkarussell.ini", MK_PROJECT_VERSION})
-        EXPECT_TRUE(text.out.contains(word)) << word;
+        QProcessEnvironment reading = environment;
+        reading.insert("MANPAGER", "cat");
+        const Result text = RunTool("man", {"-E", "ascii", "-l", root + page}, reading);
+        ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
+        for (const QString& word : QStringList{"-next", "-show", "-quit", "-reg", "-auto", "--help",
+                                               "--version", MK_PROJECT_VERSION} +
+                                       words)
+            EXPECT_TRUE(text.out.contains(word)) << word.toStdString();
+    }
 }
 
 TEST_F(DebianPackage, LintianFindsNothingToWarnAbout) {
@@ -255,7 +272,7 @@ TEST_F(DebianPackage, UnpackedProgramStartsTakesCommandsAndWritesAValidAutostart
     EXPECT_EQ(EntryValue(autostart, "Exec"), "\"" + program + "\" -auto");
     const Result validation = RunTool("desktop-file-validate", {autostart});
     EXPECT_EQ(validation.exitCode, 0);
-    EXPECT_FALSE(validation.out.contains("error")) << validation.out.toStdString();
+    EXPECT_EQ(validation.out, "") << "no errors and no warnings";
 
     // The menu entry's command line, the program found where the package put it.
     QStringList menuCommand =

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -6,6 +7,7 @@
 
 #include "DesktopBackendTestSupport.h"
 #include "platform/Screen.h"
+#include "platform/linux/GSettingsTransaction.h"
 
 namespace {
 
@@ -104,6 +106,50 @@ TEST_F(BackendTest, GnomeGetsTheComposedScreen) {
     EXPECT_EQ(handed.pixel(35, 33), qRgb(255, 0, 0));
     EXPECT_EQ(handed.pixel(64, 46), qRgb(255, 255, 255));
     EXPECT_EQ(FolderFiles().size(), 2);
+}
+
+// A refused schema, key or value is named, and the transaction writes none of its values.
+TEST(GSettingsTransaction, RefusedWriteNamesTheCauseAndWritesNothing) {
+    using platform::detail::GSettingsValue;
+    const std::string schema = "org.mate.background";
+    struct Case {
+        const char* what;
+        std::string schema;
+        std::vector<GSettingsValue> values;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"missing schema",
+         "org.example.NoSuchSchema",
+         {{"picture-options", "zoom"}},
+         "„org.example.NoSuchSchema“ ist nicht installiert"},
+        {"missing key",
+         schema,
+         {{"picture-options", "zoom"}, {"no-such-key", "x"}},
+         "keinen Schlüssel „no-such-key“"},
+        {"value outside the enum",
+         schema,
+         {{"picture-options", "zoom"}, {"color-shading-type", "diagonal"}},
+         "„color-shading-type“ in „org.mate.background“ nimmt den Wert „diagonal“ nicht an"},
+    };
+    platform::detail::WriteGSettings(schema, {{"picture-options", "centered"}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            platform::detail::WriteGSettings(c.schema, c.values);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::runtime_error& error) {
+            EXPECT_THAT(error.what(), ::testing::HasSubstr(c.error));
+        }
+        EXPECT_EQ(Get(QString::fromStdString(schema), "picture-options"), "centered");
+    }
+}
+
+// A key only some versions of a schema have is left out; the others are written.
+TEST(GSettingsTransaction, SkipsAKeyTheSchemaLacksWhenAllowed) {
+    platform::detail::WriteGSettings(
+        "org.mate.background", {{"picture-options", "scaled"}, {"picture-uri-dark", "x", true}});
+    EXPECT_EQ(Get("org.mate.background", "picture-options"), "scaled");
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemas, GSettingsDesktopTest, ::testing::ValuesIn(kFlavours),

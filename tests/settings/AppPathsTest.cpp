@@ -11,6 +11,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "platform/PackageFiles.h"
 #include "scan/FileName.h"
 #include "support/QtPrinting.h"
 #include "support/TestFiles.h"
@@ -206,6 +207,40 @@ TEST_F(AppPathsTest, SystemProgramFolderIsNeverTheSettingsHome) {
     EXPECT_EQ(paths.SettingsFolder, Q(PerUser()));
     EXPECT_TRUE(fs::is_empty(installed)) << "the program wrote beside itself";
     fs::remove_all(installed, error);
+}
+
+// dpkg's lists name one path per line; a folder counts when a line names an entry directly
+// inside it.
+TEST_F(AppPathsTest, PackageDatabaseTellsWhichFoldersHoldInstalledFiles) {
+    const fs::path admin = root_ / "dpkg";
+    WriteFile(admin / "info/owner.list", "/.\n/srv\n/srv/app\n/srv/app/tool\n/srv/app/doc/x");
+    WriteFile(admin / "info/owner.md5sums", "0  srv/other/tool\n");
+    SetEnv("DPKG_ADMINDIR", admin);
+    const struct {
+        const char* folder;
+        bool held;
+    } cases[] = {{"/srv/app/", true},    {"/srv/app", true},      {"/srv/app/doc", true},
+                 {"/srv", true},         {"/srv/ap/", false},     {"/srv/app/tool/", false},
+                 {"/srv/other/", false}, {"/srv/app/bin/", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::FolderHoldsPackageFiles(c.folder), c.held) << c.folder;
+
+    SetEnv("DPKG_ADMINDIR", root_ / "no-database");
+    EXPECT_FALSE(platform::FolderHoldsPackageFiles("/srv/app/"));
+}
+
+// Even a writable folder is no settings' home when a package owns files in it.
+TEST_F(AppPathsTest, FolderOfAnInstalledPackageIsNeverTheSettingsHome) {
+    WriteFile(root_ / "dpkg/info/owner.list", "/.\n" + (Prog() / "owned").string() + "\n");
+    SetEnv("DPKG_ADMINDIR", root_ / "dpkg");
+    EXPECT_FALSE(IsPortableProgramFolder(Q(Prog())));
+    const AppPathSet paths = ComputeAppPaths(Exe());
+    EXPECT_EQ(paths.SettingsFolder, Q(PerUser()));
+    EXPECT_TRUE(fs::is_empty(Prog())) << "the program wrote beside itself";
+
+    UnsetEnv("DPKG_ADMINDIR");
+    EXPECT_TRUE(IsPortableProgramFolder(Q(Prog())));  // no package of the real system owns it
+    EXPECT_TRUE(platform::FolderHoldsPackageFiles("/usr/bin/"));
 }
 
 TEST_F(AppPathsTest, TheFourFilesMoveAndReplaceOlderOnes) {

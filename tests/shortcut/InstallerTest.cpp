@@ -71,10 +71,19 @@ TEST_F(InstallerTest, AutostartEntryStartsTheProgramWithItsArgumentsInItsFolder)
     const QMap<QString, QString> entry = ReadEntry(AutostartEntry());
     EXPECT_EQ(entry.value("Type"), "Application");
     EXPECT_EQ(entry.value("Name"), "Motivkarussell");
-    EXPECT_EQ(entry.value("Comment"), "Motivkarussell");
+    // A comment of its own, in both languages, and the program's icon.
+    EXPECT_EQ(entry.value("Comment"),
+              "Changes the desktop wallpaper from a folder of pictures, starting with the session");
+    EXPECT_TRUE(entry.value("Comment[de]").startsWith("Wechselt das Hintergrundbild"));
+    EXPECT_EQ(entry.value("Icon"), "motivkarussell");
     EXPECT_EQ(testsupport::ParseExec(entry.value("Exec")),
               QStringList({"/opt/mk/motivkarussell", "-auto"}));
     EXPECT_EQ(entry.value("Path"), "/opt/mk/");
+    QProcess validate;
+    validate.start("desktop-file-validate", {AutostartEntry()});
+    ASSERT_TRUE(validate.waitForFinished(20000));
+    EXPECT_EQ(validate.exitCode(), 0) << validate.readAllStandardOutput().toStdString();
+    EXPECT_EQ(validate.readAllStandardOutput(), "");
 }
 
 TEST_F(InstallerTest, KindsChooseTheFolderAndKindsWithoutOneWriteNothing) {

@@ -25,3 +25,16 @@ TEST(LongTimeText, LeavesOutTheZoneWhereverTheLocalePutsIt) {
             << c.locale << " " << locale.timeFormat(QLocale::LongFormat).toStdString();
     }
 }
+
+// A duration is the same in every language: no AM or PM, two digits each, past a day too.
+TEST(DurationText, HoursMinutesSecondsWithTwoDigits) {
+    const std::pair<qint64, const char*> cases[] = {
+        {0, "00:00:00"},
+        {4'999, "00:00:04"},
+        {(3 * 3600 + 4 * 60 + 5) * 1000, "03:04:05"},
+        {-1'000, "00:00:00"},
+        {13 * 3600 * 1000, "13:00:00"},
+        {100LL * 3600 * 1000, "100:00:00"},
+    };
+    for (const auto& [ms, expected] : cases) EXPECT_EQ(DurationText(ms), expected) << ms;
+}

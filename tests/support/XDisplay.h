@@ -55,6 +55,13 @@ inline QString StartSessionBus(QProcess& process,
                        errorLog);
 }
 
+// The C locale for everything but the interface, which the tests read in German.
+inline void GermanInterface(QProcessEnvironment& environment) {
+    environment.remove("LC_ALL");
+    environment.insert("LANG", "C.UTF-8");
+    environment.insert("LC_MESSAGES", "de_DE.UTF-8");
+}
+
 // The program's environment: HOME ("<root>/home/") and the XDG folders below root (the
 // runtime folder closed to others, as the session's is), the bare X11 desktop on the
 // display DISPLAY names, and no D-Bus session.
@@ -72,7 +79,7 @@ inline QProcessEnvironment ProgramEnvironment(const QString& root) {
     environment.remove("WAYLAND_DISPLAY");
     environment.insert("MOTIVKARUSSELL_DESKTOP", "x11");
     environment.insert("QT_QPA_PLATFORM", "xcb");
-    environment.insert("LC_ALL", "C.UTF-8");
+    GermanInterface(environment);
     environment.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     return environment;
 }

@@ -454,9 +454,16 @@ TEST_F(WallpaperTest, DecoderFollowsTheExtensionWithoutRegardToCase) {
         QString path;
     };
     const Case cases[] = {
-        {"a.JPG", Picture("a.JPG", plain, "jpeg")},   {"b.Jpe", Picture("b.Jpe", plain, "jpeg")},
-        {"c.jpeg", Picture("c.jpeg", plain, "jpeg")}, {"d.PNG", Picture("d.PNG", plain, "png")},
+        {"a.JPG", Picture("a.JPG", plain, "jpeg")},
+        {"b.Jpe", Picture("b.Jpe", plain, "jpeg")},
+        {"c.jpeg", Picture("c.jpeg", plain, "jpeg")},
+        {"d.PNG", Picture("d.PNG", plain, "png")},
         {"e.GIF", WriteFile("e.GIF", gif)},
+        // Through Qt's image plugins, when the filter names them.
+        {"f.webp", Picture("f.webp", plain, "webp")},
+        {"g.TIFF", Picture("g.TIFF", plain, "tiff")},
+        {"h.tif", Picture("h.tif", plain, "tiff")},
+        {"i.bmp", Picture("i.bmp", plain, "bmp")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -476,6 +483,15 @@ TEST_F(WallpaperTest, DecoderFollowsTheExtensionWithoutRegardToCase) {
             EXPECT_NEAR(pixel.blue(), 90, 4);
         }
     }
+}
+
+// The plugins' pictures keep the transparency rule: the background colour shows through.
+TEST_F(WallpaperTest, TransparentWebpShowsTheBackgroundColour) {
+    QImage clear(8, 6, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    ApplyWallpaper(Picture("clear.webp", clear, "webp"), kBackground, AlignCentre, FillDesktop);
+    ASSERT_EQ(desktop.shown.size(), clear.size());
+    EXPECT_EQ(desktop.shown.pixel(4, 3), ColourToQColor(kBackground).rgb());
 }
 
 TEST_F(WallpaperTest, EmptyFileNameChangesNothing) {
@@ -508,9 +524,10 @@ TEST_P(UnreadablePictureTest, LeavesEverythingAsItWas) {
         png[png.size() - 1] = char(png[png.size() - 1] ^ 1);
         path = WriteFile("damaged.png", png);
     }
-    if (kind == "bitmapExtension") path = Picture("picture.bmp", CoordinatePicture(4, 4), "bmp");
+    if (kind == "unlistedExtension") path = Picture("picture.xpm", CoordinatePicture(4, 4), "xpm");
     if (kind == "noExtension") path = Picture("picture", CoordinatePicture(4, 4), "png");
     if (kind == "tooLarge") path = WriteFile("huge.jpg", JpegClaiming(60000, 60000));
+    if (kind == "tooLargeTiff") path = WriteFile("huge.tif", TiffClaiming(60000, 60000));
     ASSERT_FALSE(path.isEmpty());
 
     try {
@@ -525,8 +542,9 @@ TEST_P(UnreadablePictureTest, LeavesEverythingAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(Pictures, UnreadablePictureTest,
                          ::testing::Values("missing", "garbage", "pngNamedJpeg", "pngNamedGif",
-                                           "truncatedPng", "pngDamagedAfterRows", "bitmapExtension",
-                                           "noExtension", "tooLarge"),
+                                           "truncatedPng", "pngDamagedAfterRows",
+                                           "unlistedExtension", "noExtension", "tooLarge",
+                                           "tooLargeTiff"),
                          [](const auto& info) { return std::string(info.param); });
 
 TEST_F(WallpaperTest, EnvironmentCannotLiftTheAllocationLimit) {

@@ -34,8 +34,19 @@ QImage Busy(int width, int height, QImage::Format format) {
     return bitmap;
 }
 
+// Runs of equal rows, each run's last row differing from the next run only in its last
+// pixel.
+QImage RepeatedRows(int width, int height, int run) {
+    QImage bitmap(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) bitmap.setPixel(x, y, qRgb(x % 256, 7, 9));
+        bitmap.setPixel(width - 1, y, qRgb(0, y / run % 256, 0));
+    }
+    return bitmap;
+}
+
 // The same bytes as Qt's writer: every row padding, several blocks of rows, the alpha
-// channel left out, the resolution carried over.
+// channel left out, the resolution carried over, rows repeated within and across blocks.
 TEST(BitmapFile, SameBytesAsQtsWriter) {
     QImage withResolution = Busy(7, 5, QImage::Format_RGB32);
     withResolution.setDotsPerMeterX(2835);
@@ -52,6 +63,9 @@ TEST(BitmapFile, SameBytesAsQtsWriter) {
         {"row wider than a block", Busy(100000, 2, QImage::Format_RGB32)},
         {"alpha", Busy(33, 17, QImage::Format_ARGB32)},
         {"resolution", withResolution},
+        {"repeated rows across blocks", RepeatedRows(1921, 400, 23)},
+        {"repeated rows wider than a block", RepeatedRows(100000, 5, 2)},
+        {"every row the same", RepeatedRows(5, 9, 9)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

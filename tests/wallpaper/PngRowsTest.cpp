@@ -572,9 +572,17 @@ const Damage kDamages[] = {
      }},
 };
 
-// Each damage is refused with libpng's words, prefixed as the program's errors are, once
-// the rows and the rest of the file are read.
-TEST_F(PngRowsTest, DamagedFilesFailWithLibpngsError) {
+// The last warning logged, where the decoder's report goes.
+QString lastWarning;
+
+void KeepWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtWarningMsg) lastWarning = message;
+}
+
+// Each damage is refused, once the rows and the rest of the file are read, with the
+// error of a damaged PNG, and libpng's own words in the log.
+TEST_F(PngRowsTest, DamagedFilesFailWithLibpngsReport) {
+    const QtMessageHandler previous = qInstallMessageHandler(KeepWarning);
     for (const Damage& damage : kDamages) {
         SCOPED_TRACE(damage.name);
         const QByteArray png = damage.damaged(WritePng(damage.kind));
@@ -587,11 +595,14 @@ TEST_F(PngRowsTest, DamagedFilesFailWithLibpngsError) {
             rows.ReadToEnd();
             ADD_FAILURE() << "no error; libpng says " << expected;
         } catch (const std::runtime_error& error) {
-            EXPECT_EQ(error.what(), QString("Die Bilddatei \"%1\" konnte nicht gelesen werden: %2")
-                                        .arg(path, QString::fromStdString(expected))
+            EXPECT_EQ(error.what(), QString("Die Bilddatei \"%1\" konnte nicht gelesen werden: "
+                                            "der Inhalt ist beschädigt oder kein PNG-Bild.")
+                                        .arg(path)
                                         .toStdString());
+            EXPECT_EQ(lastWarning.toStdString(), path.toStdString() + ": " + expected);
         }
     }
+    qInstallMessageHandler(previous);
 }
 
 // Damage that libpng passes over (an ancillary chunk's CRC, tRNS in the wrong place) does

@@ -71,6 +71,27 @@ inline QPoint SourceOf(QRgb pixel) {
 
 // A JPEG of 8 × 8 pixels whose header claims `width` × `height`; a progressive one has
 // several scans.
+// An uncompressed grey TIFF header that claims width × height pixels and holds none.
+inline QByteArray TiffClaiming(quint32 width, quint32 height) {
+    QByteArray bytes("II*\0", 4);
+    const auto add = [&bytes](quint32 value, int size) {
+        for (int i = 0; i < size; ++i) bytes.append(char((value >> (8 * i)) & 0xFF));
+    };
+    add(8, 4);  // the directory follows the header
+    const quint16 entries[][2] = {{256, 4}, {257, 4}, {258, 3}, {259, 3}, {262, 3},
+                                  {273, 4}, {277, 3}, {278, 4}, {279, 4}};
+    const quint32 values[] = {width, height, 8, 1, 1, 200, 1, height, width * height};
+    add(std::size(entries), 2);
+    for (size_t i = 0; i < std::size(entries); ++i) {
+        add(entries[i][0], 2);
+        add(entries[i][1], 2);
+        add(1, 4);
+        add(values[i], 4);
+    }
+    add(0, 4);
+    return bytes;
+}
+
 inline QByteArray JpegClaiming(int width, int height, bool progressive = false) {
     QImage tiny(8, 8, QImage::Format_RGB32);
     tiny.fill(Qt::gray);

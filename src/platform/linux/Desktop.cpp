@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QImage>
@@ -68,8 +69,10 @@ fs::path FreshCopy(const fs::path& bitmapFile, const QImage* content) {
     while (fs::exists(fs::symlink_status(copy, error))) copy = CopyName(bitmapFile, ++stamp);
     if (!PlaceCopy(bitmapFile, copy, content)) {
         fs::remove(copy, error);  // a half-written picture
-        throw std::runtime_error("Die Datei \"" + PathText(copy).toStdString() +
-                                 "\" konnte nicht angelegt werden.");
+        throw std::runtime_error(
+            QCoreApplication::translate("Desktop", "Die Datei \"%1\" konnte nicht angelegt werden.")
+                .arg(PathText(copy))
+                .toStdString());
     }
     return copy;
 }
@@ -144,9 +147,11 @@ QString RunTool(const QString& program, const QStringList& arguments) {
     const QString errors = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
     if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         const QString reason = !errors.isEmpty() ? errors : process.errorString();
-        throw std::runtime_error(QString("Das Hintergrundbild konnte nicht gesetzt werden (%1): %2")
-                                     .arg(program, reason)
-                                     .toStdString());
+        throw std::runtime_error(
+            QCoreApplication::translate("Desktop",
+                                        "Das Hintergrundbild konnte nicht gesetzt werden (%1): %2")
+                .arg(program, reason)
+                .toStdString());
     }
     return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
@@ -206,8 +211,10 @@ std::string ChooseDesktopName(const DesktopEnvironment& environment) {
             QString::fromStdString(environment.overrideName).toLower().toStdString();
         if (Factories().count(name)) return name;
         throw std::runtime_error(
-            QString("MOTIVKARUSSELL_DESKTOP=\"%1\" nennt keine bekannte Arbeitsoberfläche "
-                    "(x11, gnome, cinnamon, mate, kde, xfce, sway).")
+            QCoreApplication::translate("Desktop",
+                                        "MOTIVKARUSSELL_DESKTOP=\"%1\" nennt keine bekannte "
+                                        "Arbeitsoberfläche (x11, gnome, cinnamon, mate, kde, "
+                                        "xfce, sway).")
                 .arg(QString::fromStdString(environment.overrideName))
                 .toStdString());
     }
@@ -220,15 +227,21 @@ std::string ChooseDesktopName(const DesktopEnvironment& environment) {
     if (!environment.swaySocket.empty()) return "sway";
     if (!environment.display.empty()) return "x11";
     throw std::runtime_error(
-        "Keine unterstützte Arbeitsoberfläche gefunden: das Hintergrundbild kann nicht gesetzt "
-        "werden (XDG_CURRENT_DESKTOP und DISPLAY sind leer oder unbekannt; "
-        "MOTIVKARUSSELL_DESKTOP wählt eine Oberfläche aus).");
+        QCoreApplication::translate(
+            "Desktop",
+            "Keine unterstützte Arbeitsoberfläche gefunden: das Hintergrundbild kann nicht "
+            "gesetzt werden (XDG_CURRENT_DESKTOP und DISPLAY sind leer oder unbekannt; "
+            "MOTIVKARUSSELL_DESKTOP wählt eine Oberfläche aus).")
+            .toStdString());
 }
 
 std::unique_ptr<Desktop> CreateDesktop(const std::string& name) {
     const auto found = Factories().find(name);
     if (found == Factories().end()) {
-        throw std::runtime_error("Unbekannte Arbeitsoberfläche \"" + name + "\".");
+        throw std::runtime_error(
+            QCoreApplication::translate("Desktop", "Unbekannte Arbeitsoberfläche \"%1\".")
+                .arg(QString::fromStdString(name))
+                .toStdString());
     }
     return found->second();
 }

@@ -3,17 +3,20 @@
 #include <QFile>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "platform/Screen.h"
 #include "platform/linux/DesktopBackends.h"
+#include "platform/linux/GSettingsTransaction.h"
 
 namespace platform::detail {
 namespace {
 
 // One GSettings schema family: where the picture goes and how the placement is named.
 struct GSettingsFlavour {
-    QString schema;
-    QStringList pictureKeys;  // written in order; a key the installed schema lacks is skipped
+    std::string schema;
+    std::vector<std::string> pictureKeys;  // a key the installed schema lacks is skipped
     bool pictureAsUri;
     // GNOME 43 paints the rows a centred picture leaves bare black, whatever its colour
     // says: it gets the primary screen as composed here, shown at its own size.
@@ -26,8 +29,6 @@ class GSettingsDesktop : public BufferedDesktop {
 
   protected:
     void Show(const std::filesystem::path& bitmapFile, Placement placement) override {
-        const QStringList keys =
-            RunTool("gsettings", {"list-keys", flavour_.schema}).split('\n', Qt::SkipEmptyParts);
         const std::optional<QImage> screen =
             flavour_.composesScreen ? ComposedScreen(bitmapFile, placement) : std::nullopt;
         const QString options =
@@ -36,14 +37,14 @@ class GSettingsDesktop : public BufferedDesktop {
             bitmapFile,
             [&](const std::filesystem::path& copy) {
                 const QString picture = flavour_.pictureAsUri ? FileUrl(copy) : PathText(copy);
-                Set("picture-options", options);
+                std::vector<GSettingsValue> values = {{"picture-options", options.toStdString()}};
                 if (BackgroundColour()) {
-                    Set("color-shading-type", "solid");
-                    Set("primary-color", BackgroundColour()->name());
+                    values.push_back({"color-shading-type", "solid"});
+                    values.push_back({"primary-color", BackgroundColour()->name().toStdString()});
                 }
-                for (const QString& key : flavour_.pictureKeys) {
-                    if (keys.contains(key)) Set(key, picture);
-                }
+                for (const std::string& key : flavour_.pictureKeys)
+                    values.push_back({key, picture.toStdString(), true});
+                WriteGSettings(flavour_.schema, values);
             },
             screen ? &*screen : nullptr);
     }
@@ -62,11 +63,6 @@ class GSettingsDesktop : public BufferedDesktop {
         }
         const QRect screen(0, 0, size.width, size.height);
         return ComposeScreen(bitmap, screen.size(), {screen}, placement, BareColour());
-    }
-
-    // Every value here is a string, handed as the GVariant literal gsettings parses.
-    void Set(const QString& key, const QString& value) {
-        RunTool("gsettings", {"set", flavour_.schema, key, BackslashQuoted(value, u'\'')});
     }
 
     GSettingsFlavour flavour_;

@@ -2,9 +2,11 @@
 #include <QImage>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
+#include "platform/Screen.h"
 #include "platform/linux/DesktopBackends.h"
 #include "platform/linux/X11Monitors.h"
 
@@ -76,14 +78,13 @@ std::vector<QRect> MonitorAreas(Display* display) {
     return areas;
 }
 
-void ShowOnRootWindow(const QImage& bitmap, Placement placement, const QColor& bare,
-                      const std::function<void()>& waitForFile) {
-    // Like the classic root-window setters, this connection's resources outlive it,
-    // so the picture stays after the program ends; the setter of the next change
-    // frees them (the pixmap named by both properties, as they agree on it).
-    // Errors while the previous pixmap's owner is killed (it may be gone already) are
-    // harmless; the connection ignores them.
-    const X11Connection connection;
+// Like the classic root-window setters, the connection's resources outlive it, so the
+// picture stays after the program ends; the setter of the next change frees them (the
+// pixmap named by both properties, as they agree on it). Errors while the previous
+// pixmap's owner is killed (it may be gone already) are harmless; the connection ignores
+// them.
+void ShowOnRootWindow(const X11Connection& connection, const QImage& bitmap, Placement placement,
+                      const QColor& bare, const std::function<void()>& waitForFile) {
     Display* display = connection.get();
     if (!display) Fail("die X-Anzeige lässt sich nicht öffnen (DISPLAY).");
     const int screen = DefaultScreen(display);
@@ -96,8 +97,10 @@ void ShowOnRootWindow(const QImage& bitmap, Placement placement, const QColor& b
     waitForFile();
     XSetCloseDownMode(display, RetainPermanent);
 
-    const Atom rootPixmapAtom = XInternAtom(display, "_XROOTPMAP_ID", False);
-    const Atom setrootAtom = XInternAtom(display, "ESETROOT_PMAP_ID", False);
+    char* names[] = {const_cast<char*>("_XROOTPMAP_ID"), const_cast<char*>("ESETROOT_PMAP_ID")};
+    Atom atoms[2] = {None, None};
+    XInternAtoms(display, names, 2, False, atoms);  // one round trip for both
+    const auto [rootPixmapAtom, setrootAtom] = atoms;
     const Pixmap previous = PixmapProperty(display, root, rootPixmapAtom);
     const bool previousIsRetained =
         previous != None && previous == PixmapProperty(display, root, setrootAtom);
@@ -112,13 +115,22 @@ void ShowOnRootWindow(const QImage& bitmap, Placement placement, const QColor& b
     XSync(display, False);
 }
 
+// Each change has a connection of its own, as the next change frees its resources by
+// ending it; the screen's size is asked over the one that shows the change.
 class X11Desktop : public BufferedDesktop {
   public:
+    ScreenSize ScreenSizeForChange() override {
+        change_ = std::make_unique<X11Connection>();
+        const ScreenArea area = PrimaryScreenArea(change_->get());
+        return {area.width, area.height};
+    }
+
     void ShowRenderedWallpaper(const std::filesystem::path&, const BitmapPixels& pixels,
                                const std::function<void()>& waitForFile) override {
         const QImage bitmap(reinterpret_cast<const uchar*>(pixels.rows), pixels.width,
                             pixels.height, qsizetype(pixels.bytesPerLine), QImage::Format_RGB32);
-        ShowOnRootWindow(bitmap, CurrentPlacement(), BareColour(), waitForFile);
+        ShowOnRootWindow(*ChangeConnection(), bitmap, CurrentPlacement(), BareColour(),
+                         waitForFile);
     }
 
   protected:
@@ -126,8 +138,17 @@ class X11Desktop : public BufferedDesktop {
         const QImage bitmap = ReadBitmapFile(bitmapFile);
         if (bitmap.isNull())
             Fail(QString("\"%1\" lässt sich nicht lesen.").arg(PathText(bitmapFile)));
-        ShowOnRootWindow(bitmap, placement, BareColour(), [] {});
+        ShowOnRootWindow(*ChangeConnection(), bitmap, placement, BareColour(), [] {});
     }
+
+  private:
+    // The connection the screen's size was asked over, else a new one; either way this
+    // change's only.
+    std::unique_ptr<X11Connection> ChangeConnection() {
+        return change_ ? std::move(change_) : std::make_unique<X11Connection>();
+    }
+
+    std::unique_ptr<X11Connection> change_;  // from ScreenSizeForChange until the show
 };
 
 }  // namespace

@@ -54,12 +54,14 @@ std::optional<ScreenArea> SwayPrimaryArea() {
     }
 }
 
-// Through Xwayland a Wayland session's X display would report scaled sizes.
-std::optional<ScreenArea> X11PrimaryArea() {
+// Through Xwayland a Wayland session's X display would report scaled sizes. On `open`
+// when given, else on a connection of its own.
+std::optional<ScreenArea> X11PrimaryArea(_XDisplay* open) {
     if (!IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY")) return std::nullopt;
-    const detail::X11Connection connection;
-    if (!connection.get()) return std::nullopt;
-    const QRect area = detail::X11Monitors(connection.get()).front().area;
+    std::optional<detail::X11Connection> own;
+    if (!open) open = own.emplace().get();
+    if (!open) return std::nullopt;
+    const QRect area = detail::X11Monitors(open).front().area;
     return ScreenArea{area.left(), area.top(), area.width(), area.height()};
 }
 
@@ -75,12 +77,15 @@ std::optional<ScreenArea> QtPrimaryArea() {
 
 }  // namespace
 
-ScreenArea PrimaryScreenArea() {
+ScreenArea detail::PrimaryScreenArea(_XDisplay* open) {
     if (overriddenArea) return *overriddenArea;
-    for (const auto source : {SwayPrimaryArea, X11PrimaryArea, QtPrimaryArea}) {
-        if (const std::optional<ScreenArea> area = source()) return *area;
-    }
-    return {};
+    if (const std::optional<ScreenArea> area = SwayPrimaryArea()) return *area;
+    if (const std::optional<ScreenArea> area = X11PrimaryArea(open)) return *area;
+    return QtPrimaryArea().value_or(ScreenArea{});
+}
+
+ScreenArea PrimaryScreenArea() {
+    return detail::PrimaryScreenArea(nullptr);
 }
 
 ScreenSize PrimaryScreenSize() {

@@ -4,6 +4,8 @@
 #include <QRect>
 #include <vector>
 
+#include "platform/Screen.h"
+
 // Xlib's Display, without Xlib's macros in every file that includes this one.
 struct _XDisplay;
 
@@ -33,5 +35,9 @@ struct X11Monitor {
 // the server has them, else the CRTCs that show something, else the whole screen. The
 // primary one comes first (the first one counts as primary when none is marked).
 std::vector<X11Monitor> X11Monitors(_XDisplay* display);
+
+// PrimaryScreenArea, with an X display asked over `open` (when not null) rather than over
+// a connection of its own.
+ScreenArea PrimaryScreenArea(_XDisplay* open);
 
 }  // namespace platform::detail

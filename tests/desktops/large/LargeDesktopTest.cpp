@@ -18,4 +18,10 @@ TEST_F(RealDesktop, Gnome) {
     ShowEveryChange();
 }
 
+TEST_F(RealDesktop, GnomeChangeIsOneWriteAndNoProcess) {
+    ASSERT_NO_FATAL_FAILURE(Begin(MakeGnomeSession()));
+    ASSERT_EQ(session->Start(), "");
+    ExpectOneWriteAndNoProcess({"centred in purple", &second, Shown::Centred, kPurple});
+}
+
 }  // namespace

@@ -47,19 +47,20 @@ class DesktopSession {
     // A file the test made becomes the session's user's.
     void GiveToUser(const QString& path) const;
 
+    // Starts a long-running part of the session, its output kept in a log beside it.
+    // `part` names it (and its log) where one program runs twice.
+    void Launch(const QString& program, const QStringList& arguments, QString part = {});
+    // Where a part's output is kept.
+    QString LogFile(const QString& part) const;
+
   protected:
     // Sway refuses root: a root test runs it, and everything in it, as nobody.
     explicit DesktopSession(bool refusesRoot);
 
     QStringList AsUser(const QStringList& command) const;
-    // Starts a long-running part of the session, its output kept in a log beside it.
-    // `part` names it (and its log) where one program runs twice.
-    void Launch(const QString& program, const QStringList& arguments, QString part = {});
     // A part of the session not yet started, for a helper that starts it itself (not as
     // the session's user).
     QProcess& NewPart(const QString& part);
-    // Where a part's output is kept.
-    QString LogFile(const QString& part) const;
     // The end of a part's log, for error texts.
     QString LogTail(const QString& part) const;
     QByteArray Capture(const QString& program, const QStringList& arguments);

@@ -115,6 +115,46 @@ QString StoredColour(QRgb colour) {
     return QString::number(qRed(colour) | qGreen(colour) << 8 | qBlue(colour) << 16);
 }
 
+QStringList ApplyArguments(const Change& change) {
+    const int stretch = change.shown == Shown::Stretched ? FillDesktop : NotStretched;
+    const int alignment = change.shown == Shown::Tiled ? AlignTile : AlignCentre;
+    return {change.picture->file, QString::number(stretch), QString::number(alignment),
+            StoredColour(change.colour)};
+}
+
+struct ProcessCount {
+    bool traced = false;  // the record starts with apply-once and shows its threads
+    int processes = 0;
+};
+
+// What strace -f -e trace=process recorded: the processes created (by fork, vfork, or a
+// clone that makes no thread), which includes every program started.
+ProcessCount StartedProcesses(const QString& record) {
+    const QStringList lines = record.split('\n', Qt::SkipEmptyParts);
+    if (lines.isEmpty() || !lines.first().contains("execve(") ||
+        !lines.first().contains("apply-once") || !lines.first().endsWith("= 0")) {
+        return {};
+    }
+    ProcessCount count;
+    for (const QString& line : lines.mid(1)) {
+        const QString call = line.mid(line.indexOf(' ')).trimmed();
+        const bool creates = call.startsWith("fork(") || call.startsWith("vfork(") ||
+                             call.startsWith("clone(") || call.startsWith("clone3(");
+        if (!creates) continue;
+        if (call.contains("CLONE_THREAD"))
+            count.traced = true;
+        else
+            ++count.processes;
+    }
+    return count;
+}
+
+// A part's log or another file of the session, whole.
+QString FileText(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
 }  // namespace
 
 RealDesktop::RealDesktop()
@@ -137,15 +177,38 @@ void RealDesktop::Begin(std::unique_ptr<DesktopSession> started) {
 }
 
 void RealDesktop::Apply(const Change& change) {
-    const int stretch = change.shown == Shown::Stretched ? FillDesktop : NotStretched;
-    const int alignment = change.shown == Shown::Tiled ? AlignTile : AlignCentre;
     QString errors;
-    ASSERT_EQ(session->Run(bin + "/apply-once",
-                           {change.picture->file, QString::number(stretch),
-                            QString::number(alignment), StoredColour(change.colour)},
+    ASSERT_EQ(session->Run(bin + "/apply-once", ApplyArguments(change), &errors), 0)
+        << errors.toStdString();
+}
+
+void RealDesktop::ExpectOneWriteAndNoProcess(const Change& change) {
+    SCOPED_TRACE(change.what);
+    const QString writes = "dconf-writes";
+    session->Launch("dbus-monitor",
+                    {"--session", "type=method_call,interface=ca.desrt.dconf.Writer"}, writes);
+    // The monitor is ready once the bus has made it one (it then loses its name).
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return FileText(session->LogFile(writes)).contains("member=NameLost"); }, 10s));
+
+    const QString record = session->Folder("trace") + "/apply-once.strace";
+    QString errors;
+    ASSERT_EQ(session->Run("strace",
+                           QStringList{"-f", "-qq", "-e", "trace=process", "-o", record,
+                                       bin + "/apply-once"} +
+                               ApplyArguments(change),
                            &errors),
               0)
         << errors.toStdString();
+    const ProcessCount started = StartedProcesses(FileText(record));
+    ASSERT_TRUE(started.traced) << "strace did not follow apply-once:\n"
+                                << FileText(record).toStdString();
+    EXPECT_EQ(started.processes, 0) << FileText(record).toStdString();
+
+    const auto changes = [&] { return FileText(session->LogFile(writes)).count("member=Change"); };
+    EXPECT_TRUE(testsupport::WaitFor([&] { return changes() > 0; }, 10s));
+    ExpectShown(change);
+    EXPECT_EQ(changes(), 1);
 }
 
 void RealDesktop::ExpectShown(const Change& change) {

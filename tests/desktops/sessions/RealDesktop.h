@@ -40,6 +40,9 @@ class RealDesktop : public ::testing::Test {
     void ApplyAndExpect(const Change& change);
     // Every placement, a second picture under the same bitmap name, then the colour alone.
     void ShowEveryChange();
+    // A change on a desktop that reads GSettings: apply-once, followed by strace with
+    // everything it starts, starts no process; dconf gets one write; the screen shows it.
+    void ExpectOneWriteAndNoProcess(const Change& change);
 
     static constexpr QRgb kTeal = 0xff008080;
     static constexpr QRgb kPurple = 0xff800080;

@@ -111,6 +111,7 @@ class InstanceProcessTest : public ::testing::Test {
         environment_.insert("TMPDIR", root_.filePath("tmp"));
         QDir().mkpath(root_.filePath("tmp"));
         environment_.insert("MOTIVKARUSSELL_DESKTOP", "x11");
+        testsupport::GermanInterface(environment_);
         environment_.insert("MK_TESTAPP_LOG", root_.filePath("log"));
         channelFolder_ = root_.filePath("run");
     }

@@ -1,0 +1,401 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>Carousel</name>
+    <message>
+        <source>Neues Wallpaper...</source>
+        <translation>New wallpaper...</translation>
+    </message>
+    <message>
+        <source>Keine Bilder gefunden in </source>
+        <translation>No pictures found in </translation>
+    </message>
+    <message>
+        <source>Zeit seit letztem Wechsel: %1, letzte Datei: %2</source>
+        <translation>Time since the last change: %1, last file: %2</translation>
+    </message>
+    <message>
+        <source>Der Wert &quot;%1&quot; für die Minuten in %2 ist keine Zahl. Der Wechsel alle xx Minuten bleibt aus, bis im Fenster eine Zahl eingetragen ist.</source>
+        <translation>The value &quot;%1&quot; for the minutes in %2 is not a number. Changing every xx minutes stays off until a number is entered in the window.</translation>
+    </message>
+</context>
+<context>
+    <name>Desktop</name>
+    <message>
+        <source>Die Datei &quot;%1&quot; konnte nicht angelegt werden.</source>
+        <translation>The file &quot;%1&quot; could not be created.</translation>
+    </message>
+    <message>
+        <source>Das Hintergrundbild konnte nicht gesetzt werden (%1): %2</source>
+        <translation>The wallpaper could not be set (%1): %2</translation>
+    </message>
+    <message>
+        <source>MOTIVKARUSSELL_DESKTOP=&quot;%1&quot; nennt keine bekannte Arbeitsoberfläche (x11, gnome, cinnamon, mate, kde, xfce, sway).</source>
+        <translation>MOTIVKARUSSELL_DESKTOP=&quot;%1&quot; names no known desktop (x11, gnome, cinnamon, mate, kde, xfce, sway).</translation>
+    </message>
+    <message>
+        <source>Keine unterstützte Arbeitsoberfläche gefunden: das Hintergrundbild kann nicht gesetzt werden (XDG_CURRENT_DESKTOP und DISPLAY sind leer oder unbekannt; MOTIVKARUSSELL_DESKTOP wählt eine Oberfläche aus).</source>
+        <translation>No supported desktop found: the wallpaper cannot be set (XDG_CURRENT_DESKTOP and DISPLAY are empty or unknown; MOTIVKARUSSELL_DESKTOP chooses a desktop).</translation>
+    </message>
+    <message>
+        <source>Unbekannte Arbeitsoberfläche &quot;%1&quot;.</source>
+        <translation>Unknown desktop &quot;%1&quot;.</translation>
+    </message>
+</context>
+<context>
+    <name>Dialogs</name>
+    <message>
+        <source>Hintergrundfarbe wählen</source>
+        <translation>Choose the background colour</translation>
+    </message>
+    <message>
+        <source>Verzeichnis mit den Bildern wählen</source>
+        <translation>Choose the folder with the pictures</translation>
+    </message>
+</context>
+<context>
+    <name>ErrorNotifications</name>
+    <message>
+        <source>%1
+(und %2 weitere Fehler)</source>
+        <translation>%1
+(more errors held back: %2)</translation>
+    </message>
+</context>
+<context>
+    <name>Failure</name>
+    <message>
+        <source>Unbekannter Fehler</source>
+        <translation>Unknown error</translation>
+    </message>
+</context>
+<context>
+    <name>FolderPathEdit</name>
+    <message>
+        <source>Verzeichnis auswählen</source>
+        <translation>Choose folder</translation>
+    </message>
+</context>
+<context>
+    <name>Installer</name>
+    <message>
+        <source>Eine Verknüpfung im Autostartmenü wurde angelegt.
+Der Motivkarussell startet automatisch beim nächsten Windows Start</source>
+        <translation>An autostart entry was created.
+Motivkarussell will start automatically the next time you log in.</translation>
+    </message>
+</context>
+<context>
+    <name>QFileDialog</name>
+    <message>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TextFile</name>
+    <message>
+        <source>Die Datei &quot;%1&quot; kann nicht gelesen werden. %2</source>
+        <translation>The file &quot;%1&quot; cannot be read. %2</translation>
+    </message>
+    <message>
+        <source>Die Datei &quot;%1&quot; kann nicht geschrieben werden. %2</source>
+        <translation>The file &quot;%1&quot; cannot be written. %2</translation>
+    </message>
+</context>
+<context>
+    <name>Thintergrundbildeinstellungen</name>
+    <message>
+        <source>Einstellungen Motivkarussell</source>
+        <translation>Motivkarussell Settings</translation>
+    </message>
+    <message>
+        <source>Optionen</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>Wallpaper manuell wechseln</source>
+        <translation>Change wallpaper by hand</translation>
+    </message>
+    <message>
+        <source>Beim Start wechseln</source>
+        <translation>Change at start</translation>
+    </message>
+    <message>
+        <source>Start wechseln, dann beenden</source>
+        <translation>Change at start, then quit</translation>
+    </message>
+    <message>
+        <source>Alle xx Minuten wechseln</source>
+        <translation>Change every xx minutes</translation>
+    </message>
+    <message>
+        <source>Optionen|Allgemeines Verhalten des Programmes.</source>
+        <translation>Options|General behaviour of the program.</translation>
+    </message>
+    <message>
+        <source>Anordnung</source>
+        <translation>Alignment</translation>
+    </message>
+    <message>
+        <source>Linksbündig</source>
+        <translation>Left</translation>
+    </message>
+    <message>
+        <source>Rechtsbündig</source>
+        <translation>Right</translation>
+    </message>
+    <message>
+        <source>Zentriert</source>
+        <translation>Centred</translation>
+    </message>
+    <message>
+        <source>Kacheln</source>
+        <translation>Tiled</translation>
+    </message>
+    <message>
+        <source>Anordnung|Ausrichtung des Bildes am Fenster wenn es nicht Fenstergröße hat</source>
+        <translation>Alignment|Where the picture stands on the screen when it does not fill it</translation>
+    </message>
+    <message>
+        <source>Strecken</source>
+        <translation>Stretch</translation>
+    </message>
+    <message>
+        <source>Nicht gestreckt</source>
+        <translation>Not stretched</translation>
+    </message>
+    <message>
+        <source>Seitenverhältnis bewahren</source>
+        <translation>Keep aspect ratio</translation>
+    </message>
+    <message>
+        <source>Desktop ausfüllen</source>
+        <translation>Fill the desktop</translation>
+    </message>
+    <message>
+        <source>Strecken|Verhalten wenn das Bild kleiner oder größer als der Desktop ist</source>
+        <translation>Stretch|What happens when the picture is smaller or larger than the desktop</translation>
+    </message>
+    <message>
+        <source>Verzeichnisliste nutzen</source>
+        <translation>Use folder list</translation>
+    </message>
+    <message>
+        <source>Verzeichnisliste|Verzichtet auf das Scannen des Verzeichnis bei jedem Start. Bei einem Rescan wird eine Bilderliste angelegt die fortan immer genutzt wird.</source>
+        <translation>Folder list|Does not scan the folder at every start. A rescan makes a list of the pictures, which is used from then on.</translation>
+    </message>
+    <message>
+        <source>Verzeichnis in dem die Bilder abgelegt sind</source>
+        <translation>The folder that holds the pictures</translation>
+    </message>
+    <message>
+        <source>Filter|Filteer um Bilder zu suchen. Legt Dateitypen fest.</source>
+        <translation>Filter|Filter to find pictures. Sets the file types.</translation>
+    </message>
+    <message>
+        <source>Wechselzeit|Wechsel alle nn Minuten. Nur relevant wenn bei Optionen  &quot;Alle xxx Minuten wechseln&quot; angegeben ist</source>
+        <translation>Change interval|Changes every nn minutes. Only used when &quot;Change every xx minutes&quot; is chosen under Options</translation>
+    </message>
+    <message>
+        <source>Quet Mode</source>
+        <translation>Quiet mode</translation>
+    </message>
+    <message>
+        <source>Quiet Mode| Gibt beim Bilderwechsel keine Infos in der Taskleiste aus</source>
+        <translation>Quiet mode|Shows no notice in the task bar when the picture changes</translation>
+    </message>
+    <message>
+        <source>Sequentiell</source>
+        <translation>In sequence</translation>
+    </message>
+    <message>
+        <source>Sequentiell|Wenn aktiviert, dann wrrden die Bilder sequentiell angezeigt anstatt zufällig</source>
+        <translation>In sequence|When checked, the pictures are shown one after another instead of at random</translation>
+    </message>
+    <message>
+        <source>Liste sortieren</source>
+        <translation>Sort list</translation>
+    </message>
+    <message>
+        <source>Liste sortieren|Wichtig für sequentielle Anzeige, sortiert Dateiname, sonst Reihenfolge im Verzeichnis (nach Erstellung / Änderung)</source>
+        <translation>Sort list|Matters when shown in sequence: sorts by file name, else the order in the folder (by creation / change)</translation>
+    </message>
+    <message>
+        <source>Hintergrundwechsel (min)</source>
+        <translation>Change every (min)</translation>
+    </message>
+    <message>
+        <source>Bilder sind in diesem Verzeichnis:</source>
+        <translation>Pictures are in this folder:</translation>
+    </message>
+    <message>
+        <source>Filtertext (mehrere Einträge mit &quot;;&quot; trennen).</source>
+        <translation>Filter (separate several entries with &quot;;&quot;).</translation>
+    </message>
+    <message>
+        <source>&amp;Beenden</source>
+        <translation>&amp;Quit</translation>
+    </message>
+    <message>
+        <source>Beenden|Beendet das Programm</source>
+        <translation>Quit|Ends the program</translation>
+    </message>
+    <message>
+        <source>&amp;Info</source>
+        <translation>&amp;Info</translation>
+    </message>
+    <message>
+        <source>Info|Information über das Programm, neue Version holen, Mail an Autor schreiben</source>
+        <translation>Info|About the program, get a new version, write to the author</translation>
+    </message>
+    <message>
+        <source>Test</source>
+        <translation>&amp;Test</translation>
+    </message>
+    <message>
+        <source>Test|Wechselt das Hintergrundbild bei den vorligenden Einstellungen</source>
+        <translation>Test|Changes the wallpaper with the settings shown</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Ok|Schließt das Menü, das Programm ist weiterhin im Tray aktiv und kann dort aktiviet werden</source>
+        <translation>OK|Closes this window; the program keeps running in the notification area and can be opened from there</translation>
+    </message>
+    <message>
+        <source>Hilfe</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>Hilfe|Öffnet Hilfedatei im Webbrowser</source>
+        <translation>Help|Opens the help in the web browser</translation>
+    </message>
+    <message>
+        <source>&amp;Rescan</source>
+        <translation>&amp;Rescan</translation>
+    </message>
+    <message>
+        <source>Recan|Liest das Verzeichnis mit den Bildern neu ein</source>
+        <translation>Rescan|Reads the folder with the pictures again</translation>
+    </message>
+    <message>
+        <source>Autostart</source>
+        <translation>&amp;Autostart</translation>
+    </message>
+    <message>
+        <source>Autostart|Legt eine Verknüpfung im Autostartmenü an</source>
+        <translation>Autostart|Starts the program when you log in</translation>
+    </message>
+    <message>
+        <source>Hintergrundfarbe|Ändert die Hintergrundfarbe. Sie ist bei nicht ausgefüllten Bildern am Rande sichtbar</source>
+        <translation>Background colour|Changes the background colour, which shows around pictures that do not fill the screen</translation>
+    </message>
+    <message>
+        <source>Hintergrundfarbe %1</source>
+        <translation>Background colour %1</translation>
+    </message>
+</context>
+<context>
+    <name>TrayProgram</name>
+    <message>
+        <source>&amp;Menü zeigen</source>
+        <translation>&amp;Show settings</translation>
+    </message>
+    <message>
+        <source>&amp;Info über das letzte Bild</source>
+        <translation>Info about the &amp;last picture</translation>
+    </message>
+    <message>
+        <source>&amp;Dateiname des letzten Bildes in die Zwischenablage</source>
+        <translation>&amp;Copy the last picture&apos;s file name</translation>
+    </message>
+    <message>
+        <source>&amp;Test / Bild wechseln</source>
+        <translation>&amp;Test / change picture</translation>
+    </message>
+    <message>
+        <source>&amp;Rscan Bildervzeichnis</source>
+        <translation>&amp;Rescan picture folder</translation>
+    </message>
+    <message>
+        <source>&amp;Hintergrundfarbe setzen</source>
+        <translation>Set &amp;background colour</translation>
+    </message>
+    <message>
+        <source>&amp;Verknüpfung Ins Autostartmenü </source>
+        <translation>Add to &amp;autostart</translation>
+    </message>
+    <message>
+        <source>&amp;Hilfe</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>&amp;Info</source>
+        <translation>&amp;Info</translation>
+    </message>
+    <message>
+        <source>&amp;Beenden</source>
+        <translation>&amp;Quit</translation>
+    </message>
+    <message>
+        <source>Letztes Wallpaper: </source>
+        <translation>Last wallpaper: </translation>
+    </message>
+</context>
+<context>
+    <name>Wallpaper</name>
+    <message>
+        <source>Das Bild &quot;%1&quot; ist mit %2 × %3 Pixeln zu groß (höchstens %4 MiB).</source>
+        <translation>The picture &quot;%1&quot; is too large at %2 × %3 pixels (at most %4 MiB).</translation>
+    </message>
+    <message>
+        <source>Die Bilddatei &quot;%1&quot; konnte nicht gelesen werden: %2</source>
+        <translation>The picture file &quot;%1&quot; could not be read: %2</translation>
+    </message>
+    <message>
+        <source>Die Datei &quot;%1&quot; ist kein lesbares Bild: nur Dateien mit den Endungen .jpeg, .jpg, .jpe, .png, .gif, .bmp, .webp, .tif und .tiff werden gelesen.</source>
+        <translation>The file &quot;%1&quot; is not a readable picture: only files ending in .jpeg, .jpg, .jpe, .png, .gif, .bmp, .webp, .tif and .tiff are read.</translation>
+    </message>
+    <message>
+        <source>Für das Hintergrundbild reicht der Speicher nicht.</source>
+        <translation>There is not enough memory for the wallpaper.</translation>
+    </message>
+    <message>
+        <source>Die Datei &quot;%1&quot; konnte nicht geschrieben werden: %2</source>
+        <translation>The file &quot;%1&quot; could not be written: %2</translation>
+    </message>
+    <message>
+        <source>Die Größe des Bildschirms ist unbekannt: es ist kein Bildschirm angeschlossen.</source>
+        <translation>The size of the screen is unknown: no screen is connected.</translation>
+    </message>
+    <message>
+        <source>Das Bild &quot;%1&quot; ist für den Bildschirm zu schmal oder zu niedrig.</source>
+        <translation>The picture &quot;%1&quot; is too narrow or too low for the screen.</translation>
+    </message>
+    <message>
+        <source>die Datei endet vor dem Ende des Bildes.</source>
+        <translation>the file ends before the end of the picture.</translation>
+    </message>
+    <message>
+        <source>Die Bilddatei &quot;%1&quot; konnte nicht geöffnet werden.</source>
+        <translation>The picture file &quot;%1&quot; could not be opened.</translation>
+    </message>
+    <message>
+        <source>der Inhalt ist beschädigt oder kein %1-Bild.</source>
+        <translation>its content is damaged or not a %1 picture.</translation>
+    </message>
+    <message>
+        <source>das Entpacken des Bildes bräuchte mehr als %1 MiB Speicher.</source>
+        <translation>unpacking the picture would take more than %1 MiB of memory.</translation>
+    </message>
+    <message>
+        <source>zu wenig Speicher.</source>
+        <translation>not enough memory.</translation>
+    </message>
+</context>
+</TS>
