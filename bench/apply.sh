@@ -4,8 +4,10 @@
 # apply-once (KeepAspect/AlignCentre) against xwallpaper, feh and hsetroot, centred, one
 # hyperfine run per picture, then the peak memory of each (/usr/bin/time -f %M, the
 # largest of several runs). The pictures: a 6000 × 4000 JPEG (quality 90), a 6000 × 4000
-# JPEG of high entropy (quality 92), a 4000 × 3000 PNG and a 64 × 48 JPEG, where the
-# fixed costs of a change show.
+# JPEG of high entropy (quality 92), a 4000 × 3000 PNG of 16 bits a channel, a 4000 × 3000
+# 8-bit PNG like a photo, a 3840 × 2160 8-bit PNG like a screenshot (a gradient desktop
+# with flat windows and one picture) and a 64 × 48 JPEG, where the fixed costs of a change
+# show.
 # BUILD_DIR (default build) names the release build that holds bench/apply-once; RUNS;
 # ONLY (an extended regular expression) keeps the pictures whose names match it.
 # MONITORS=2 splits a 3840 × 1200 screen into two RandR monitors (1280 × 1024 at the left,
@@ -25,6 +27,8 @@ pictures=(
     "photo-6000x4000.jpg|-seed 7 -size 6000x4000 plasma:fractal -quality 90"
     "fractal-6000x4000.jpg|-seed 3 -size 6000x4000 plasma:fractal -quality 92"
     "fractal-4000x3000.png|-seed 5 -size 4000x3000 plasma:fractal"
+    "photo-4000x3000.png|-seed 6 -size 4000x3000 plasma:fractal -blur 0x1 -depth 8"
+    "screenshot-3840x2160.png|-size 3840x2160 gradient:#203a5c-#7fa6c9 ( -size 1600x1000 xc:#f4f4f4 ) -geometry +240+180 -composite ( -size 1400x900 xc:#2b2b2b ) -geometry +2100+700 -composite ( -seed 4 -size 900x600 plasma:fractal ) -geometry +500+1300 -composite -depth 8"
     "tiny-64x48.jpg|-seed 9 -size 64x48 plasma:fractal -quality 92"
 )
 if [ -n "${ONLY:-}" ]; then
@@ -106,6 +110,7 @@ for entry in "${pictures[@]}"; do
                  p, a / f, c / lc, m / l }')")
 done
 echo
-echo "Goals: time ÷ fastest peer ≤ 0.90 and peak ÷ lowest peer ≤ 1.00 on the three large"
-echo "pictures; ≤ 1.50 against xwallpaper on the 64 × 48 one. Machine load: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "Goals: time ÷ fastest peer ≤ 0.85 on the JPEGs and the 16-bit PNG, ≤ 0.60 on the 8-bit"
+echo "PNGs; peak ÷ lowest peer ≤ 1.00 on every large picture; ≤ 1.50 against xwallpaper on the"
+echo "64 × 48 one. Machine load: $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%s\n' "${summary[@]}"

@@ -79,15 +79,10 @@ void CheckAllocation(const QSize& size, const QString& fileName) {
 }
 
 // What Qt's reader takes besides the 32-bit picture: a GIF keeps a second picture of the
-// area a frame restores; a PNG of another depth is decoded in its own format first.
-qint64 ReaderBytes(QImageReader& reader, const QByteArray& format, QSize size) {
+// area a frame restores.
+qint64 ReaderBytes(const QByteArray& format, QSize size) {
     const qint64 pixels = qint64(size.width()) * size.height();
-    if (format == "gif") return pixels * qint64(sizeof(QRgb));
-    if (format == "png") {
-        const int bits = QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel();
-        if (bits != 32) return pixels * bits / 8;
-    }
-    return 0;
+    return format == "gif" ? pixels * qint64(sizeof(QRgb)) : 0;
 }
 
 // The whole picture in opaque 32-bit pixels: grey pictures become colour, transparent
@@ -107,7 +102,7 @@ QImage DecodePicture(const QString& fileName, const QByteArray& format, QRgb bac
     const QSize size = reader.size();
     if (size.isValid()) {
         CheckAllocation(size, fileName);
-        CheckDecoderMemory(fileName, ReaderBytes(reader, format, size));
+        CheckDecoderMemory(fileName, ReaderBytes(format, size));
     }
     if (format == "gif") backdrop = GifBackgroundColour(reader.device()).value_or(backdrop);
     QImage picture;
@@ -148,6 +143,9 @@ class Picture {
     // Rows are asked for in non-decreasing order.
     const QRgb* Row(int row) {
         return rows_ ? rows_->Row(row) : reinterpret_cast<const QRgb*>(image_.constScanLine(row));
+    }
+    void ReadToEnd() {
+        if (rows_) rows_->ReadToEnd();
     }
     void Release() {
         rows_.reset();
@@ -422,6 +420,7 @@ void ApplyWallpaper(const QString& fileName, quint32 backgroundColour, int align
     CheckAllocation(layout.canvas, fileName);
     // Rendering finishes the decoding, so a broken picture fails before anything is written.
     QImage bitmap = RenderBitmap(picture, layout, backgroundColour);
+    picture.ReadToEnd();
     picture.Release();  // the largest buffer goes before the bitmap is saved
 
     if (layout.tile) desktop.WriteTileWallpaper(layout.tile);

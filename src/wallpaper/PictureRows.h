@@ -17,6 +17,10 @@ class PictureRows {
     virtual bool HasAlpha() const = 0;
     // Row `row` of the picture; rows are asked for in non-decreasing order.
     virtual const QRgb* Row(int row) = 0;
+    // Once the rows needed are read: reads and checks the rest of the file, so that a
+    // broken one fails although the layout skipped the broken part. Readers whose library
+    // checks nothing after the last row keep this one.
+    virtual void ReadToEnd() {}
 };
 
 // The picture file open for reading from start to end, for the row readers, which the

@@ -6,11 +6,11 @@
 
 #include "wallpaper/PictureRows.h"
 
-// Decodes a colour PNG of 8 or 16 bits a channel row by row into the pixels that
-// QImageReader gives and QImage then converts to 32 bits: the same library, the same
-// transformations and Qt's own conversion of 16-bit rows. Other kinds (grey, palette,
-// interlaced, with a transparent colour) are left to Qt's reader. Errors throw
-// std::runtime_error naming the file.
+// Decodes a PNG of any kind row by row into the pixels Qt's reader gives once QImage
+// converts them to 32 bits, with libpng's checks and reports (see PngStream and
+// PngPixels). A plain picture holds two rows of its own at a time; an interlaced one
+// holds the whole picture in 32-bit pixels once the first row is asked for, since its
+// last pass fills every second row. Errors throw std::runtime_error naming the file.
 class PngRows : public PictureRows {
   public:
     explicit PngRows(const QString& fileName);
@@ -18,11 +18,10 @@ class PngRows : public PictureRows {
     PngRows(const PngRows&) = delete;
     PngRows& operator=(const PngRows&) = delete;
 
-    // Whether this reader decodes the file; when false, use Qt's reader.
-    bool IsReadable() const;
     QSize Size() const override;
     bool HasAlpha() const override;
     const QRgb* Row(int row) override;
+    void ReadToEnd() override;
 
   private:
     struct State;

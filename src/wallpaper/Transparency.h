@@ -26,6 +26,7 @@ class RowsOverBackdrop : public PictureRows {
     QSize Size() const override { return rows_->Size(); }
     bool HasAlpha() const override { return false; }
     const QRgb* Row(int row) override;
+    void ReadToEnd() override { rows_->ReadToEnd(); }
 
   private:
     std::unique_ptr<PictureRows> rows_;

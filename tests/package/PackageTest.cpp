@@ -120,7 +120,7 @@ TEST_F(DebianPackage, ControlFieldsComeFromTheProjectAndTheProgramsLibraries) {
     // finds them in the program.
     const QStringList depends = fields["Depends"].split(", ");
     for (const char* library : {"libc6", "libqt6core6", "libqt6gui6", "libqt6widgets6",
-                                "libqt6dbus6", "libqt6network6"}) {
+                                "libqt6dbus6", "libqt6network6", "libisal2"}) {
         EXPECT_TRUE(
             depends.filter(QRegularExpression(QString("^%1 \\(>= .+\\)$").arg(library))).size() ==
             1)

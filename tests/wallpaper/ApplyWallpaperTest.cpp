@@ -518,6 +518,12 @@ TEST_P(UnreadablePictureTest, LeavesEverythingAsItWas) {
         const QByteArray png = ReadFile(Picture("whole.png", CoordinatePicture(64, 64), "png"));
         path = WriteFile("cut.png", png.left(png.size() / 2));
     }
+    // Damage after the rows: only reading the rest of the file finds it.
+    if (kind == "pngDamagedAfterRows") {
+        QByteArray png = ReadFile(Picture("whole.png", CoordinatePicture(64, 64), "png"));
+        png[png.size() - 1] = char(png[png.size() - 1] ^ 1);
+        path = WriteFile("damaged.png", png);
+    }
     if (kind == "unlistedExtension") path = Picture("picture.xpm", CoordinatePicture(4, 4), "xpm");
     if (kind == "noExtension") path = Picture("picture", CoordinatePicture(4, 4), "png");
     if (kind == "tooLarge") path = WriteFile("huge.jpg", JpegClaiming(60000, 60000));
@@ -536,8 +542,9 @@ TEST_P(UnreadablePictureTest, LeavesEverythingAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(Pictures, UnreadablePictureTest,
                          ::testing::Values("missing", "garbage", "pngNamedJpeg", "pngNamedGif",
-                                           "truncatedPng", "unlistedExtension", "noExtension",
-                                           "tooLarge", "tooLargeTiff"),
+                                           "truncatedPng", "pngDamagedAfterRows",
+                                           "unlistedExtension", "noExtension", "tooLarge",
+                                           "tooLargeTiff"),
                          [](const auto& info) { return std::string(info.param); });
 
 TEST_F(WallpaperTest, EnvironmentCannotLiftTheAllocationLimit) {

@@ -1,134 +1,112 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "wallpaper/PngRows.h"
 
-#include <QCoreApplication>
-#include <QImage>
-#include <csetjmp>
-#include <cstring>
-#include <optional>
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
-#include <png.h>
+#include "wallpaper/PngPixels.h"
+#include "wallpaper/PngStream.h"
 
 namespace {
 
-// libpng's error callback must not return: it jumps back to the call that started the
-// failing libpng function, which then throws.
-struct ErrorJump {
-    std::jmp_buf jump;
-    char message[200] = {};
+// Where an Adam7 pass starts and how far apart its pixels are.
+struct Pass {
+    int left, top, across, down;
 };
+constexpr Pass kAdam7[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                           {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
 
-void ExitOnError(png_structp png, png_const_charp message) {
-    auto* errors = static_cast<ErrorJump*>(png_get_error_ptr(png));
-    std::snprintf(errors->message, sizeof errors->message, "%s", message);
-    std::longjmp(errors->jump, 1);
+int PassLength(int length, int start, int step) {
+    return length > start ? (length - start + step - 1) / step : 0;
 }
-
-void IgnoreWarning(png_structp, png_const_charp) {}
 
 }  // namespace
 
 struct PngRows::State {
-    QString fileName;
-    std::optional<PictureFile> file;
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    ErrorJump errors;
-    bool readable = false;
-    bool sixteenBits = false;
-    bool alpha = false;
-    bool started = false;
-    int nextRow = 0;
-    // The row as libpng gives it: in Qt's 32-bit format, or in its 64-bit format that
-    // Qt converts to `narrow`.
-    QImage wide;
-    QImage narrow;
+    explicit State(const QString& fileName)
+        : stream(fileName),
+          header(stream.Header()),
+          pixels(header),
+          filtered(pixels.RowBytes(header.width) + 1 + kRowPadding),
+          above(filtered.size()),
+          row(size_t(header.width)) {}
 
-    ~State() {
-        if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    PngStream stream;
+    const PngHeader& header;
+    PngPixels pixels;
+    // The row being read and the one above it, each with its filter byte first and
+    // padding after it.
+    std::vector<std::uint8_t> filtered;
+    std::vector<std::uint8_t> above;
+    std::vector<QRgb> row;
+    std::vector<QRgb> whole;  // an interlaced picture
+    int nextRow = 0;
+
+    // The next row of `width` pixels of the image data, unfiltered into `above`.
+    void ReadRow(int width) {
+        const std::size_t size = pixels.RowBytes(width);
+        stream.Inflate(filtered.data(), size + 1);
+        if (!Unfilter(filtered[0], filtered.data() + 1, above.data() + 1, size,
+                      pixels.FilterDistance())) {
+            stream.Fail("bad adaptive filter value");
+        }
+        std::swap(filtered, above);
     }
 
-    [[noreturn]] void Fail() const { FailDecoding(fileName, "PNG", errors.message); }
+    void ReadPlainRow() {
+        ReadRow(header.width);
+        pixels.Convert(above.data() + 1, header.width, row.data());
+        ++nextRow;
+    }
 
-    // The transformations Qt's reader sets for these kinds on a little-endian machine:
-    // 16-bit samples swapped, blue first in 8-bit rows, an opaque filler where there is
-    // no alpha channel.
-    void StartDecoding() {
-        if (sixteenBits) {
-            png_set_swap(png);
-            if (!alpha) png_set_filler(png, 0xffff, PNG_FILLER_AFTER);
-        } else {
-            png_set_bgr(png);
-            if (!alpha) png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    void ReadPasses() {
+        whole.resize(size_t(header.width) * size_t(header.height));
+        for (const Pass& pass : kAdam7) {
+            const int width = PassLength(header.width, pass.left, pass.across);
+            const int height = PassLength(header.height, pass.top, pass.down);
+            if (width == 0 || height == 0) continue;
+            std::fill(above.begin(), above.end(), 0);
+            for (int y = pass.top; y < header.height; y += pass.down) {
+                ReadRow(width);
+                pixels.Convert(above.data() + 1, width, row.data());
+                QRgb* target = whole.data() + size_t(y) * size_t(header.width);
+                for (int i = 0; i < width; ++i)
+                    target[pass.left + i * pass.across] = row[size_t(i)];
+            }
         }
-        png_read_update_info(png, info);
-        const int width = int(png_get_image_width(png, info));
-        const QImage::Format format = sixteenBits
-                                          ? (alpha ? QImage::Format_RGBA64 : QImage::Format_RGBX64)
-                                          : (alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-        wide = QImage(width, 1, format);
-        if (wide.isNull()) {
-            FailReadingPicture(fileName,
-                               QCoreApplication::translate("Wallpaper", "zu wenig Speicher."));
-        }
-        started = true;
+        nextRow = header.height;
     }
 };
 
-PngRows::PngRows(const QString& fileName) : state_(std::make_unique<State>()) {
-    State& s = *state_;
-    s.fileName = fileName;
-    s.file.emplace(fileName);
-    s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s.errors, ExitOnError, IgnoreWarning);
-    if (s.png) s.info = png_create_info_struct(s.png);
-    if (!s.info) {
-        FailReadingPicture(fileName,
-                           QCoreApplication::translate("Wallpaper", "zu wenig Speicher."));
-    }
-    if (setjmp(s.errors.jump)) s.Fail();
-    png_init_io(s.png, s.file->get());
-    png_read_info(s.png, s.info);
-    const int colourType = png_get_color_type(s.png, s.info);
-    const int depth = png_get_bit_depth(s.png, s.info);
-    s.alpha = colourType == PNG_COLOR_TYPE_RGB_ALPHA;
-    s.sixteenBits = depth == 16;
-    s.readable = Q_BYTE_ORDER == Q_LITTLE_ENDIAN && (colourType == PNG_COLOR_TYPE_RGB || s.alpha) &&
-                 (depth == 8 || depth == 16) &&
-                 png_get_interlace_type(s.png, s.info) == PNG_INTERLACE_NONE &&
-                 !png_get_valid(s.png, s.info, PNG_INFO_tRNS);
-}
+PngRows::PngRows(const QString& fileName) : state_(std::make_unique<State>(fileName)) {}
 
 PngRows::~PngRows() = default;
 
-bool PngRows::IsReadable() const {
-    return state_->readable;
-}
-
 QSize PngRows::Size() const {
-    return QSize(int(png_get_image_width(state_->png, state_->info)),
-                 int(png_get_image_height(state_->png, state_->info)));
+    return QSize(state_->header.width, state_->header.height);
 }
 
 bool PngRows::HasAlpha() const {
-    return state_->alpha;
+    return state_->pixels.HasAlpha();
 }
 
 const QRgb* PngRows::Row(int row) {
     State& s = *state_;
-    if (setjmp(s.errors.jump)) s.Fail();
-    if (!s.started) s.StartDecoding();
-    if (row >= s.nextRow) {
-        // Rows before the one asked for are inflated all the same: each is filtered
-        // against the row above it.
-        while (s.nextRow <= row) {
-            png_read_row(s.png, s.wide.bits(), nullptr);
-            ++s.nextRow;
-        }
-        if (s.sixteenBits) {
-            s.narrow =
-                s.wide.convertToFormat(s.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-        }
+    if (s.header.interlaced) {
+        if (s.whole.empty()) s.ReadPasses();
+        return s.whole.data() + size_t(row) * size_t(s.header.width);
     }
-    const QImage& pixels = s.sixteenBits ? s.narrow : s.wide;
-    return reinterpret_cast<const QRgb*>(pixels.constBits());
+    // Rows before the one asked for are read all the same: each is filtered against the
+    // row above it.
+    while (s.nextRow <= row) s.ReadPlainRow();
+    return s.row.data();
+}
+
+void PngRows::ReadToEnd() {
+    State& s = *state_;
+    if (s.header.interlaced && s.whole.empty()) s.ReadPasses();
+    while (s.nextRow < s.header.height) s.ReadPlainRow();
+    s.stream.Finish();
 }

@@ -9,9 +9,6 @@ std::unique_ptr<PictureRows> RowReader(const QString& fileName, const QByteArray
         auto jpeg = std::make_unique<JpegRows>(fileName);
         if (!jpeg->IsCmyk()) return jpeg;
     }
-    if (format == "png") {
-        auto png = std::make_unique<PngRows>(fileName);
-        if (png->IsReadable()) return png;
-    }
+    if (format == "png") return std::make_unique<PngRows>(fileName);
     return nullptr;
 }
