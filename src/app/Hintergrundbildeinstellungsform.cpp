@@ -183,6 +183,13 @@ void Thintergrundbildeinstellungen::CreateControls() {
                                       "sortiert Dateiname, sonst Reihenfolge im Verzeichnis "
                                       "(nach Erstellung / Änderung)"));
 
+    EigenesBildJeBildschirm = new QCheckBox(tr("Jeder Bildschirm ein eigenes Bild"), this);
+    EigenesBildJeBildschirm->setObjectName(QStringLiteral("EigenesBildJeBildschirm"));
+    EigenesBildJeBildschirm->setAccessibleName(EigenesBildJeBildschirm->text());
+    Place(EigenesBildJeBildschirm, {172, 248, 184, 14});
+    connect(EigenesBildJeBildschirm, &QCheckBox::toggled, this,
+            [this](bool on) { pictureForEachMonitorEverOn_ |= on; });
+
     for (QWidget* box : {Usedateiliste, Quietmode, Sequentiell, Sortieren}) WidenToText(box);
 
     Label2 = new QLabel(QStringLiteral("Hintergrundwechsel (min)"), this);
@@ -299,10 +306,25 @@ void Thintergrundbildeinstellungen::CreateControls() {
 
 void Thintergrundbildeinstellungen::SetTabOrder() {
     // By tab position 0, 1, 2 ...
-    QWidget* const order[] = {Bildoptionen,  okbut,       Hintergrundbut, Strecken,    testbut,
-                              Usedateiliste, rescanbut,   Optionen,       verzeichnis, filter,
-                              Button1,       Button2,     Button3,        Minuten,     Button4,
-                              Quietmode,     Sequentiell, Sortieren};
+    QWidget* const order[] = {Bildoptionen,
+                              okbut,
+                              Hintergrundbut,
+                              Strecken,
+                              testbut,
+                              Usedateiliste,
+                              rescanbut,
+                              Optionen,
+                              verzeichnis,
+                              filter,
+                              Button1,
+                              Button2,
+                              Button3,
+                              Minuten,
+                              Button4,
+                              Quietmode,
+                              Sequentiell,
+                              Sortieren,
+                              EigenesBildJeBildschirm};
     // Chained leaf by leaf: Qt's ordering of whole group boxes mixes up their children.
     std::vector<QWidget*> leaves;
     for (QWidget* control : order) {
@@ -340,6 +362,8 @@ void Thintergrundbildeinstellungen::ShowOptions(const CarouselOptions& o) {
     Quietmode->setChecked(o.quietMode);
     Sequentiell->setChecked(o.sequential);
     Sortieren->setChecked(o.sorted);
+    pictureForEachMonitorEverOn_ = o.pictureForEachMonitor.has_value();
+    EigenesBildJeBildschirm->setChecked(o.PictureForEachMonitor());
     Hintergrundbut->setColour(ColourToQColor(o.backgroundColour));
     EnableForRunMode();
 }
@@ -356,6 +380,8 @@ CarouselOptions Thintergrundbildeinstellungen::OptionsFromControls() const {
     o.quietMode = Quietmode->isChecked();
     o.sequential = Sequentiell->isChecked();
     o.sorted = Sortieren->isChecked();
+    if (pictureForEachMonitorEverOn_)
+        o.pictureForEachMonitor = EigenesBildJeBildschirm->isChecked();
     o.backgroundColour = QColorToColour(Hintergrundbut->colour());
     o.placement = PlacementOf(this);
     return o;
