@@ -26,14 +26,8 @@ pictures=(
 source "$root/bench/pictures.sh"
 make_pictures "${pictures[@]}"
 
-cmake --build "$BUILD_DIR" --target apply-once >/dev/null
-APPLY=$(cd "$BUILD_DIR/bench" && pwd)/apply-once
-
-scratch=$(mktemp -d)
-export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/config XDG_RUNTIME_DIR=$scratch/runtime
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
-export MOTIVKARUSSELL_DESKTOP=x11
-source "$root/scripts/xvfb-lib.sh"
+source "$root/bench/apply-lib.sh"
+prepare_apply_once
 start_xvfb 1920x1080x24
 one_display=$DISPLAY one_pid=$XVFB_PID
 start_xvfb 3840x1080x24
@@ -52,16 +46,7 @@ for pair in "${pairs[@]}"; do
     commands=("env DISPLAY=$one_display $APPLY $first 1 2 0"
               "env DISPLAY=$two_display $APPLY $first 1 2 0"
               "env DISPLAY=$two_display $APPLY $first 1 2 0 $second")
-    for command in "${commands[@]}"; do
-        $command >/dev/null 2>&1 || { echo "failed: $command" >&2; exit 1; }
-    done
-    echo
-    echo "== $pair"
-    args=()
-    for i in "${!commands[@]}"; do args+=(-n "${names[$i]}" "${commands[$i]}"); done
-    hyperfine -N --warmup 3 --runs "$RUNS" --export-csv "$scratch/times.csv" "${args[@]}" >/dev/null
-    mapfile -t medians < <(tail -n +2 "$scratch/times.csv" | cut -d, -f4)
-    mapfile -t cpu < <(tail -n +2 "$scratch/times.csv" | awk -F, '{ print $5 + $6 }')
+    time_side_by_side "$pair"
     printf '| %-30s | %12s | %14s | %14s |\n' command "median (ms)" "÷ one monitor" "user+sys (ms)"
     printf '|%s|%s|%s|%s|\n' "--------------------------------" "--------------" \
         "----------------" "----------------"
