@@ -44,6 +44,7 @@ const ControlSpec kControls[] = {
     {"Button2", {96, 408, 64, 30}, "Hilfe", 11},
     {"rescanbut", {180, 408, 80, 30}, "&Rescan", 6},
     {"Button1", {275, 408, 80, 30}, "Autostart", 10},
+    {"EigenesBildJeBildschirm", {172, 248, 184, 14}, "Jeder Bildschirm ein eigenes Bild", 18},
 };
 
 QString Caption(QWidget* widget) {
@@ -90,7 +91,7 @@ TEST_F(WindowLayout, ControlsStandWhereAndAsTheFormPlacesThem) {
 
 TEST_F(WindowLayout, TabWalksTheControlsInTheirTabOrder) {
     Start();
-    std::vector<QWidget*> byTab(18, nullptr);
+    std::vector<QWidget*> byTab(19, nullptr);
     for (const ControlSpec& spec : kControls) {
         if (spec.tab >= 0) byTab[static_cast<size_t>(spec.tab)] = Find<QWidget>(spec.name);
     }
