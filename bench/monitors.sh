@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # A picture of its own on each monitor against one picture, bare X11, in one hyperfine run
-# per picture pair: one 1920 × 1080 monitor with one picture; two 1920 × 1080 monitors
+# per picture pair: one 1920 × 1080 monitor with a picture; two 1920 × 1080 monitors
 # side by side (a 3840 × 1080 screen split by RandR) with the same picture on both (the
-# option off); and the two monitors with a picture each. The ratio of the last to the first
-# is the cost of the option. Pictures: two 6000 × 4000 JPEGs, two 4000 × 3000 PNGs, two
+# option off); and the two monitors with a picture each. One monitor is timed with each of
+# the two pictures, as they differ in cost: the cost of the option is the last row against
+# the mean of those two. Pictures: two 6000 × 4000 JPEGs, two 4000 × 3000 PNGs, two
 # 64 × 48 JPEGs. BUILD_DIR (default build) holds bench/apply-once; RUNS.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -42,21 +43,24 @@ summary=()
 for pair in "${pairs[@]}"; do
     read -r first second <<<"$pair"
     first=$CACHE/$first second=$CACHE/$second
-    names=("one monitor" "two monitors one picture" "two monitors a picture each")
+    names=("one monitor first picture" "one monitor second picture" "two monitors one picture"
+           "two monitors a picture each")
     commands=("env DISPLAY=$one_display $APPLY $first 1 2 0"
+              "env DISPLAY=$one_display $APPLY $second 1 2 0"
               "env DISPLAY=$two_display $APPLY $first 1 2 0"
               "env DISPLAY=$two_display $APPLY $first 1 2 0 $second")
     time_side_by_side "$pair"
+    one=$(awk -v a="${medians[0]}" -v b="${medians[1]}" 'BEGIN { print (a + b) / 2 }')
     printf '| %-30s | %12s | %14s | %14s |\n' command "median (ms)" "÷ one monitor" "user+sys (ms)"
     printf '|%s|%s|%s|%s|\n' "--------------------------------" "--------------" \
         "----------------" "----------------"
     for i in "${!commands[@]}"; do
-        awk -v name="${names[$i]}" -v median="${medians[$i]}" -v one="${medians[0]}" \
+        awk -v name="${names[$i]}" -v median="${medians[$i]}" -v one="$one" \
             -v cpu="${cpu[$i]}" \
             'BEGIN { printf "| %-30s | %12.1f | %14.2f | %14.1f |\n",
                      name, median * 1000, median / one, cpu * 1000 }'
     done
-    summary+=("$(awk -v p="$pair" -v a="${medians[2]}" -v o="${medians[0]}" \
+    summary+=("$(awk -v p="$pair" -v a="${medians[3]}" -v o="$one" \
         'BEGIN { printf "%-44s a picture each ÷ one monitor %.2f", p, a / o }')")
 done
 echo
