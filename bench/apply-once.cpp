@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// One wallpaper change as a whole process: apply-once FILE STRETCH ALIGN COLOUR, with
-// COLOUR a decimal 0x00BBGGRR value as the settings file stores it. The desktop is
+// One wallpaper change as a whole process: apply-once FILE STRETCH ALIGN COLOUR [FILE...],
+// with COLOUR a decimal 0x00BBGGRR value as the settings file stores it. More files give
+// each monitor a picture of its own, from left to right. The desktop is
 // chosen as the program chooses it (MOTIVKARUSSELL_DESKTOP overrides).
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -26,16 +27,22 @@ std::unique_ptr<QCoreApplication> Application(int& argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: apply-once FILE STRETCH ALIGN COLOUR\n");
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: apply-once FILE STRETCH ALIGN COLOUR [FILE...]\n");
         return 2;
     }
     try {
         const std::unique_ptr<QCoreApplication> app = Application(argc, argv);
         const QStringList arguments = QCoreApplication::arguments();
         InitAppPaths();
-        ApplyWallpaper(arguments[1], arguments[4].toUInt(), arguments[3].toInt(),
-                       arguments[2].toInt());
+        const QStringList eachMonitor = QStringList{arguments[1]} + arguments.mid(5);
+        if (eachMonitor.size() == 1) {
+            ApplyWallpaper(arguments[1], arguments[4].toUInt(), arguments[3].toInt(),
+                           arguments[2].toInt());
+        } else {
+            ApplyMonitorWallpapers(eachMonitor, arguments[4].toUInt(), arguments[3].toInt(),
+                                   arguments[2].toInt());
+        }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "apply-once: %s\n", error.what());
         return 1;

@@ -37,15 +37,8 @@ fi
 source "$(dirname "${BASH_SOURCE[0]}")/pictures.sh"
 make_pictures "${pictures[@]}"
 
-cmake --build "$BUILD_DIR" --target apply-once >/dev/null
-APPLY=$(cd "$BUILD_DIR/bench" && pwd)/apply-once
-
-# The program's folders and the peers' files stay out of the user's home.
-scratch=$(mktemp -d)
-export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/config XDG_RUNTIME_DIR=$scratch/runtime
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
-export MOTIVKARUSSELL_DESKTOP=x11
-source "$root/scripts/xvfb-lib.sh"
+source "$root/bench/apply-lib.sh"
+prepare_apply_once
 if [[ ${MONITORS:-1} == 2 ]]; then
     start_xvfb 3840x1200x24
     xrandr --setmonitor L 1280/338x1024/270+0+176 screen >/dev/null
@@ -72,16 +65,7 @@ for entry in "${pictures[@]}"; do
     picture=$CACHE/${entry%%|*}
     commands=("$APPLY $picture 1 2 0" "xwallpaper --center $picture"
               "feh --no-fehbg --bg-center $picture" "hsetroot -center $picture")
-    for command in "${commands[@]}"; do
-        $command >/dev/null 2>&1 || { echo "failed: $command" >&2; exit 1; }
-    done
-    echo
-    echo "== ${entry%%|*}"
-    args=()
-    for i in "${!commands[@]}"; do args+=(-n "${names[$i]}" "${commands[$i]}"); done
-    hyperfine -N --warmup 3 --runs "$RUNS" --export-csv "$scratch/times.csv" "${args[@]}" >/dev/null
-    mapfile -t medians < <(tail -n +2 "$scratch/times.csv" | cut -d, -f4)
-    mapfile -t cpu < <(tail -n +2 "$scratch/times.csv" | awk -F, '{ print $5 + $6 }')
+    time_side_by_side "${entry%%|*}"
     fastest=$(printf '%s\n' "${medians[@]:1}" | sort -g | head -n1)
     # Processor time is what a busy machine disturbs least.
     least_cpu=$(printf '%s\n' "${cpu[@]:1}" | sort -g | head -n1)

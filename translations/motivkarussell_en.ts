@@ -180,6 +180,10 @@ Do you want to replace it?</source>
         <translation>Stretch|What happens when the picture is smaller or larger than the desktop</translation>
     </message>
     <message>
+        <source>Jeder Bildschirm ein eigenes Bild</source>
+        <translation>A picture of its own on each monitor</translation>
+    </message>
+    <message>
         <source>Verzeichnisliste nutzen</source>
         <translation>Use folder list</translation>
     </message>

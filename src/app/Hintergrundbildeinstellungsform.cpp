@@ -189,6 +189,13 @@ void Thintergrundbildeinstellungen::CreateControls() {
                           "sortiert Dateiname, sonst Reihenfolge im Verzeichnis "
                           "(nach Erstellung / Änderung)"));
 
+    EigenesBildJeBildschirm = new QCheckBox(tr("Jeder Bildschirm ein eigenes Bild"), this);
+    EigenesBildJeBildschirm->setObjectName(QStringLiteral("EigenesBildJeBildschirm"));
+    EigenesBildJeBildschirm->setAccessibleName(EigenesBildJeBildschirm->text());
+    Place(EigenesBildJeBildschirm, {176, 248, 186, 14});
+    connect(EigenesBildJeBildschirm, &QCheckBox::toggled, this,
+            [this](bool on) { pictureForEachMonitorEverOn_ |= on; });
+
     for (QWidget* box : {Usedateiliste, Quietmode, Sequentiell, Sortieren}) WidenToText(box);
 
     Label2 = new QLabel(tr("Hintergrundwechsel (min)"), this);
@@ -311,10 +318,13 @@ void Thintergrundbildeinstellungen::CreateControls() {
 void Thintergrundbildeinstellungen::SetTabOrder() {
     // As the eye reads the window: the left column, the right one, the fields below, then
     // the buttons row by row.
-    QWidget* const order[] = {Strecken, Usedateiliste, Quietmode,    Sequentiell,    Sortieren,
-                              Minuten,  Optionen,      Bildoptionen, verzeichnis,    filter,
-                              Button4,  Button3,       testbut,      Hintergrundbut, okbut,
-                              Button2,  rescanbut,     Button1};
+    QWidget* const order[] = {Strecken,    Usedateiliste, Quietmode,
+                              Sequentiell, Sortieren,     Minuten,
+                              Optionen,    Bildoptionen,  EigenesBildJeBildschirm,
+                              verzeichnis, filter,        Button4,
+                              Button3,     testbut,       Hintergrundbut,
+                              okbut,       Button2,       rescanbut,
+                              Button1};
     // Chained leaf by leaf: Qt's ordering of whole group boxes mixes up their children.
     std::vector<QWidget*> leaves;
     for (QWidget* control : order) {
@@ -364,6 +374,8 @@ void Thintergrundbildeinstellungen::ShowOptions(const CarouselOptions& o) {
     Quietmode->setChecked(o.quietMode);
     Sequentiell->setChecked(o.sequential);
     Sortieren->setChecked(o.sorted);
+    pictureForEachMonitorEverOn_ = o.pictureForEachMonitor.has_value();
+    EigenesBildJeBildschirm->setChecked(o.PictureForEachMonitor());
     Hintergrundbut->setColour(ColourToQColor(o.backgroundColour));
     EnableForRunMode();
 }
@@ -380,6 +392,8 @@ CarouselOptions Thintergrundbildeinstellungen::OptionsFromControls() const {
     o.quietMode = Quietmode->isChecked();
     o.sequential = Sequentiell->isChecked();
     o.sorted = Sortieren->isChecked();
+    if (pictureForEachMonitorEverOn_)
+        o.pictureForEachMonitor = EigenesBildJeBildschirm->isChecked();
     o.backgroundColour = QColorToColour(Hintergrundbut->colour());
     o.placement = PlacementOf(this);
     return o;

@@ -67,6 +67,7 @@ class Thintergrundbildeinstellungen : public QWidget {
     QCheckBox* Quietmode = nullptr;
     QCheckBox* Sequentiell = nullptr;
     QCheckBox* Sortieren = nullptr;
+    QCheckBox* EigenesBildJeBildschirm = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
     QLabel* Label3 = nullptr;
@@ -83,4 +84,7 @@ class Thintergrundbildeinstellungen : public QWidget {
     // Set when the minutes edit loses the focus to another control of the window, not
     // merely because the window was deactivated or hidden.
     bool minutesLeftForControl_ = false;
+    // Whether the option has been on since the settings file was made: only then is the
+    // unchecked box written as well.
+    bool pictureForEachMonitorEverOn_ = false;
 };

@@ -49,6 +49,11 @@ CarouselServices DefaultCarouselServices() {
     services.ApplyWallpaper = [](const QString& file, quint32 colour, int alignment, int stretch) {
         ApplyWallpaper(file, colour, alignment, stretch);
     };
+    services.MonitorsForChange = [] { return WallpaperMonitorOrder(); };
+    services.ApplyMonitorWallpapers = [](const QStringList& files, quint32 colour, int alignment,
+                                         int stretch) {
+        ApplyMonitorWallpapers(files, colour, alignment, stretch);
+    };
     services.LoadListFile = [](const QString& filePath, StringList& list, TextEncoding& encoding) {
         LoadListFile(filePath, list, encoding);
     };
@@ -61,6 +66,8 @@ Carousel::Carousel(CarouselServices services, QObject* parent)
     CompleteWith(services_.Now, defaults.Now);
     CompleteWith(services_.RandomBelow, defaults.RandomBelow);
     CompleteWith(services_.ApplyWallpaper, defaults.ApplyWallpaper);
+    CompleteWith(services_.MonitorsForChange, defaults.MonitorsForChange);
+    CompleteWith(services_.ApplyMonitorWallpapers, defaults.ApplyMonitorWallpapers);
     CompleteWith(services_.LoadListFile, defaults.LoadListFile);
     if (services_.EndAfterMs <= 0) services_.EndAfterMs = kEndAfterMs;
 
@@ -165,23 +172,25 @@ void Carousel::Test_Changewallpaper() {
         SucheBilder();
         scanned = true;
     }
-    std::optional<int> picked = PickImage();
+    const MonitorOrder monitors = MonitorsOfChange();
+    std::vector<int> picked = PickImages(monitors);
     // A list whose pictures are all gone (a renamed folder, an unplugged disk) is scanned
     // anew, as an empty one is.
-    if (!picked && !scanned && NoImageLeft()) {
+    if (picked.empty() && !scanned && NoImageLeft()) {
         SucheBilder();
-        picked = PickImage();
+        picked = PickImages(monitors);
     }
-    if (!picked) {
+    if (picked.empty()) {
         // Else the one picture left is the current one: nothing to change, nothing to say.
         if (NoImageLeft()) ReportNoPictures();
         return;
     }
     noPicturesReported_ = false;
-    Lastname_ = Dateiliste_.At(*picked);
+    shownNames_.clear();
+    for (const int index : picked) shownNames_ << Dateiliste_.At(index);
+    Lastname_ = shownNames_[monitors.primary];
     lastchanged_ = services_.Now();
-    services_.ApplyWallpaper(Lastname_, options_.backgroundColour, options_.alignment,
-                             options_.stretch);
+    ShowPictures();
     if (options_.quietMode) return;
     Balloon(tr("Neues Wallpaper...") + FileNamePart(Lastname_));
 }
@@ -191,12 +200,31 @@ void Carousel::NextWallpaper() {
     if (timerTask_ == TimerTask::ChangeWallpaper) Timer_->Restart();
 }
 
-std::optional<int> Carousel::PickImage() {
+MonitorOrder Carousel::MonitorsOfChange() const {
+    // With the option off the desktop is not even asked: nothing changes for anyone else.
+    if (!options_.PictureForEachMonitor()) return {};
+    const MonitorOrder monitors = services_.MonitorsForChange();
+    if (monitors.count < 1 || monitors.primary < 0 || monitors.primary >= monitors.count) return {};
+    return monitors;
+}
+
+std::vector<int> Carousel::PickImages(const MonitorOrder& monitors) {
     PickRules rules;
     rules.sequential = options_.sequential;
     rules.lastname = Lastname_;
     rules.randomBelow = services_.RandomBelow;
-    return PickNextImage(Dateiliste_, Num_, rules);
+    if (monitors.count > 1) rules.alsoAvoided = shownNames_;
+    return PickImagesForMonitors(Dateiliste_, Num_, rules, monitors.count);
+}
+
+void Carousel::ShowPictures() {
+    if (shownNames_.size() > 1 && options_.PictureForEachMonitor()) {
+        services_.ApplyMonitorWallpapers(shownNames_, options_.backgroundColour, options_.alignment,
+                                         options_.stretch);
+        return;
+    }
+    services_.ApplyWallpaper(Lastname_, options_.backgroundColour, options_.alignment,
+                             options_.stretch);
 }
 
 bool Carousel::NoImageLeft() const {
@@ -305,8 +333,7 @@ void Carousel::SetBackgroundColour(quint32 colour) {
     PullOptions();
     options_.backgroundColour = colour;
     emit optionsChanged(options_);
-    services_.ApplyWallpaper(Lastname_, options_.backgroundColour, options_.alignment,
-                             options_.stretch);
+    ShowPictures();
     SaveColorAndIndex();
 }
 

@@ -13,6 +13,7 @@
 #include "carousel/LongTimer.h"
 #include "scan/StringList.h"
 #include "settings/TextFile.h"
+#include "wallpaper/ApplyWallpaper.h"
 
 // What the core needs from the world outside it. Members left empty get the real service
 // (ShowBalloon and OptionsSource: none). Tests replace single members.
@@ -23,6 +24,12 @@ struct CarouselServices {
     std::function<void(const QString& fileName, quint32 backgroundColour, int alignment,
                        int stretch)>
         ApplyWallpaper;
+    // With a picture for each monitor: the monitors a change covers, and the pictures
+    // shown on them from left to right.
+    std::function<MonitorOrder()> MonitorsForChange;
+    std::function<void(const QStringList& fileNames, quint32 backgroundColour, int alignment,
+                       int stretch)>
+        ApplyMonitorWallpapers;
     // Start-up hands in one that began reading before the core was built.
     std::function<void(const QString& filePath, StringList& list, TextEncoding& encoding)>
         LoadListFile;
@@ -109,7 +116,11 @@ class Carousel : public QObject {
     void SetTimerTask(TimerTask task);
     void OnTimerTick();
     void ApplyMinutesInterval();
-    std::optional<int> PickImage();
+    // The pictures of the next change, left to right, and which one the primary monitor
+    // shows; empty when none is acceptable.
+    std::vector<int> PickImages(const MonitorOrder& monitors);
+    MonitorOrder MonitorsOfChange() const;
+    void ShowPictures();
     bool NoImageLeft() const;
     void ReportNoPictures();
     void ReportUnreadableMinutes(const QString& file, const QString& minutes) const;
@@ -125,7 +136,9 @@ class Carousel : public QObject {
     StringList Dateiliste_;
     TextEncoding listEncoding_ = TextEncoding::Utf8;
     int Num_ = 0;
-    QString Lastname_;
+    QString Lastname_;  // the primary monitor's picture
+    // The pictures of the last change, left to right; one unless each monitor has its own.
+    QStringList shownNames_;
     std::optional<QDateTime> lastchanged_;
     TimerTask timerTask_ = TimerTask::ChangeWallpaper;
     // Said once until a change succeeds again, not at every tick.

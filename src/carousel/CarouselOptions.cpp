@@ -13,6 +13,7 @@
 namespace {
 
 const QString kMarker = QStringLiteral("SektionVorhanden");
+const QString kPictureForEachMonitor = QStringLiteral("EigenesBildJeBildschirm");
 
 // The tray menu's entries have always stored an unchecked state; files keep their keys.
 const QString kMenuEntryKeys[] = {
@@ -67,6 +68,9 @@ CarouselOptions ReadOptions(const IniDocument& doc) {
     o.sequential = doc.ReadBool(s, QStringLiteral("Sequentiell"), o.sequential);
     o.sorted = doc.ReadBool(s, QStringLiteral("Sortieren"), o.sorted);
     o.placement = ReadWindowPlacement(doc, s, o.placement);
+    if (doc.ValueExists(s, kPictureForEachMonitor)) {
+        o.pictureForEachMonitor = doc.ReadBool(s, kPictureForEachMonitor, false);
+    }
     return o;
 }
 
@@ -105,4 +109,5 @@ void WriteOptions(IniDocument& doc, const CarouselOptions& o, int num) {
     doc.WriteBool(s, QStringLiteral("Sortieren"), o.sorted);
     for (const QString& key : kMenuEntryKeys) doc.WriteBool(s, key, false);
     WriteWindowPlacement(doc, s, o.placement);
+    if (o.pictureForEachMonitor) doc.WriteBool(s, kPictureForEachMonitor, *o.pictureForEachMonitor);
 }

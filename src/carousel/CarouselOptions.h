@@ -5,6 +5,8 @@
 #include <QtGlobal>
 #include <optional>
 
+#include <optional>
+
 #include "settings/WindowPlacement.h"
 
 class IniDocument;
@@ -22,7 +24,8 @@ enum RunMode : int {
 // it. The defaults are those of a first start. Invariants, kept by ReadOptions and by
 // every writer: runMode in -1 .. 3, alignment in -1 .. 3, stretch in -1 .. 2 (-1: none
 // chosen); minutes finite and rounded to two decimals, as the minutes field shows it;
-// backgroundColour 0x00BBGGRR with the top byte 0.
+// backgroundColour 0x00BBGGRR with the top byte 0; pictureForEachMonitor empty while the
+// option was never switched on, so that its key is not written.
 struct CarouselOptions {
     int runMode = kRunModeNone;
     int alignment = 1;  // right-aligned
@@ -36,6 +39,9 @@ struct CarouselOptions {
     bool sorted = false;
     quint32 backgroundColour = 0;
     WindowPlacement placement = {372, 504, 0, 0};
+    std::optional<bool> pictureForEachMonitor;
+
+    bool PictureForEachMonitor() const { return pictureForEachMonitor.value_or(false); }
 
     bool operator==(const CarouselOptions&) const = default;
 };
@@ -55,7 +61,8 @@ int ReadNum(const IniDocument& doc);
 
 // Writes the colour and the index, then the window's section (its marker, the completion
 // mark, the options in the order a first save lays them down, the menu entries' legacy
-// keys, the window's placement). Keys the file holds already keep their place.
+// keys, the window's placement, the picture for each monitor once it has a value). Keys the file
+// holds already keep their place.
 void WriteOptions(IniDocument& doc, const CarouselOptions& options, int num);
 // Only the colour and the index, as the colour command saves them.
 void WriteColourAndNum(IniDocument& doc, quint32 backgroundColour, int num);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "carousel/ChangeCycle.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <numeric>
 #include <system_error>
@@ -20,7 +21,10 @@ QString LowerAsciiLetters(QString text) {
 }
 
 bool Acceptable(const QString& candidate, const PickRules& rules) {
-    return !SameImageName(candidate, rules.lastname) && rules.fileExists(candidate);
+    const auto sameName = [&](const QString& name) { return SameImageName(candidate, name); };
+    return !sameName(rules.lastname) &&
+           std::none_of(rules.alsoAvoided.begin(), rules.alsoAvoided.end(), sameName) &&
+           rules.fileExists(candidate);
 }
 
 int NextSequential(int num, int count) {
@@ -63,4 +67,19 @@ std::optional<int> PickNextImage(const StringList& list, int& num, const PickRul
         std::swap(untried[static_cast<size_t>(draw)], untried[static_cast<size_t>(remaining - 1)]);
     }
     return std::nullopt;
+}
+
+std::vector<int> PickImagesForMonitors(const StringList& list, int& num, PickRules rules,
+                                       int monitors) {
+    std::vector<int> picks;
+    while (int(picks.size()) < monitors) {
+        const std::optional<int> pick = PickNextImage(list, num, rules);
+        if (!pick) break;
+        picks.push_back(*pick);
+        rules.alsoAvoided.append(list.At(*pick));
+    }
+    const size_t found = picks.size();
+    for (size_t i = found; found > 0 && i < size_t(monitors); ++i)
+        picks.push_back(picks[i % found]);
+    return picks;
 }

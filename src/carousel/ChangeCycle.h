@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "scan/StringList.h"
 
@@ -19,6 +20,7 @@ bool ImageFileExists(const QString& path);
 struct PickRules {
     bool sequential = false;
     QString lastname;
+    QStringList alsoAvoided;              // names passed over like the last picture's
     std::function<int(int)> randomBelow;  // uniform in 0 .. n - 1
     std::function<bool(const QString&)> fileExists = ImageFileExists;
 };
@@ -29,3 +31,10 @@ struct PickRules {
 // once, so the pick ends; without an acceptable entry the result is empty. num holds
 // the index of the last entry tried.
 std::optional<int> PickNextImage(const StringList& list, int& num, const PickRules& rules);
+
+// The pictures of one change on `monitors` monitors, left to right: each the next pick by
+// the rules, passing over the names of the rules and those picked before it in this
+// change. When fewer such pictures are left than monitors, the ones found repeat in their
+// order; none found gives an empty result.
+std::vector<int> PickImagesForMonitors(const StringList& list, int& num, PickRules rules,
+                                       int monitors);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Screen.h"
 
@@ -22,6 +23,13 @@ struct BitmapPixels {
     int height = 0;
     std::ptrdiff_t bytesPerLine = 0;
     const std::uint32_t* rows = nullptr;
+};
+
+// One monitor's bitmap and the file it is saved to.
+struct MonitorBitmap {
+    Monitor monitor;
+    std::filesystem::path file;
+    BitmapPixels pixels;
 };
 
 class Desktop {
@@ -47,6 +55,25 @@ class Desktop {
         (void)pixels;
         waitForFile();
         ShowWallpaper(bitmapFile);
+    }
+    // The monitors a change gives a picture each, from left to right (then top to
+    // bottom), read afresh. A back end that shows one picture on all monitors answers
+    // the primary one alone, and the change then is the one of ShowRenderedWallpaper.
+    virtual std::vector<Monitor> MonitorsForChange() {
+        return {{std::string(), PrimaryScreenArea(), true}};
+    }
+    // Shows each bitmap on its monitor (two or more, as MonitorsForChange gave them),
+    // with the files saved meanwhile as in ShowRenderedWallpaper; by default the primary
+    // monitor's bitmap alone, as ShowRenderedWallpaper shows it.
+    virtual void ShowMonitorWallpapers(const std::vector<MonitorBitmap>& bitmaps,
+                                       const std::function<void()>& waitForFiles) {
+        for (const MonitorBitmap& bitmap : bitmaps) {
+            if (bitmap.monitor.primary) {
+                ShowRenderedWallpaper(bitmap.file, bitmap.pixels, waitForFiles);
+                return;
+            }
+        }
+        waitForFiles();
     }
 };
 

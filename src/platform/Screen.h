@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 namespace platform {
 
@@ -18,6 +19,15 @@ struct ScreenArea {
     int width = 0;
     int height = 0;
     bool operator==(const ScreenArea&) const = default;
+};
+
+// One monitor: its connector's name as the display server gives it ("DP-1"; empty where
+// none is known), its rectangle in physical pixels, and whether it is the primary one.
+struct Monitor {
+    std::string name;
+    ScreenArea area;
+    bool primary = false;
+    bool operator==(const Monitor&) const = default;
 };
 
 // The primary screen's rectangle in physical pixels as the display server reports it,

@@ -3,13 +3,16 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QRect>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <memory>
 #include <numeric>
@@ -394,18 +397,19 @@ void SaveBitmap(const QImage& bitmap, const QString& path) {
              .arg(path, reason));
 }
 
-}  // namespace
+// The bitmap for one screen and the desktop values its layout asks for.
+struct RenderedBitmap {
+    QImage bitmap;
+    const char* style = nullptr;
+    const char* tile = nullptr;
+};
 
-void ApplyWallpaper(const QString& fileName, quint32 backgroundColour, int alignment, int stretch,
-                    platform::Desktop& desktop) {
-    // Before the first change of a run there is no picture yet; the colour command then
-    // has nothing to redraw.
-    if (fileName.isEmpty()) return;
-    alignment &= 0xFF;
-    stretch &= 0xFF;
-
+// screenSize is asked once the picture is known to be readable.
+RenderedBitmap RenderForScreen(const QString& fileName, quint32 backgroundColour, int alignment,
+                               int stretch,
+                               const std::function<platform::ScreenSize()>& screenSize) {
     Picture picture(fileName, ColourToQColor(backgroundColour).rgb());
-    const platform::ScreenSize screen = desktop.ScreenSizeForChange();
+    const platform::ScreenSize screen = screenSize();
     if (screen.width <= 0 || screen.height <= 0) {
         Fail(QCoreApplication::translate(
             "Wallpaper",
@@ -422,22 +426,135 @@ void ApplyWallpaper(const QString& fileName, quint32 backgroundColour, int align
     QImage bitmap = RenderBitmap(picture, layout, backgroundColour);
     picture.ReadToEnd();
     picture.Release();  // the largest buffer goes before the bitmap is saved
+    return {std::move(bitmap), layout.style, layout.tile};
+}
 
-    if (layout.tile) desktop.WriteTileWallpaper(layout.tile);
-    if (layout.style) desktop.WriteWallpaperStyle(layout.style);
+void WriteDesktopValues(platform::Desktop& desktop, const RenderedBitmap& rendered,
+                        quint32 backgroundColour) {
+    if (rendered.tile) desktop.WriteTileWallpaper(rendered.tile);
+    if (rendered.style) desktop.WriteWallpaperStyle(rendered.style);
     desktop.WriteBackgroundColour(ColourToQColor(backgroundColour).rgb() & 0xFFFFFF);
+}
+
+platform::BitmapPixels PixelsOf(const QImage& bitmap) {
+    return {bitmap.width(), bitmap.height(), bitmap.bytesPerLine(),
+            reinterpret_cast<const std::uint32_t*>(bitmap.constBits())};
+}
+
+QString PrimaryBitmapPath() {
+    return AppPaths().SettingsFolder + "Wallpaper.bmp";
+}
+
+// The connector's name as part of a file name: no folder separator, no hidden file.
+QString MonitorBitmapPath(const platform::Monitor& monitor, size_t index) {
+    QString name = QString::fromStdString(monitor.name);
+    if (name.isEmpty()) name = QString::number(index + 1);
+    name.replace(u'/', u'_');
+    if (name.startsWith(u'.')) name.front() = u'_';
+    return AppPaths().SettingsFolder + "Wallpaper." + name + ".bmp";
+}
+
+// "Wallpaper.<name>.bmp" and a desktop's fresh copies of it, "Wallpaper.<name>-<digits>.bmp",
+// are kept for the monitors there are; those of the others go.
+bool IsOfMonitorGone(const QString& fileName, const QStringList& keptNames) {
+    if (!fileName.startsWith(u"Wallpaper.") || !fileName.endsWith(u".bmp")) return false;
+    const QString middle = fileName.mid(10, fileName.size() - 14);
+    static const QRegularExpression freshCopy(QStringLiteral("-[0-9]+$"));
+    QString withoutCopyNumber = middle;
+    withoutCopyNumber.remove(freshCopy);
+    return !middle.isEmpty() && !keptNames.contains(middle) &&
+           !keptNames.contains(withoutCopyNumber);
+}
+
+void RemoveBitmapsOfMonitorsGone(const std::vector<std::pair<QImage, QString>>& written) {
+    QStringList keptNames;
+    for (const auto& [bitmap, path] : written) {
+        const QString file = QFileInfo(path).fileName();
+        if (file != u"Wallpaper.bmp") keptNames << file.mid(10, file.size() - 14);
+    }
+    QDir folder(AppPaths().SettingsFolder);
+    for (const QString& file : folder.entryList({QStringLiteral("Wallpaper.*.bmp")}, QDir::Files)) {
+        if (IsOfMonitorGone(file, keptNames)) folder.remove(file);
+    }
+}
+
+}  // namespace
+
+void ApplyWallpaper(const QString& fileName, quint32 backgroundColour, int alignment, int stretch,
+                    platform::Desktop& desktop) {
+    // Before the first change of a run there is no picture yet; the colour command then
+    // has nothing to redraw.
+    if (fileName.isEmpty()) return;
+    alignment &= 0xFF;
+    stretch &= 0xFF;
+    const RenderedBitmap rendered = RenderForScreen(fileName, backgroundColour, alignment, stretch,
+                                                    [&] { return desktop.ScreenSizeForChange(); });
+    WriteDesktopValues(desktop, rendered, backgroundColour);
 
     // The file is written on a second core while the desktop takes the pixels; the
     // desktop shows them only once the file is saved.
-    const QString path = AppPaths().SettingsFolder + "Wallpaper.bmp";
-    const QImage& saved = bitmap;
+    const QString path = PrimaryBitmapPath();
+    const QImage& saved = rendered.bitmap;
     std::future<void> fileSaved = std::async(std::launch::async, [&] { SaveBitmap(saved, path); });
-    const platform::BitmapPixels pixels{saved.width(), saved.height(), saved.bytesPerLine(),
-                                        reinterpret_cast<const std::uint32_t*>(saved.constBits())};
-    desktop.ShowRenderedWallpaper(NativePath(path), pixels, [&] { fileSaved.get(); });
+    desktop.ShowRenderedWallpaper(NativePath(path), PixelsOf(saved), [&] { fileSaved.get(); });
 }
 
 void ApplyWallpaper(const QString& fileName, quint32 backgroundColour, int alignment, int stretch) {
     if (fileName.isEmpty()) return;
     ApplyWallpaper(fileName, backgroundColour, alignment, stretch, platform::CurrentDesktop());
+}
+
+MonitorOrder WallpaperMonitorOrder() {
+    const std::vector<platform::Monitor> monitors = platform::CurrentDesktop().MonitorsForChange();
+    const auto primary = std::find_if(monitors.begin(), monitors.end(),
+                                      [](const platform::Monitor& m) { return m.primary; });
+    return {std::max(int(monitors.size()), 1),
+            primary == monitors.end() ? 0 : int(primary - monitors.begin())};
+}
+
+void ApplyMonitorWallpapers(const QStringList& fileNames, quint32 backgroundColour, int alignment,
+                            int stretch, platform::Desktop& desktop) {
+    if (fileNames.isEmpty()) return;
+    const std::vector<platform::Monitor> monitors = desktop.MonitorsForChange();
+    if (monitors.size() < 2) {
+        ApplyWallpaper(fileNames.front(), backgroundColour, alignment, stretch, desktop);
+        return;
+    }
+    alignment &= 0xFF;
+    stretch &= 0xFF;
+    // The pictures are decoded and rendered side by side, the first on this thread.
+    std::vector<std::future<RenderedBitmap>> rendering;
+    for (size_t i = 0; i < monitors.size(); ++i) {
+        const QString& fileName = fileNames[qsizetype(i % size_t(fileNames.size()))];
+        const platform::ScreenArea area = monitors[i].area;
+        rendering.push_back(std::async(i == 0 ? std::launch::deferred : std::launch::async, [=] {
+            return RenderForScreen(fileName, backgroundColour, alignment, stretch, [&] {
+                return platform::ScreenSize{area.width, area.height};
+            });
+        }));
+    }
+    std::vector<RenderedBitmap> rendered;
+    for (auto& bitmap : rendering) rendered.push_back(bitmap.get());
+    WriteDesktopValues(desktop, rendered.front(), backgroundColour);
+
+    std::vector<platform::MonitorBitmap> bitmaps;
+    std::vector<std::pair<QImage, QString>> files;
+    for (size_t i = 0; i < monitors.size(); ++i) {
+        const QString path =
+            monitors[i].primary ? PrimaryBitmapPath() : MonitorBitmapPath(monitors[i], i);
+        bitmaps.push_back({monitors[i], NativePath(path), PixelsOf(rendered[i].bitmap)});
+        files.emplace_back(rendered[i].bitmap, path);
+    }
+    std::future<void> filesSaved = std::async(std::launch::async, [&] {
+        for (const auto& [bitmap, path] : files) SaveBitmap(bitmap, path);
+    });
+    desktop.ShowMonitorWallpapers(bitmaps, [&] { filesSaved.get(); });
+    RemoveBitmapsOfMonitorsGone(files);
+}
+
+void ApplyMonitorWallpapers(const QStringList& fileNames, quint32 backgroundColour, int alignment,
+                            int stretch) {
+    if (fileNames.isEmpty()) return;
+    ApplyMonitorWallpapers(fileNames, backgroundColour, alignment, stretch,
+                           platform::CurrentDesktop());
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 namespace platform {
@@ -25,3 +26,23 @@ void ApplyWallpaper(const QString& fileName, quint32 backgroundColour, int align
 // The same with a given desktop instead of the session's.
 void ApplyWallpaper(const QString& fileName, quint32 backgroundColour, int alignment, int stretch,
                     platform::Desktop& desktop);
+
+// The monitors a change with a picture for each covers: how many, and which of them,
+// counted from the left from 0, is the primary one. One where the desktop shows one
+// picture on all monitors.
+struct MonitorOrder {
+    int count = 1;
+    int primary = 0;
+};
+MonitorOrder WallpaperMonitorOrder();
+
+// A picture of its own on each monitor, left to right (the names repeat when there are
+// fewer than monitors), each rendered for its monitor's size as ApplyWallpaper renders
+// it. "Wallpaper.bmp" is the primary monitor's bitmap, "Wallpaper.<connector>.bmp" each
+// other's; those of monitors gone are removed. With one monitor it is ApplyWallpaper of
+// the first name. Failures as ApplyWallpaper's, before anything is written when a picture
+// cannot be read.
+void ApplyMonitorWallpapers(const QStringList& fileNames, quint32 backgroundColour, int alignment,
+                            int stretch);
+void ApplyMonitorWallpapers(const QStringList& fileNames, quint32 backgroundColour, int alignment,
+                            int stretch, platform::Desktop& desktop);

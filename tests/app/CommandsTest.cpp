@@ -118,6 +118,27 @@ TEST_F(Commands, OkSavesEverythingAndHidesTheWindow) {
     EXPECT_EQ(list.readAll(), (picture + "\r\n").toUtf8());
 }
 
+// The check box's key is written only once the option has been on: a file that never had
+// it saves without it; switched on and off again, it keeps "0".
+TEST_F(Commands, PictureForEachMonitorIsSavedOnlyOnceSwitchedOn) {
+    Picture("a.jpg");
+    Start();
+    Trigger("Menzeigen2");
+    QCheckBox* box = Find<QCheckBox>("EigenesBildJeBildschirm");
+    EXPECT_EQ(box->accessibleName(), box->text());
+    const auto savedValue = [this] {
+        Trigger("Menzeigen2");
+        Click("okbut");
+        return ReadSetting("hintergrundbildeinstellungen", "EigenesBildJeBildschirm");
+    };
+    EXPECT_EQ(savedValue(), "<missing>");
+    box->setChecked(true);
+    EXPECT_EQ(savedValue(), "1");
+    box->setChecked(false);
+    EXPECT_EQ(savedValue(), "0");
+    EXPECT_EQ(Core().Options().pictureForEachMonitor, false);
+}
+
 TEST_F(Commands, EscapeChangesThePictureAndEnterConfirms) {
     Picture("a.jpg");
     Start();

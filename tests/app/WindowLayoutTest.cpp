@@ -37,16 +37,17 @@ const ControlSpec kControls[] = {
     {"Label2", {7, 204, 133, 13}, "Hintergrundwechsel (min)", -1},
     {"Minuten", {7, 223, 75, 21}, "", 5},
     {"Label1", {7, 263, 169, 13}, "Bilder sind in diesem Verzeichnis:", -1},
-    {"verzeichnis", {6, 280, 343, 20}, "", 8},
-    {"filter", {7, 332, 343, 21}, "*.jpg;*.jpeg;*.png", 9},
-    {"Button4", {8, 368, 70, 30}, "&Beenden", 10},
-    {"Button3", {96, 368, 64, 30}, "&Info", 11},
-    {"testbut", {180, 368, 80, 30}, "Test", 12},
-    {"hintergrundbut", {276, 368, 80, 30}, "", 13},
-    {"okbut", {9, 408, 70, 30}, "OK", 14},
-    {"Button2", {96, 408, 64, 30}, "Hilfe", 15},
-    {"rescanbut", {180, 408, 80, 30}, "&Rescan", 16},
-    {"Button1", {275, 408, 80, 30}, "Autostart", 17},
+    {"verzeichnis", {6, 280, 343, 20}, "", 9},
+    {"filter", {7, 332, 343, 21}, "*.jpg;*.jpeg;*.png", 10},
+    {"EigenesBildJeBildschirm", {176, 248, 186, 14}, "Jeder Bildschirm ein eigenes Bild", 8},
+    {"Button4", {8, 368, 70, 30}, "&Beenden", 11},
+    {"Button3", {96, 368, 64, 30}, "&Info", 12},
+    {"testbut", {180, 368, 80, 30}, "Test", 13},
+    {"hintergrundbut", {276, 368, 80, 30}, "", 14},
+    {"okbut", {9, 408, 70, 30}, "OK", 15},
+    {"Button2", {96, 408, 64, 30}, "Hilfe", 16},
+    {"rescanbut", {180, 408, 80, 30}, "&Rescan", 17},
+    {"Button1", {275, 408, 80, 30}, "Autostart", 18},
 };
 
 QString Caption(QWidget* widget) {
@@ -93,7 +94,7 @@ TEST_F(WindowLayout, ControlsStandWhereAndAsTheFormPlacesThem) {
 
 TEST_F(WindowLayout, TabWalksTheControlsInTheirTabOrder) {
     Start();
-    std::vector<QWidget*> byTab(18, nullptr);
+    std::vector<QWidget*> byTab(19, nullptr);
     for (const ControlSpec& spec : kControls) {
         if (spec.tab >= 0) byTab[static_cast<size_t>(spec.tab)] = Find<QWidget>(spec.name);
     }

@@ -57,6 +57,18 @@ TEST(CarouselOptions, ReadKeepsEachValueWithinWhatTheWindowCanShow) {
              o.folder = "/bilder/";
              return o;
          }},
+        {"EigenesBildJeBildschirm=0\r\n",
+         [] {
+             CarouselOptions o;
+             o.pictureForEachMonitor = false;  // once stored, the key stays in the file
+             return o;
+         }},
+        {"EigenesBildJeBildschirm=1\r\n",
+         [] {
+             CarouselOptions o;
+             o.pictureForEachMonitor = true;
+             return o;
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys.toStdString());
@@ -146,12 +158,32 @@ TEST(CarouselOptions, WrittenOptionsReadBackEqualAndTheIndexWithThem) {
     o.sorted = true;
     o.backgroundColour = 0x00563412;
     o.placement = {372, 504, 17, 23};
+    o.pictureForEachMonitor = true;
     IniDocument doc(dir.filePath("motivkarussell.ini"));
     WriteOptions(doc, o, 41);
     doc.UpdateFile();
     const IniDocument back(dir.filePath("motivkarussell.ini"));
     EXPECT_EQ(ReadOptions(back), o);
     EXPECT_EQ(ReadNum(back), 41);
+}
+
+// Older copies ignore the key; a file that never had the option gets no key, and one that
+// had it keeps it, after every other key of the section, also once it is switched off.
+TEST(CarouselOptions, PictureForEachMonitorIsWrittenOnlyOnceItHasBeenSwitchedOn) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("motivkarussell.ini");
+    const auto sectionAfterWrite = [&](std::optional<bool> option) {
+        CarouselOptions o;
+        o.pictureForEachMonitor = option;
+        IniDocument doc(path);
+        WriteOptions(doc, o, 0);
+        doc.UpdateFile();
+        return IniDocument(path).ReadSection(OptionsSection());
+    };
+    EXPECT_FALSE(sectionAfterWrite(std::nullopt).contains("EigenesBildJeBildschirm"));
+    EXPECT_EQ(sectionAfterWrite(true).last(), "EigenesBildJeBildschirm");
+    EXPECT_EQ(sectionAfterWrite(false).last(), "EigenesBildJeBildschirm");
+    EXPECT_EQ(ReadOptions(IniDocument(path)).pictureForEachMonitor, false);
 }
 
 }  // namespace

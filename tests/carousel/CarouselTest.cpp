@@ -175,6 +175,56 @@ TEST_F(CarouselTest, OptionsSourceIsAskedBeforeEachChange) {
     EXPECT_EQ(balloons_.size(), 1);
 }
 
+// With the option on, each change asks for the monitors and hands one picture to each; the
+// primary's is the last picture, and no name comes back in the change after. Off, or with
+// one monitor, the change is today's single picture, and the monitors are not asked.
+TEST_F(CarouselTest, EachMonitorGetsAPictureOfItsOwnOnlyWithTheOptionOn) {
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}) Picture(name);
+    const struct {
+        std::optional<bool> option;
+        MonitorOrder monitors;
+        qsizetype picturesPerChange;
+    } cases[] = {
+        {std::nullopt, {3, 1}, 1}, {false, {3, 1}, 1}, {true, {1, 0}, 1},
+        {true, {2, 1}, 2},         {true, {2, 0}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.option.value_or(false) << " " << c.monitors.count);
+        applied_.clear();
+        std::vector<QStringList> changes;
+        int monitorQueries = 0;
+        CarouselServices services = Services();
+        services.MonitorsForChange = [&] {
+            ++monitorQueries;
+            return c.monitors;
+        };
+        services.ApplyMonitorWallpapers = [&](const QStringList& files, quint32, int, int) {
+            changes.push_back(files);
+        };
+        WriteSettings("Optionen=0\r\nverzeichnis=" + pictures_.toUtf8() + "\r\n");
+        Carousel core(services);
+        core.Start();
+        CarouselOptions options = core.Options();
+        options.pictureForEachMonitor = c.option;
+        options.sequential = true;
+        core.SetOptions(options);
+        for (int change = 0; change < 3; ++change) {
+            core.Test_Changewallpaper();
+            const QStringList shown =
+                c.picturesPerChange == 1 ? QStringList{applied_.last()} : changes.back();
+            ASSERT_EQ(shown.size(), c.picturesPerChange);
+            EXPECT_EQ(core.Lastname(), shown[c.monitors.primary % shown.size()]);
+        }
+        EXPECT_EQ(monitorQueries, c.option.value_or(false) ? 3 : 0);
+        if (c.picturesPerChange == 1) continue;
+        // Sequential from the list's start, 1 2 | 3 4 | 0 1: five pictures, two monitors.
+        const StringList& list = core.Dateiliste();
+        const std::vector<QStringList> expected = {
+            {list.At(1), list.At(2)}, {list.At(3), list.At(4)}, {list.At(0), list.At(1)}};
+        EXPECT_EQ(changes, expected);
+    }
+}
+
 // An uncomputable minutes value falls back to ten minutes and says so to whoever shows it.
 TEST_F(CarouselTest, UncomputableMinutesFallBackToTenAndAreReported) {
     Picture("a.jpg");

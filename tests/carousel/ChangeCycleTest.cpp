@@ -96,4 +96,56 @@ TEST(PickNextImage, RandomTriesEachEntryOnceAndKeepsTheLastDrawInNum) {
     EXPECT_EQ(std::set<int>(tried.begin(), tried.end()).size(), tried.size());
 }
 
+// Sequential picks make the order visible: monitor by monitor from left to right, each
+// passing over the previous change's names and this change's; when too few are left, the
+// ones found repeat.
+TEST(PickImagesForMonitors, GivesEachMonitorTheNextPictureWithoutRepeatingAName) {
+    const StringList list =
+        ListOf({"/p/a.jpg", "/p/b.jpg", "/p/c.jpg", "/q/A.JPG", "/p/d.jpg", "/p/gone.jpg"});
+    const struct {
+        const char* what;
+        int num;
+        QString lastname;
+        QStringList previous;
+        int monitors;
+        std::vector<int> expected;
+        int numAfter;
+    } cases[] = {
+        {"one monitor: the plain pick", 0, "/p/a.jpg", {}, 1, {1}, 1},
+        {"left to right, from num on", 0, "", {}, 3, {1, 2, 3}, 3},
+        {"no name twice in a change, wrapping", 2, "", {}, 3, {3, 4, 1}, 1},
+        {"fewer new pictures than monitors",
+         -1,
+         "/p/b.jpg",
+         {"/p/a.jpg", "/p/c.jpg"},
+         3,
+         {4, 4, 4},
+         4},
+        {"two found for three monitors", 4, "/p/a.jpg", {"/p/b.jpg"}, 3, {2, 4, 2}, 4},
+        {"nothing new: no change", 0, "/p/a.jpg", {"/p/b.jpg", "/p/c.jpg", "/p/d.jpg"}, 2, {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PickRules rules = Rules(true, c.lastname, {"/p/gone.jpg"});
+        rules.alsoAvoided = c.previous;
+        int num = c.num;
+        EXPECT_EQ(PickImagesForMonitors(list, num, rules, c.monitors), c.expected);
+        EXPECT_EQ(num, c.numAfter);
+    }
+}
+
+// Random picks never repeat a name within a change or against the previous one, whatever
+// the draws.
+TEST(PickImagesForMonitors, RandomPicksAreDistinctAndNewForEveryDraw) {
+    const StringList list = ListOf({"/p/0.jpg", "/p/1.jpg", "/p/2.jpg", "/p/3.jpg", "/p/4.jpg"});
+    for (int draw = 0; draw < 5; ++draw) {
+        PickRules rules = Rules(false, "/p/1.jpg");
+        rules.alsoAvoided = {"/p/3.jpg"};
+        rules.randomBelow = [draw](int n) { return draw % n; };
+        int num = 0;
+        const std::vector<int> picks = PickImagesForMonitors(list, num, rules, 3);
+        EXPECT_EQ(std::set<int>(picks.begin(), picks.end()), (std::set<int>{0, 2, 4})) << draw;
+    }
+}
+
 }  // namespace

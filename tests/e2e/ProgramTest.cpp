@@ -600,6 +600,38 @@ TEST_F(ProgramOnTwoMonitors, WindowAndPictureFollowTheMonitors) {
     EXPECT_TRUE(ReadAll(SettingsFile()).contains("Left=1280\r\nTop=50\r\n"));
 }
 
+// With a picture for each monitor, the left monitor shows the first of the pick and the
+// primary the next, each laid out for its own size (a 4:3 picture kept in shape at the
+// right, on green), composed at each monitor's rectangle; the primary's bitmap stays
+// Wallpaper.bmp and the other has a file named after its monitor.
+TEST_F(ProgramOnTwoMonitors, EachMonitorShowsAPictureOfItsOwnLaidOutForItsSize) {
+    PngPicture(pictures_ + "a-red.png", QColor(255, 0, 0));
+    PngPicture(pictures_ + "b-blue.png", QColor(0, 0, 255));
+    WriteSettings(
+        "Optionen=1\r\nstrecken=1\r\nbildoptionen=1\r\nSequentiell=1\r\n"
+        "Sortieren=1\r\nverzeichnis=" +
+        pictures_.toUtf8() + "\r\nEigenesBildJeBildschirm=1");
+    WriteAll(SettingsFile(), ReadAll(SettingsFile()) + "[Hintergrund]\r\nFarbe=65280\r\n\r\n");
+    StartProgram();
+    // Sequential from index 0 of the sorted list: b-blue on the left, then a-red.
+    const struct {
+        int x, y;
+        const char* colour;
+    } probes[] = {
+        {1300, 600, "#00FF00"}, {2400, 600, "#FF0000"},  {3190, 1190, "#FF0000"},  // primary
+        {100, 600, "#0000FF"},  {1270, 1130, "#0000FF"}, {640, 1190, "#00FF00"},   // left
+        {800, 100, "#000000"},  {3500, 600, "#000000"},                            // outside
+    };
+    EXPECT_TRUE(WaitFor([] { return RootPixel(100, 600) == "#0000FF"; }));
+    for (const auto& probe : probes) {
+        EXPECT_EQ(RootPixel(probe.x, probe.y), probe.colour) << probe.x << "," << probe.y;
+    }
+    EXPECT_EQ(QImage(bin_ + "Wallpaper.bmp").size(), QSize(1920, 1200));
+    EXPECT_EQ(QImage(bin_ + "Wallpaper.L.bmp").size(), QSize(1280, 1024));
+    EXPECT_EQ(EndProgram(), 0);
+    EXPECT_TRUE(ReadAll(SettingsFile()).contains("\r\nEigenesBildJeBildschirm=1\r\n"));
+}
+
 // At a fractional scale Qt's logical size of the primary (1097 × 686 at 1.75) rounds back
 // to 1920 × 1201; the bitmap is laid out for the monitor's physical pixels all the same,
 // and the window is still kept on the primary.

@@ -680,6 +680,118 @@ TEST_F(WallpaperTest, LongSettingsFolderPath) {
     EXPECT_EQ(desktop.shown.size(), QSize(35, 20));  // 30 × (16:9 ÷ 3:2) = 35.5
 }
 
+// A desktop that shows a bitmap on each of its monitors, recording them with the files as
+// they were when shown.
+class MonitorsDesktop : public RecordingDesktop {
+  public:
+    std::vector<platform::Monitor> MonitorsForChange() override { return monitors; }
+    void ShowMonitorWallpapers(const std::vector<platform::MonitorBitmap>& bitmaps,
+                               const std::function<void()>& waitForFiles) override {
+        waitForFiles();
+        shownOnMonitors.clear();
+        for (const platform::MonitorBitmap& bitmap : bitmaps) {
+            shownOnMonitors.push_back({bitmap.monitor.name,
+                                       QImage(QString::fromStdString(bitmap.file.string()), "bmp"),
+                                       QString::fromStdString(bitmap.file.filename().string())});
+        }
+    }
+
+    struct Shown {
+        std::string monitor;
+        QImage file;
+        QString fileName;
+    };
+    std::vector<platform::Monitor> monitors;
+    std::vector<Shown> shownOnMonitors;
+};
+
+class MonitorWallpapersTest : public WallpaperTest {
+  protected:
+    void SetUp() override {
+        WallpaperTest::SetUp();
+        platform::SetDesktopForTesting(&monitorsDesktop);
+    }
+    QStringList BitmapFiles() const {
+        return QDir(temp.path()).entryList({"Wallpaper*.bmp"}, QDir::Files, QDir::Name);
+    }
+    MonitorsDesktop monitorsDesktop;
+};
+
+// Each monitor gets its picture rendered for its own size; the primary's goes to
+// Wallpaper.bmp, the others' to files named after their connectors, and the files of
+// monitors gone (with a desktop's fresh copies of them) are removed.
+TEST_F(MonitorWallpapersTest, EachMonitorGetsItsPictureAtItsSizeInAFileOfItsOwn) {
+    const QString red = Picture("red.png", [] {
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        return image;
+    }());
+    const QString blue = Picture("blue.png", [] {
+        QImage image(30, 40, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        return image;
+    }());
+    for (const char* stale : {"Wallpaper.gone.bmp", "Wallpaper.gone-17.bmp",
+                              "Wallpaper.DP-1-17.bmp", "Wallpaper-17.bmp"}) {
+        WriteFile(stale, "BM");
+    }
+    monitorsDesktop.monitors = {{"DP-1", {0, 0, 200, 100}, false},
+                                {"HDMI-1", {200, 0, 120, 160}, true},
+                                {"/VGA", {320, 40, 50, 50}, false}};
+    ApplyMonitorWallpapers({red, blue}, kBackground, AlignCentre, KeepAspect);
+
+    const struct {
+        std::string monitor;
+        QString fileName;
+        QSize size;
+        QRgb centre;
+    } expected[] = {
+        {"DP-1", "Wallpaper.DP-1.bmp", {200, 100}, qRgb(255, 0, 0)},
+        {"HDMI-1", "Wallpaper.bmp", {120, 160}, qRgb(0, 0, 255)},
+        {"/VGA", "Wallpaper._VGA.bmp", {50, 50}, qRgb(255, 0, 0)},  // the pictures repeat
+    };
+    ASSERT_EQ(monitorsDesktop.shownOnMonitors.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const auto& shown = monitorsDesktop.shownOnMonitors[i];
+        SCOPED_TRACE(shown.monitor);
+        EXPECT_EQ(shown.monitor, expected[i].monitor);
+        EXPECT_EQ(shown.fileName, expected[i].fileName);
+        ASSERT_EQ(shown.file.size(), expected[i].size);
+        EXPECT_EQ(shown.file.pixel(expected[i].size.width() / 2, expected[i].size.height() / 2),
+                  expected[i].centre);
+    }
+    EXPECT_EQ(monitorsDesktop.shownOnMonitors[0].file.pixel(0, 50), kBackgroundPixel);
+    EXPECT_EQ(BitmapFiles(),
+              QStringList({"Wallpaper-17.bmp", "Wallpaper.DP-1-17.bmp", "Wallpaper.DP-1.bmp",
+                           "Wallpaper._VGA.bmp", "Wallpaper.bmp"}));
+
+    // DP-1 unplugged, and then a single monitor: the change of one picture, as always.
+    monitorsDesktop.monitors.erase(monitorsDesktop.monitors.begin());
+    ApplyMonitorWallpapers({blue, red}, kBackground, AlignCentre, KeepAspect);
+    EXPECT_EQ(BitmapFiles(),
+              QStringList({"Wallpaper-17.bmp", "Wallpaper._VGA.bmp", "Wallpaper.bmp"}));
+    monitorsDesktop.monitors.resize(1);
+    monitorsDesktop.calls.clear();
+    ApplyMonitorWallpapers({red, blue}, kBackground, AlignCentre, KeepAspect);
+    EXPECT_EQ(monitorsDesktop.calls.back(), "show " + BitmapPath().toStdString());
+    EXPECT_EQ(monitorsDesktop.shown.size(), kFullHd);
+    EXPECT_EQ(monitorsDesktop.shown.pixel(960, 540), qRgb(255, 0, 0));
+}
+
+// A picture that cannot be read on any monitor leaves every file and the desktop as they were.
+TEST_F(MonitorWallpapersTest, UnreadablePictureOnAnyMonitorChangesNothing) {
+    const QString good = Picture("good.png", CoordinatePicture(20, 20));
+    const QString broken = WriteFile("broken.png", "no picture");
+    monitorsDesktop.monitors = {{"A", {0, 0, 100, 100}, true}, {"B", {100, 0, 100, 100}, false}};
+    for (const QStringList& files : {QStringList{good, broken}, QStringList{broken, good}}) {
+        EXPECT_THROW(ApplyMonitorWallpapers(files, kBackground, AlignCentre, KeepAspect),
+                     std::runtime_error);
+        EXPECT_TRUE(BitmapFiles().isEmpty());
+        EXPECT_TRUE(monitorsDesktop.shownOnMonitors.empty());
+        EXPECT_TRUE(monitorsDesktop.calls.empty());
+    }
+}
+
 TEST(Colour, StoredValueHoldsRedInTheLowestByte) {
     EXPECT_EQ(ColourToQColor(0x00336699), QColor(0x99, 0x66, 0x33));
     EXPECT_EQ(ColourToQColor(0xFF0000FF), QColor(0xFF, 0, 0));  // top byte carries no colour

@@ -70,6 +70,17 @@ std::unique_ptr<Desktop> CreateSwayDesktop();
 QImage ComposeScreen(const QImage& bitmap, const QSize& screen, const std::vector<QRect>& monitors,
                      Placement placement, const QColor& bare);
 
+// The same with a bitmap of its own on each monitor.
+struct MonitorImage {
+    QImage bitmap;
+    QRect monitor;
+};
+QImage ComposeMonitors(const std::vector<MonitorImage>& monitors, const QSize& screen,
+                       Placement placement, const QColor& bare);
+
+// A bitmap's pixels as an image that shares them.
+QImage ImageOf(const BitmapPixels& pixels);
+
 // Desktops cache pictures by path, so each change hands `tell` a new name for the bitmap
 // (a hard link, or a copy where links fail) beside it; with `content`, that picture is
 // saved under the new name instead. The names of earlier changes are removed once `tell`

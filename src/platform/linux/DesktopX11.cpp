@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QImage>
 #include <QString>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -83,16 +84,17 @@ std::vector<QRect> MonitorAreas(Display* display) {
 // pixmap named by both properties, as they agree on it). Errors while the previous
 // pixmap's owner is killed (it may be gone already) are harmless; the connection ignores
 // them.
-void ShowOnRootWindow(const X11Connection& connection, const QImage& bitmap, Placement placement,
-                      const QColor& bare, const std::function<void()>& waitForFile) {
+// `compose` makes the whole screen's picture from its size and the monitors.
+void ShowOnRootWindow(const X11Connection& connection,
+                      const std::function<QImage(const QSize&, Display*)>& compose,
+                      const std::function<void()>& waitForFile) {
     Display* display = connection.get();
     if (!display) Fail("die X-Anzeige lässt sich nicht öffnen (DISPLAY).");
     const int screen = DefaultScreen(display);
     const Window root = RootWindow(display, screen);
     const QSize size(DisplayWidth(display, screen), DisplayHeight(display, screen));
 
-    const Pixmap pixmap = UploadPixmap(
-        display, root, ComposeScreen(bitmap, size, MonitorAreas(display), placement, bare));
+    const Pixmap pixmap = UploadPixmap(display, root, compose(size, display));
     // Should the file fail, the connection closes as usual and takes the pixmap with it.
     waitForFile();
     XSetCloseDownMode(display, RetainPermanent);
@@ -127,10 +129,42 @@ class X11Desktop : public BufferedDesktop {
 
     void ShowRenderedWallpaper(const std::filesystem::path&, const BitmapPixels& pixels,
                                const std::function<void()>& waitForFile) override {
-        const QImage bitmap(reinterpret_cast<const uchar*>(pixels.rows), pixels.width,
-                            pixels.height, qsizetype(pixels.bytesPerLine), QImage::Format_RGB32);
-        ShowOnRootWindow(*ChangeConnection(), bitmap, CurrentPlacement(), BareColour(),
-                         waitForFile);
+        ShowOnEveryMonitor(ImageOf(pixels), CurrentPlacement(), waitForFile);
+    }
+
+    // From left to right, as the root window has them.
+    std::vector<Monitor> MonitorsForChange() override {
+        change_ = std::make_unique<X11Connection>();
+        std::vector<Monitor> monitors;
+        if (!change_->get()) return monitors;
+        for (const X11Monitor& each : X11Monitors(change_->get())) {
+            const QRect& area = each.area;
+            monitors.push_back(
+                {each.name, {area.x(), area.y(), area.width(), area.height()}, each.primary});
+        }
+        std::stable_sort(monitors.begin(), monitors.end(), [](const Monitor& a, const Monitor& b) {
+            return std::pair(a.area.left, a.area.top) < std::pair(b.area.left, b.area.top);
+        });
+        return monitors;
+    }
+
+    // Each bitmap at its monitor's rectangle as the change saw it.
+    void ShowMonitorWallpapers(const std::vector<MonitorBitmap>& bitmaps,
+                               const std::function<void()>& waitForFiles) override {
+        std::vector<MonitorImage> monitors;
+        for (const MonitorBitmap& each : bitmaps) {
+            const ScreenArea& area = each.monitor.area;
+            monitors.push_back(
+                {ImageOf(each.pixels), QRect(area.left, area.top, area.width, area.height)});
+        }
+        const Placement placement = CurrentPlacement();
+        const QColor bare = BareColour();
+        ShowOnRootWindow(
+            *ChangeConnection(),
+            [&](const QSize& size, Display*) {
+                return ComposeMonitors(monitors, size, placement, bare);
+            },
+            waitForFiles);
     }
 
   protected:
@@ -138,10 +172,21 @@ class X11Desktop : public BufferedDesktop {
         const QImage bitmap = ReadBitmapFile(bitmapFile);
         if (bitmap.isNull())
             Fail(QString("\"%1\" lässt sich nicht lesen.").arg(PathText(bitmapFile)));
-        ShowOnRootWindow(*ChangeConnection(), bitmap, placement, BareColour(), [] {});
+        ShowOnEveryMonitor(bitmap, placement, [] {});
     }
 
   private:
+    void ShowOnEveryMonitor(const QImage& bitmap, Placement placement,
+                            const std::function<void()>& waitForFile) {
+        const QColor bare = BareColour();
+        ShowOnRootWindow(
+            *ChangeConnection(),
+            [&](const QSize& size, Display* display) {
+                return ComposeScreen(bitmap, size, MonitorAreas(display), placement, bare);
+            },
+            waitForFile);
+    }
+
     // The connection the screen's size was asked over, else a new one; either way this
     // change's only.
     std::unique_ptr<X11Connection> ChangeConnection() {

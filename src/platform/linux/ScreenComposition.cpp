@@ -37,12 +37,26 @@ QImage ComposeScreen(const QImage& bitmap, const QSize& screen, const std::vecto
         bitmap.size() == screen && !bitmap.hasAlphaChannel()) {
         return bitmap.convertToFormat(QImage::Format_RGB32);
     }
+    std::vector<MonitorImage> each;
+    for (const QRect& monitor : monitors) each.push_back({bitmap, monitor});
+    return ComposeMonitors(each, screen, placement, bare);
+}
+
+QImage ComposeMonitors(const std::vector<MonitorImage>& monitors, const QSize& screen,
+                       Placement placement, const QColor& bare) {
     QImage composed(screen, QImage::Format_RGB32);
     composed.fill(Qt::black);
     QPainter painter(&composed);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (const QRect& monitor : monitors) DrawOnMonitor(painter, bitmap, monitor, placement, bare);
+    for (const MonitorImage& each : monitors) {
+        DrawOnMonitor(painter, each.bitmap, each.monitor, placement, bare);
+    }
     return composed;
+}
+
+QImage ImageOf(const BitmapPixels& pixels) {
+    return QImage(reinterpret_cast<const uchar*>(pixels.rows), pixels.width, pixels.height,
+                  qsizetype(pixels.bytesPerLine), QImage::Format_RGB32);
 }
 
 }  // namespace platform::detail

@@ -23,10 +23,21 @@ std::vector<X11Monitor> RandrMonitors(Display* display, Window root) {
     XRRMonitorInfo* infos = XRRGetMonitors(display, root, True, &count);
     for (int i = 0; i < count; ++i) {
         const XRRMonitorInfo& info = infos[i];
-        monitors.push_back({QRect(info.x, info.y, info.width, info.height), info.primary != 0});
+        char* name = XGetAtomName(display, info.name);
+        monitors.push_back({QRect(info.x, info.y, info.width, info.height), info.primary != 0,
+                            name ? std::string(name) : std::string()});
+        if (name) XFree(name);
     }
     if (infos) XRRFreeMonitors(infos);
     return monitors;
+}
+
+std::string OutputName(Display* display, XRRScreenResources* resources, RROutput output) {
+    XRROutputInfo* info = XRRGetOutputInfo(display, resources, output);
+    if (!info) return {};
+    std::string name(info->name, size_t(info->nameLen));
+    XRRFreeOutputInfo(info);
+    return name;
 }
 
 std::vector<X11Monitor> CrtcMonitors(Display* display, Window root) {
@@ -40,8 +51,8 @@ std::vector<X11Monitor> CrtcMonitors(Display* display, Window root) {
         if (crtc->mode != None && crtc->noutput > 0) {
             const bool primary =
                 std::count(crtc->outputs, crtc->outputs + crtc->noutput, primaryOutput) > 0;
-            monitors.push_back(
-                {QRect(crtc->x, crtc->y, int(crtc->width), int(crtc->height)), primary});
+            monitors.push_back({QRect(crtc->x, crtc->y, int(crtc->width), int(crtc->height)),
+                                primary, OutputName(display, resources, crtc->outputs[0])});
         }
         XRRFreeCrtcInfo(crtc);
     }
@@ -73,7 +84,7 @@ std::vector<X11Monitor> X11Monitors(Display* display) {
     std::erase_if(monitors, [](const X11Monitor& monitor) { return monitor.area.isEmpty(); });
     if (monitors.empty()) {
         monitors.push_back(
-            {QRect(0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)), true});
+            {QRect(0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)), true, {}});
     }
     std::stable_partition(monitors.begin(), monitors.end(),
                           [](const X11Monitor& monitor) { return monitor.primary; });

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QRect>
+#include <string>
 #include <vector>
 
 #include "platform/Screen.h"
@@ -29,6 +30,7 @@ class X11Connection {
 struct X11Monitor {
     QRect area;
     bool primary = false;
+    std::string name;  // the RandR monitor's or the output's; empty for the whole screen
 };
 
 // The monitors of the display's default screen, read afresh: RandR 1.5 monitors where
