@@ -192,7 +192,7 @@ void Thintergrundbildeinstellungen::CreateControls() {
     EigenesBildJeBildschirm = new QCheckBox(tr("Jeder Bildschirm ein eigenes Bild"), this);
     EigenesBildJeBildschirm->setObjectName(QStringLiteral("EigenesBildJeBildschirm"));
     EigenesBildJeBildschirm->setAccessibleName(EigenesBildJeBildschirm->text());
-    Place(EigenesBildJeBildschirm, {176, 248, 186, 14});
+    Place(EigenesBildJeBildschirm, {7, 248, 355, 14});
     connect(EigenesBildJeBildschirm, &QCheckBox::toggled, this,
             [this](bool on) { pictureForEachMonitorEverOn_ |= on; });
 

@@ -39,7 +39,7 @@ const ControlSpec kControls[] = {
     {"Label1", {7, 263, 169, 13}, "Bilder sind in diesem Verzeichnis:", -1},
     {"verzeichnis", {6, 280, 343, 20}, "", 9},
     {"filter", {7, 332, 343, 21}, "*.jpg;*.jpeg;*.png", 10},
-    {"EigenesBildJeBildschirm", {176, 248, 186, 14}, "Jeder Bildschirm ein eigenes Bild", 8},
+    {"EigenesBildJeBildschirm", {7, 248, 355, 14}, "Jeder Bildschirm ein eigenes Bild", 8},
     {"Button4", {8, 368, 70, 30}, "&Beenden", 11},
     {"Button3", {96, 368, 64, 30}, "&Info", 12},
     {"testbut", {180, 368, 80, 30}, "Test", 13},
@@ -142,11 +142,14 @@ TEST_F(WindowLayout, TabEntersAGroupAtItsChosenItemAndReachesTheBrowseButton) {
     alignment->setItemIndex(3);
     Find<QWidget>("Minuten")->setFocus();
     EXPECT_EQ(PressTab(), runMode->button(3));
+    auto* eachMonitor = Find<QWidget>("EigenesBildJeBildschirm");
     EXPECT_EQ(PressTab(), alignment->button(3));
+    EXPECT_EQ(PressTab(), eachMonitor);
     EXPECT_EQ(PressTab(), folder->lineEdit());
     EXPECT_EQ(PressTab(), folder->browseButton());
     EXPECT_EQ(folder->browseButton()->accessibleName(), "Verzeichnis auswählen");
     folder->lineEdit()->setFocus();
+    EXPECT_EQ(PressTab(Qt::ShiftModifier), eachMonitor);
     EXPECT_EQ(PressTab(Qt::ShiftModifier), alignment->button(3));
     // The arrow keys choose within the group, and Tab then enters at the new choice.
     QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
