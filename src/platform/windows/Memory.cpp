@@ -3,8 +3,19 @@
 // memory, which it returns to the system when they are freed: nothing to set.
 #include "platform/Memory.h"
 
+#include <cstdlib>
+
 namespace platform {
 
 void ReturnLargeBuffersToTheSystem() {}
+
+// Large pages need a privilege that ordinary accounts lack; the heap's own blocks serve.
+void* AllocateLargeBuffer(std::size_t bytes) {
+    return std::malloc(bytes);
+}
+
+void FreeLargeBuffer(void* buffer) {
+    std::free(buffer);
+}
 
 }  // namespace platform
