@@ -4,9 +4,12 @@
 // record and its replies.
 #include <QUuid>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "platform/InstanceChannel.h"
 #include "windows/WindowsTestSupport.h"
@@ -37,6 +40,26 @@ class WindowsInstanceChannel : public ::testing::Test {
         "C:/Programme/Motivkarussell " + QUuid::createUuid().toString().toStdString() + "/mk.exe";
     const std::string key_ = "OneInstUtilWnd:" + path_;
 
+    // The running copy's window class: the key, with the path's separators as Windows
+    // writes them.
+    std::wstring ClassName() const {
+        std::wstring name = QString::fromStdString(key_).toStdWString();
+        std::replace(name.begin(), name.end(), L'/', L'\\');
+        return name;
+    }
+
+    // Makes `running` the running copy, answering every record with `reply` and keeping
+    // it in `received`.
+    static void ServeRecording(InstanceChannel& running, std::vector<HandOverRecord>& received,
+                               std::uint32_t reply) {
+        ASSERT_EQ(running.ClaimOrHandOver({1, u""}, 100ms, 100ms).kind, Outcome::Owner);
+        running.Serve(
+            [&received, reply](const HandOverRecord& record, const platform::LaterReply&) {
+                received.push_back(record);
+                return std::optional<std::uint32_t>(reply);
+            });
+    }
+
     // A start of another copy, on a thread of its own, that sees no messages of this one.
     Outcome StartAnotherCopy() const {
         return std::async(std::launch::async,
@@ -50,14 +73,9 @@ class WindowsInstanceChannel : public ::testing::Test {
 
 TEST_F(WindowsInstanceChannel, TheRunningCopysWindowHasTheClassOfItsPathAndAnswersTheRecord) {
     InstanceChannel running(key_);
-    ASSERT_EQ(running.ClaimOrHandOver({1, u"a"}, 100ms, 100ms).kind, Outcome::Owner);
     std::vector<HandOverRecord> received;
-    running.Serve([&](const HandOverRecord& record, const platform::LaterReply&) {
-        received.push_back(record);
-        return std::optional<std::uint32_t>(0xDA860081u);
-    });
-    std::wstring className = L"OneInstUtilWnd:" + QString::fromStdString(path_).toStdWString();
-    std::replace(className.begin(), className.end(), L'/', L'\\');
+    ASSERT_NO_FATAL_FAILURE(ServeRecording(running, received, 0xDA860081u));
+    const std::wstring className = ClassName();
     HWND window = FindWindowW(className.c_str(), nullptr);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, WS_EX_TOOLWINDOW);
@@ -84,15 +102,9 @@ TEST_F(WindowsInstanceChannel, TheRunningCopysWindowHasTheClassOfItsPathAndAnswe
 // holds; the rest goes to DefWindowProcW, which answers 0.
 TEST_F(WindowsInstanceChannel, RawRecordsAreReadAsTheirFieldsSay) {
     InstanceChannel running(key_);
-    ASSERT_EQ(running.ClaimOrHandOver({1, u""}, 100ms, 100ms).kind, Outcome::Owner);
     std::vector<HandOverRecord> received;
-    running.Serve([&](const HandOverRecord& record, const platform::LaterReply&) {
-        received.push_back(record);
-        return std::optional<std::uint32_t>(0xDA860080u);
-    });
-    std::wstring className = QString::fromStdString(key_).toStdWString();
-    std::replace(className.begin(), className.end(), L'/', L'\\');
-    HWND window = FindWindowW(className.c_str(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(ServeRecording(running, received, 0xDA860080u));
+    HWND window = FindWindowW(ClassName().c_str(), nullptr);
     ASSERT_NE(window, nullptr);
     const char16_t text[] = u"abc";
     struct Case {
