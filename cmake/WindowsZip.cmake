@@ -18,6 +18,10 @@ list(TRANSFORM mk_bundle_dlls APPEND .dll)
 set(mk_bundle_plugins platforms/qwindows styles/qwindowsvistastyle imageformats/qjpeg
                       imageformats/qgif tls/qschannelbackend)
 
+# Qt's own German texts (dialog buttons) come from the host's catalogue: a .qm file is the
+# same on every platform. Qt looks for them in "translations" beside the program.
+set(mk_qt_german ${QT_HOST_PATH}/share/qt6/translations/qtbase_de.qm)
+
 set(mk_copy_commands)
 foreach(plugin IN LISTS mk_bundle_plugins)
   get_filename_component(folder ${plugin} DIRECTORY)
@@ -34,12 +38,14 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E make_directory ${mk_zip_dir}
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:motivkarussell> ${mk_bundle_dlls} ${mk_zip_dir}/
   ${mk_copy_commands}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${mk_zip_dir}/translations
+  COMMAND ${CMAKE_COMMAND} -E copy ${mk_qt_german} ${mk_zip_dir}/translations/
   COMMAND ${CMAKE_STRIP} ${mk_zip_dir}/motivkarussell.exe
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/LICENSE ${mk_zip_dir}/LICENSE.txt
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/LICENSE-Qt.txt ${mk_zip_dir}/
   COMMAND ${CMAKE_COMMAND} -E rm -f ${mk_zip}
   COMMAND ${CMAKE_COMMAND} -E tar cf ${mk_zip} --format=zip ${mk_zip_name}
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-  DEPENDS motivkarussell ${CMAKE_BINARY_DIR}/LICENSE-Qt.txt
+  DEPENDS motivkarussell ${CMAKE_BINARY_DIR}/LICENSE-Qt.txt ${mk_qt_german}
   VERBATIM)
 add_custom_target(windows_zip ALL DEPENDS ${mk_zip})

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -232,7 +233,7 @@ void TrayProgram::letztesbild1Click() {
 }
 
 void TrayProgram::DateinamedesletztenBildesindieZwischenablage1Click() {
-    QGuiApplication::clipboard()->setText(core_.Lastname());
+    QGuiApplication::clipboard()->setText(QDir::toNativeSeparators(core_.Lastname()));
 }
 
 void TrayProgram::Test_Changewallpaper() {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "carousel/CarouselOptions.h"
 
+#include <QDir>
 #include <QLocale>
 
 #include <algorithm>
@@ -61,7 +62,8 @@ CarouselOptions ReadOptions(const IniDocument& doc) {
     o.alignment = ItemIndex(doc, QStringLiteral("bildoptionen"), o.alignment, 4);
     o.stretch = ItemIndex(doc, QStringLiteral("strecken"), o.stretch, 3);
     o.useListFile = doc.ReadBool(s, QStringLiteral("usedateiliste"), o.useListFile);
-    o.folder = doc.ReadString(s, QStringLiteral("verzeichnis"), o.folder);
+    o.folder =
+        QDir::fromNativeSeparators(doc.ReadString(s, QStringLiteral("verzeichnis"), o.folder));
     o.filter = doc.ReadString(s, QStringLiteral("filter"), o.filter);
     o.minutes = MinutesAsShown(doc.ReadFloat(s, QStringLiteral("Minuten"), o.minutes), o.minutes);
     o.quietMode = doc.ReadBool(s, QStringLiteral("Quietmode"), o.quietMode);
@@ -101,7 +103,7 @@ void WriteOptions(IniDocument& doc, const CarouselOptions& o, int num) {
     doc.WriteInteger(s, QStringLiteral("bildoptionen"), o.alignment);
     doc.WriteInteger(s, QStringLiteral("strecken"), o.stretch);
     doc.WriteBool(s, QStringLiteral("usedateiliste"), o.useListFile);
-    doc.WriteString(s, QStringLiteral("verzeichnis"), o.folder);
+    doc.WriteString(s, QStringLiteral("verzeichnis"), QDir::toNativeSeparators(o.folder));
     doc.WriteString(s, QStringLiteral("filter"), o.filter);
     doc.WriteFloat(s, QStringLiteral("Minuten"), o.minutes);
     doc.WriteBool(s, QStringLiteral("Quietmode"), o.quietMode);

@@ -3,8 +3,8 @@
 
 #include "platform/InstanceChannel.h"
 #include "platform/ShellFolders.h"
+#include "scan/FileName.h"
 
-#include <QFile>
 #include <QtGlobal>
 
 #include <cstdlib>
@@ -44,8 +44,8 @@ std::optional<std::uint32_t> AnswerHandOver(const platform::HandOverRecord& reco
 
 QString UtilWindowClassName() {
     if (ClassName().isEmpty()) {
-        ClassName() = QStringLiteral("OneInstUtilWnd:") +
-                      QFile::decodeName(QByteArray::fromStdString(platform::ProgramFilePath()));
+        ClassName() =
+            QStringLiteral("OneInstUtilWnd:") + DecodeFileName(platform::ProgramFilePath());
     }
     return ClassName();
 }

@@ -78,7 +78,7 @@ void CreateAutostartShortcut(const QString& Title, const QString& ProgramPath,
 QStringList GivenArguments() {
     QStringList arguments;
     for (const std::string& argument : platform::ProcessArguments())
-        arguments << QFile::decodeName(QByteArray::fromStdString(argument));
+        arguments << DecodeFileName(argument);
     return arguments.mid(1);
 }
 

@@ -45,16 +45,16 @@ FolderPathEdit::FolderPathEdit(QWidget* parent)
     // is made when the user first comes to type, not with the window.
     edit_->installEventFilter(this);
     setFocusProxy(edit_);
-    connect(edit_, &QLineEdit::textChanged, this, &FolderPathEdit::pathChanged);
+    connect(edit_, &QLineEdit::textChanged, this, [this] { emit pathChanged(path()); });
     connect(button_, &QToolButton::clicked, this, &FolderPathEdit::browse);
 }
 
 QString FolderPathEdit::path() const {
-    return edit_->text();
+    return QDir::fromNativeSeparators(edit_->text());
 }
 
 void FolderPathEdit::setPath(const QString& path) {
-    edit_->setText(path);
+    edit_->setText(QDir::toNativeSeparators(path));
 }
 
 bool FolderPathEdit::eventFilter(QObject* watched, QEvent* event) {

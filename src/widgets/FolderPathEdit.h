@@ -18,7 +18,8 @@ class FolderPathEdit : public QWidget {
   public:
     explicit FolderPathEdit(QWidget* parent = nullptr);
 
-    // The text of the edit, unchanged (no separator added or removed).
+    // The text of the edit with "/" separators; the edit shows the platform's own. No
+    // separator is added or removed.
     QString path() const;
     void setPath(const QString& path);
 

@@ -47,6 +47,22 @@ bool Failed(HRESULT result, std::string& error) {
     return true;
 }
 
+// The target as the shell starts it: from the link's item list, which keeps every name in
+// UTF-16. Wine answers GetPath from the link's ANSI copy of the path, where a name outside
+// the code page has lost its characters.
+std::string TargetOf(IShellLinkW& link) {
+    wchar_t path[MAX_PATH] = {};
+    PIDLIST_ABSOLUTE items = nullptr;
+    if (SUCCEEDED(link.GetIDList(&items)) && items) {
+        const bool resolved = SHGetPathFromIDListW(items, path);
+        CoTaskMemFree(items);
+        if (resolved) return detail::Narrow(path);
+    }
+    if (SUCCEEDED(link.GetPath(path, int(std::size(path)), nullptr, SLGP_RAWPATH)))
+        return detail::Narrow(path);
+    return {};
+}
+
 }  // namespace
 
 bool WriteShellLink(const std::string& linkPath, const ShellLinkFields& fields,
@@ -83,9 +99,7 @@ std::optional<ShellLinkFields> ReadShellLink(const std::string& linkPath) {
     wchar_t text[INFOTIPSIZE] = {};
     const int size = int(std::size(text));
     ShellLinkFields fields;
-    if (SUCCEEDED(link->GetPath(text, size, nullptr, SLGP_RAWPATH)))
-        fields.target = detail::Narrow(text);
-    text[0] = L'\0';
+    fields.target = TargetOf(*link.p);
     if (SUCCEEDED(link->GetArguments(text, size))) fields.arguments = detail::Narrow(text);
     text[0] = L'\0';
     if (SUCCEEDED(link->GetWorkingDirectory(text, size)))

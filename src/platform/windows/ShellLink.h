@@ -18,7 +18,8 @@ struct ShellLinkFields {
 // false, with the system's reason in error, when it cannot.
 bool WriteShellLink(const std::string& linkPath, const ShellLinkFields& fields, std::string& error);
 
-// The link's fields as IShellLinkW reads them; std::nullopt when it cannot be loaded.
+// The link's fields as IShellLinkW reads them, the target as its item list names it;
+// std::nullopt when it cannot be loaded.
 std::optional<ShellLinkFields> ReadShellLink(const std::string& linkPath);
 
 }  // namespace platform
