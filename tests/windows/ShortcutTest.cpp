@@ -49,4 +49,15 @@ TEST(WindowsShortcut, AutostartGoesToTheStartupFolder) {
     QFile::remove(link);
 }
 
+// run-under-wine passes an argument named outside the code page.
+TEST(WindowsArguments, TheProgramSeesTheSystemsUtf16Arguments) {
+    int count = 0;
+    LPWSTR* system = CommandLineToArgvW(GetCommandLineW(), &count);
+    QStringList expected;
+    for (int i = 1; i < count; ++i) expected << QString::fromWCharArray(system[i]);
+    LocalFree(system);
+    if (expected.isEmpty()) GTEST_SKIP() << "run without arguments";
+    EXPECT_EQ(GivenArguments(), expected);
+}
+
 }  // namespace
