@@ -95,8 +95,10 @@ class RunningProgram : public ::testing::Test {
         if (program_.empty()) GTEST_SKIP() << "MK_RUNNING_PROGRAM not set";
     }
 
+    // The running copy's instance window, once it is there (nullptr after 10 s).
     HWND InstanceWindow() const {
-        return FindWindowW((L"OneInstUtilWnd:" + program_).c_str(), nullptr);
+        const std::wstring className = L"OneInstUtilWnd:" + program_;
+        return WaitFor(10s, [&className] { return FindWindowW(className.c_str(), nullptr); });
     }
 
     // Starts the program again, as a user does; its exit status.
