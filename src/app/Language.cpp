@@ -5,23 +5,27 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <memory>
+
+#include "platform/Translation.h"
 #include "shortcut/VersionInfo.h"
 
 namespace {
 
 struct Translators {
-    QTranslator program;
-    QTranslator qt;
+    std::unique_ptr<QTranslator> program;
+    std::unique_ptr<QTranslator> qt;
 };
 
-Translators& Installed() {
+Translators& Loaded() {
     static Translators translators;
     return translators;
 }
 
-void Install(QTranslator& translator, bool wanted, const QString& file, const QString& folder) {
-    QCoreApplication::removeTranslator(&translator);
-    if (wanted && translator.load(file, folder)) QCoreApplication::installTranslator(&translator);
+std::unique_ptr<QTranslator> Load(bool wanted, const QString& file, const QString& folder) {
+    auto translator = std::make_unique<QTranslator>();
+    if (!wanted || !translator->load(file, folder)) return nullptr;
+    return translator;
 }
 
 }  // namespace
@@ -30,11 +34,20 @@ InterfaceLanguage UserInterfaceLanguage() {
     return GetUserLanguage() == 0 ? InterfaceLanguage::German : InterfaceLanguage::English;
 }
 
-void InstallTranslations(InterfaceLanguage language) {
+void LoadTranslations(InterfaceLanguage language) {
     const bool english = language == InterfaceLanguage::English;
+    Translators& loaded = Loaded();
+    // Replaced translators leave the application's list as they are destroyed.
     // Qt's own texts are English in the source; German comes from the distribution's files.
-    Install(Installed().qt, !english, QStringLiteral("qtbase_de"),
-            QLibraryInfo::path(QLibraryInfo::TranslationsPath));
-    Install(Installed().program, english, QStringLiteral("motivkarussell_en"),
-            QStringLiteral(":/i18n"));
+    loaded.qt = Load(!english, QStringLiteral("qtbase_de"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    loaded.program = Load(english, QStringLiteral("motivkarussell_en"), QStringLiteral(":/i18n"));
+    platform::SetEarlyTranslator(loaded.program.get());
+}
+
+void InstallTranslations(InterfaceLanguage language) {
+    LoadTranslations(language);
+    for (QTranslator* translator : {Loaded().qt.get(), Loaded().program.get()}) {
+        if (translator) QCoreApplication::installTranslator(translator);
+    }
 }

@@ -7,6 +7,10 @@ enum class InterfaceLanguage { German, English };
 
 InterfaceLanguage UserInterfaceLanguage();
 
-// Installs the program's translation and Qt's own (for its dialogs and buttons) for the
-// language, in place of those installed before. Needs a QCoreApplication.
+// Loads the program's translation and Qt's own (for its dialogs and buttons) for the
+// language, in place of those loaded before. Until Qt's application object exists they
+// serve platform::TranslatedEarly, the texts of a start that ends before it.
+void LoadTranslations(InterfaceLanguage language);
+
+// Loads them and installs them in the application. Needs a QCoreApplication.
 void InstallTranslations(InterfaceLanguage language);

@@ -285,12 +285,12 @@ TEST_F(Commands, RightClickAnywhereOpensTheTrayMenu) {
     }
 }
 
-TEST_F(Commands, ElapsedTimeLabelShowsTimeOfDayBeforeTheFirstChange) {
+TEST_F(Commands, ElapsedTimeLabelIsEmptyBeforeTheFirstChangeAndThenADuration) {
     const QString picture = Picture("a.jpg");
     Start();
+    now_ = now_.addSecs(3600);
     Window().ZeitakttimerTimer();
-    EXPECT_EQ(Find<QLabel>("Label3")->text(),
-              "Zeit seit letztem Wechsel: 13:14:15, letzte Datei: ");
+    EXPECT_EQ(Find<QLabel>("Label3")->text(), "Zeit seit letztem Wechsel: , letzte Datei: ");
     Click("testbut");
     now_ = now_.addSecs(25 * 3600 + 7);
     Window().ZeitakttimerTimer();
