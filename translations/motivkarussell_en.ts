@@ -21,6 +21,17 @@
     </message>
 </context>
 <context>
+    <name>Collation</name>
+    <message>
+        <source>Für die Sprache %1 gibt es keine Sortierordnung.</source>
+        <translation>There is no collation for the language %1.</translation>
+    </message>
+    <message>
+        <source>Die Sortierordnung lässt sich nicht kopieren.</source>
+        <translation>The collation cannot be copied.</translation>
+    </message>
+</context>
+<context>
     <name>Desktop</name>
     <message>
         <source>Die Datei &quot;%1&quot; konnte nicht angelegt werden.</source>
@@ -271,6 +282,13 @@ Do you want to replace it?</source>
     <message>
         <source>Der Ordner für temporäre Dateien &quot;%1&quot; ist nicht nutzbar.</source>
         <translation>The folder for temporary files &quot;%1&quot; cannot be used.</translation>
+    </message>
+</context>
+<context>
+    <name>StringList</name>
+    <message>
+        <source>Die Liste ist zu lang, um sie im Speicher zu halten.</source>
+        <translation>The list is too long to be held in memory.</translation>
     </message>
 </context>
 <context>
