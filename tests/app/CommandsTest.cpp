@@ -18,6 +18,7 @@
 #include "scan/FileName.h"
 #include "widgets/ColourButton.h"
 #include "widgets/FolderPathEdit.h"
+#include "widgets/Mnemonic.h"
 #include "widgets/RadioGroup.h"
 
 namespace {
@@ -125,7 +126,7 @@ TEST_F(Commands, PictureForEachMonitorIsSavedOnlyOnceSwitchedOn) {
     Start();
     Trigger("Menzeigen2");
     QCheckBox* box = Find<QCheckBox>("EigenesBildJeBildschirm");
-    EXPECT_EQ(box->accessibleName(), box->text());
+    EXPECT_EQ(box->accessibleName(), WithoutMnemonic(box->text()));
     const auto savedValue = [this] {
         Trigger("Menzeigen2");
         Click("okbut");
