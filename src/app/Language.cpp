@@ -23,8 +23,9 @@ Translators& Loaded() {
 }
 
 std::unique_ptr<QTranslator> Load(bool wanted, const QString& file, const QString& folder) {
+    if (!wanted) return nullptr;
     auto translator = std::make_unique<QTranslator>();
-    if (!wanted || !translator->load(file, folder)) return nullptr;
+    if (!translator->load(file, folder)) return nullptr;
     return translator;
 }
 
@@ -35,18 +36,17 @@ InterfaceLanguage UserInterfaceLanguage() {
 }
 
 void LoadTranslations(InterfaceLanguage language) {
-    const bool english = language == InterfaceLanguage::English;
-    Translators& loaded = Loaded();
-    // Replaced translators leave the application's list as they are destroyed.
-    // Qt's own texts are English in the source; German comes from the distribution's files.
-    loaded.qt = Load(!english, QStringLiteral("qtbase_de"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath));
-    loaded.program = Load(english, QStringLiteral("motivkarussell_en"), QStringLiteral(":/i18n"));
-    platform::SetEarlyTranslator(loaded.program.get());
+    // A replaced translator leaves the application's list as it is destroyed.
+    Loaded().program = Load(language == InterfaceLanguage::English,
+                            QStringLiteral("motivkarussell_en"), QStringLiteral(":/i18n"));
+    platform::SetEarlyTranslator(Loaded().program.get());
 }
 
 void InstallTranslations(InterfaceLanguage language) {
     LoadTranslations(language);
+    // Qt's own texts are English in the source; German comes from the distribution's files.
+    Loaded().qt = Load(language == InterfaceLanguage::German, QStringLiteral("qtbase_de"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     for (QTranslator* translator : {Loaded().qt.get(), Loaded().program.get()}) {
         if (translator) QCoreApplication::installTranslator(translator);
     }
