@@ -116,6 +116,17 @@ int MissingWidth(QWidget* w) {
     return 0;
 }
 
+// Whether the control's own picture, drawn on its background alone, has ink in its last
+// column of pixels: a label, check box or option whose text is cut off at its right edge.
+bool InkAtTheRightEdge(QWidget* control) {
+    const QImage shot = control->grab().toImage();
+    const int x = shot.width() - 1;
+    for (int y = 1; y < shot.height(); ++y) {
+        if (shot.pixel(x, y) != shot.pixel(x, 0)) return true;
+    }
+    return false;
+}
+
 struct Shown {
     QString where;
     QString text;
@@ -262,6 +273,14 @@ TEST_P(Languages, NothingIsCutOffAtTheWindowsSize) {
                 << a->objectName().toStdString() << " / " << b->objectName().toStdString();
         }
     }
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        auto* label = qobject_cast<QLabel*>(w);
+        const bool frameless =
+            qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w) || label;
+        if (!frameless || !w->isVisibleTo(&window) || (label && label->wordWrap())) continue;
+        EXPECT_FALSE(InkAtTheRightEdge(w)) << Caption(w).toStdString();
+    }
+    const QPixmap screenshot = window.grab();
     const QString folder = QStringLiteral(MK_SCREENSHOT_DIR);
     QDir().mkpath(folder);
     // Named by language and scale: scaled runs (QT_SCALE_FACTOR) leave their own.
@@ -270,7 +289,7 @@ TEST_P(Languages, NothingIsCutOffAtTheWindowsSize) {
                              .arg(window.devicePixelRatio() > 1
                                       ? QStringLiteral("@%1x").arg(window.devicePixelRatio())
                                       : QString());
-    EXPECT_TRUE(window.grab().save(folder + name));
+    EXPECT_TRUE(screenshot.save(folder + name));
 }
 
 TEST_P(Languages, TheElapsedTimeIsADuration) {
