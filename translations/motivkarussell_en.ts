@@ -191,7 +191,8 @@ Motivkarussell will start automatically the next time you log in.</translation>
     <name>ProgramCommand</name>
     <message>
         <source>Aufruf: motivkarussell [-next | -show | -quit] [-reg] [-auto]
-Wechselt das Hintergrundbild des Desktops immer wieder mit Bildern aus einem Ordner.
+Wechselt das Hintergrundbild des Desktops immer wieder mit Bildern aus einem
+Verzeichnis.
 
   -next      das Hintergrundbild jetzt wechseln; startet das Programm, wenn es nicht
              läuft
@@ -202,11 +203,11 @@ Wechselt das Hintergrundbild des Desktops immer wieder mit Bildern aus einem Ord
   --help     diesen Text ausgeben
   --version  die Version ausgeben
 
-Befehle nehmen einen oder zwei Striche und Buchstaben in beliebiger Schreibung. Ein
-Start, während das Programm läuft, gibt seinen Befehl an das laufende Programm
+Befehle beginnen mit einem oder zwei Strichen; Groß- und Kleinschreibung ist gleich.
+Ein Start, während das Programm läuft, gibt seinen Befehl an das laufende Programm
 weiter und endet.
 
-Rückgabewert:
+Rückgabewerte:
   0  erledigt; mit -quit: das laufende Programm hat seine Einstellungen gespeichert
      und sich beendet
   1  das Programm konnte nicht auf eine laufende Kopie prüfen, oder es endete durch
