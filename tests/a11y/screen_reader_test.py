@@ -121,8 +121,12 @@ def main():
                 capture_output=True).returncode == 0, 30):
             print("FAIL: the accessibility bus did not start")
             return 1
-        processes.append(start([program, "-show"], env, stderr=subprocess.DEVNULL))
         import pyatspi
+        # The registry up and its list of applications read before the program joins it.
+        if wait_for(lambda: pyatspi.Registry.getDesktop(0).childCount >= 0, 30) is None:
+            print("FAIL: the accessibility registry did not answer")
+            return 1
+        processes.append(start([program, "-show"], env, stderr=subprocess.DEVNULL))
 
         def window():
             desktop = pyatspi.Registry.getDesktop(0)
