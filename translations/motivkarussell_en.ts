@@ -21,6 +21,17 @@
     </message>
 </context>
 <context>
+    <name>Collation</name>
+    <message>
+        <source>Für die Sprache %1 gibt es keine Sortierordnung.</source>
+        <translation>There is no collation for the language %1.</translation>
+    </message>
+    <message>
+        <source>Die Sortierordnung lässt sich nicht kopieren.</source>
+        <translation>The collation cannot be copied.</translation>
+    </message>
+</context>
+<context>
     <name>Desktop</name>
     <message>
         <source>Die Datei &quot;%1&quot; konnte nicht angelegt werden.</source>
@@ -42,6 +53,62 @@
         <source>Unbekannte Arbeitsoberfläche &quot;%1&quot;.</source>
         <translation>Unknown desktop &quot;%1&quot;.</translation>
     </message>
+    <message>
+        <source>Das Hintergrundbild konnte nicht gesetzt werden: keine Verbindung zum D-Bus der Sitzung (%1).</source>
+        <translation>The wallpaper could not be set: no connection to the session&apos;s D-Bus (%1).</translation>
+    </message>
+    <message>
+        <source>Das Hintergrundbild konnte nicht gesetzt werden: XFCE kennt noch keinen Bildschirm (xfce4-desktop hat keine Einträge unter /backdrop).</source>
+        <translation>The wallpaper could not be set: XFCE knows no screen yet (xfce4-desktop has no entries under /backdrop).</translation>
+    </message>
+    <message>
+        <source>Das Hintergrundbild &quot;%1&quot; lässt sich nicht lesen.</source>
+        <translation>The wallpaper &quot;%1&quot; cannot be read.</translation>
+    </message>
+    <message>
+        <source>Das Hintergrundbild konnte nicht gesetzt werden: %1</source>
+        <translation>The wallpaper could not be set: %1</translation>
+    </message>
+    <message>
+        <source>die X-Anzeige hat eine nicht unterstützte Farbtiefe (%1 Bit).</source>
+        <translation>the X display has an unsupported colour depth (%1 bits).</translation>
+    </message>
+    <message>
+        <source>das Bild passt nicht zur X-Anzeige.</source>
+        <translation>the picture does not suit the X display.</translation>
+    </message>
+    <message>
+        <source>die X-Anzeige lässt sich nicht öffnen (DISPLAY).</source>
+        <translation>the X display cannot be opened (DISPLAY).</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; lässt sich nicht lesen.</source>
+        <translation>&quot;%1&quot; cannot be read.</translation>
+    </message>
+    <message>
+        <source>GIO fehlt die Funktion %1.</source>
+        <translation>GIO lacks the function %1.</translation>
+    </message>
+    <message>
+        <source>GIO lässt sich nicht laden: %1</source>
+        <translation>GIO cannot be loaded: %1</translation>
+    </message>
+    <message>
+        <source>das Schema „%1“ ist nicht installiert.</source>
+        <translation>the schema &quot;%1&quot; is not installed.</translation>
+    </message>
+    <message>
+        <source>GIO hat kein Speicher-Modul (dconf) und behielte die Werte nur im Speicher.</source>
+        <translation>GIO has no storage module (dconf) and would keep the values in memory only.</translation>
+    </message>
+    <message>
+        <source>das Schema „%1“ hat keinen Schlüssel „%2“.</source>
+        <translation>the schema &quot;%1&quot; has no key &quot;%2&quot;.</translation>
+    </message>
+    <message>
+        <source>der Schlüssel „%1“ in „%2“ nimmt den Wert „%3“ nicht an.</source>
+        <translation>the key &quot;%1&quot; in &quot;%2&quot; does not take the value &quot;%3&quot;.</translation>
+    </message>
 </context>
 <context>
     <name>Dialogs</name>
@@ -52,6 +119,21 @@
     <message>
         <source>Verzeichnis mit den Bildern wählen</source>
         <translation>Choose the folder with the pictures</translation>
+    </message>
+</context>
+<context>
+    <name>Display</name>
+    <message>
+        <source>Die Anzeige &quot;%1&quot; (WAYLAND_DISPLAY) kann nicht geöffnet werden.</source>
+        <translation>The display &quot;%1&quot; (WAYLAND_DISPLAY) cannot be opened.</translation>
+    </message>
+    <message>
+        <source>Keine Anzeige: weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt.</source>
+        <translation>No display: neither DISPLAY nor WAYLAND_DISPLAY is set.</translation>
+    </message>
+    <message>
+        <source>Die Anzeige &quot;%1&quot; (DISPLAY) kann nicht geöffnet werden.</source>
+        <translation>The display &quot;%1&quot; (DISPLAY) cannot be opened.</translation>
     </message>
 </context>
 <context>
@@ -87,11 +169,127 @@ Motivkarussell will start automatically the next time you log in.</translation>
     </message>
 </context>
 <context>
+    <name>InstanceChannel</name>
+    <message>
+        <source>Es gibt weder XDG_RUNTIME_DIR noch einen Benutzerordner</source>
+        <translation>There is neither XDG_RUNTIME_DIR nor a home folder</translation>
+    </message>
+    <message>
+        <source>Der Ordner %1 kann nicht angelegt werden (%2)</source>
+        <translation>The folder %1 cannot be created (%2)</translation>
+    </message>
+    <message>
+        <source>%1 ist kein Ordner, der allein dem Benutzer gehört und für andere verschlossen ist</source>
+        <translation>%1 is not a folder that belongs to the user alone and is closed to others</translation>
+    </message>
+    <message>
+        <source>%1; die Prüfung auf eine laufende Kopie ist nicht möglich.</source>
+        <translation>%1; the check for a running copy is not possible.</translation>
+    </message>
+</context>
+<context>
+    <name>ProgramCommand</name>
+    <message>
+        <source>Aufruf: motivkarussell [-next | -show | -quit] [-reg] [-auto]
+Wechselt das Hintergrundbild des Desktops immer wieder mit Bildern aus einem
+Verzeichnis.
+
+  -next      das Hintergrundbild jetzt wechseln; startet das Programm, wenn es nicht
+             läuft
+  -show      das Einstellungsfenster zeigen; startet das Programm, wenn es nicht läuft
+  -quit      das laufende Programm beenden, seine Einstellungen werden gespeichert
+  -reg       als einziges Argument: das Programm in den Autostart der Sitzung eintragen
+  -auto      was der Autostart-Eintrag übergibt: ein gewöhnlicher Start
+  --help     diesen Text ausgeben
+  --version  die Version ausgeben
+
+Befehle beginnen mit einem oder zwei Strichen; Groß- und Kleinschreibung ist gleich.
+Ein Start, während das Programm läuft, gibt seinen Befehl an das laufende Programm
+weiter und endet.
+
+Rückgabewerte:
+  0  erledigt; mit -quit: das laufende Programm hat seine Einstellungen gespeichert
+     und sich beendet
+  1  das Programm konnte nicht auf eine laufende Kopie prüfen, oder es endete durch
+     ein Signal oder am Ende der Sitzung, ohne alles zu speichern
+  2  -quit: das Programm läuft nicht
+  3  das laufende Programm hat nicht rechtzeitig geantwortet
+  4  das laufende Programm hat den Befehl nicht ausgeführt (es beendet sich oder
+     schließt bereits)
+  5  der Befehl ist im laufenden Programm gescheitert, das weiterläuft und den Grund
+     zeigt; mit -quit: es konnte seine Einstellungen nicht speichern
+</source>
+        <translation>Usage: motivkarussell [-next | -show | -quit] [-reg] [-auto]
+Keeps changing the desktop wallpaper from a folder of pictures.
+
+  -next      change the wallpaper now; starts the program if it is not running
+  -show      show the settings window; starts the program if it is not running
+  -quit      end the running program, saving its settings
+  -reg       as the only argument: add the program to the session&apos;s autostart
+  -auto      what the autostart entry passes: a plain start
+  --help     print this text
+  --version  print the version
+
+Commands take one or two dashes and letters in any case. A start while the
+program runs hands its command to the running program and ends.
+
+Exit status:
+  0  done; with -quit: the running program saved its settings and ended
+  1  the program could not check for a running copy, or it ended on a signal
+     or at the end of the session without saving everything
+  2  -quit: the program is not running
+  3  the running program did not answer in time
+  4  the running program did not carry out the command (it is ending or
+     closing already)
+  5  the command failed in the running program, which runs on and shows why;
+     with -quit: it could not save its settings
+</translation>
+    </message>
+    <message>
+        <source>das laufende Programm hat den Befehl nicht ausgeführt</source>
+        <translation>the running program did not carry out the command</translation>
+    </message>
+    <message>
+        <source>das Programm läuft nicht</source>
+        <translation>the program is not running</translation>
+    </message>
+    <message>
+        <source>das laufende Programm lässt diesen Start laufen, statt sich zu beenden</source>
+        <translation>the running program let this start run instead of ending</translation>
+    </message>
+    <message>
+        <source>das laufende Programm hat nicht rechtzeitig geantwortet</source>
+        <translation>the running program did not answer in time</translation>
+    </message>
+    <message>
+        <source>der Befehl ist im laufenden Programm gescheitert, das den Grund zeigt</source>
+        <translation>the command failed in the running program, which shows why</translation>
+    </message>
+    <message>
+        <source>das laufende Programm konnte seine Einstellungen nicht speichern und läuft weiter; es zeigt den Grund</source>
+        <translation>the running program could not save its settings and runs on; it shows why</translation>
+    </message>
+</context>
+<context>
     <name>QFileDialog</name>
     <message>
         <source>%1 already exists.
 Do you want to replace it?</source>
         <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ShellFolders</name>
+    <message>
+        <source>Der Ordner für temporäre Dateien &quot;%1&quot; ist nicht nutzbar.</source>
+        <translation>The folder for temporary files &quot;%1&quot; cannot be used.</translation>
+    </message>
+</context>
+<context>
+    <name>StringList</name>
+    <message>
+        <source>Die Liste ist zu lang, um sie im Speicher zu halten.</source>
+        <translation>The list is too long to be held in memory.</translation>
     </message>
 </context>
 <context>
@@ -110,10 +308,6 @@ Do you want to replace it?</source>
     <message>
         <source>Einstellungen Motivkarussell</source>
         <translation>Motivkarussell Settings</translation>
-    </message>
-    <message>
-        <source>Optionen</source>
-        <translation>Options</translation>
     </message>
     <message>
         <source>Wallpaper manuell wechseln</source>
@@ -136,10 +330,6 @@ Do you want to replace it?</source>
         <translation>Options|General behaviour of the program.</translation>
     </message>
     <message>
-        <source>Anordnung</source>
-        <translation>Alignment</translation>
-    </message>
-    <message>
         <source>Linksbündig</source>
         <translation>Left</translation>
     </message>
@@ -160,10 +350,6 @@ Do you want to replace it?</source>
         <translation>Alignment|Where the picture stands on the screen when it does not fill it</translation>
     </message>
     <message>
-        <source>Strecken</source>
-        <translation>Stretch</translation>
-    </message>
-    <message>
         <source>Nicht gestreckt</source>
         <translation>Not stretched</translation>
     </message>
@@ -178,14 +364,6 @@ Do you want to replace it?</source>
     <message>
         <source>Strecken|Verhalten wenn das Bild kleiner oder größer als der Desktop ist</source>
         <translation>Stretch|What happens when the picture is smaller or larger than the desktop</translation>
-    </message>
-    <message>
-        <source>Jeder Bildschirm ein eigenes Bild</source>
-        <translation>A picture of its own on each monitor</translation>
-    </message>
-    <message>
-        <source>Verzeichnisliste nutzen</source>
-        <translation>Use folder list</translation>
     </message>
     <message>
         <source>Verzeichnisliste|Verzichtet auf das Scannen des Verzeichnis bei jedem Start. Bei einem Rescan wird eine Bilderliste angelegt die fortan immer genutzt wird.</source>
@@ -204,40 +382,16 @@ Do you want to replace it?</source>
         <translation>Change interval|Changes every nn minutes. Only used when &quot;Change every xx minutes&quot; is chosen under Options</translation>
     </message>
     <message>
-        <source>Quet Mode</source>
-        <translation>Quiet mode</translation>
-    </message>
-    <message>
         <source>Quiet Mode| Gibt beim Bilderwechsel keine Infos in der Taskleiste aus</source>
         <translation>Quiet mode|Shows no notice in the task bar when the picture changes</translation>
-    </message>
-    <message>
-        <source>Sequentiell</source>
-        <translation>In sequence</translation>
     </message>
     <message>
         <source>Sequentiell|Wenn aktiviert, dann wrrden die Bilder sequentiell angezeigt anstatt zufällig</source>
         <translation>In sequence|When checked, the pictures are shown one after another instead of at random</translation>
     </message>
     <message>
-        <source>Liste sortieren</source>
-        <translation>Sort list</translation>
-    </message>
-    <message>
         <source>Liste sortieren|Wichtig für sequentielle Anzeige, sortiert Dateiname, sonst Reihenfolge im Verzeichnis (nach Erstellung / Änderung)</source>
         <translation>Sort list|Matters when shown in sequence: sorts by file name, else the order in the folder (by creation / change)</translation>
-    </message>
-    <message>
-        <source>Hintergrundwechsel (min)</source>
-        <translation>Change every (min)</translation>
-    </message>
-    <message>
-        <source>Bilder sind in diesem Verzeichnis:</source>
-        <translation>Pictures are in this folder:</translation>
-    </message>
-    <message>
-        <source>Filtertext (mehrere Einträge mit &quot;;&quot; trennen).</source>
-        <translation>Filter (separate several entries with &quot;;&quot;).</translation>
     </message>
     <message>
         <source>&amp;Beenden</source>
@@ -256,24 +410,12 @@ Do you want to replace it?</source>
         <translation>Info|About the program, get a new version, write to the author</translation>
     </message>
     <message>
-        <source>Test</source>
-        <translation>&amp;Test</translation>
-    </message>
-    <message>
         <source>Test|Wechselt das Hintergrundbild bei den vorligenden Einstellungen</source>
         <translation>Test|Changes the wallpaper with the settings shown</translation>
     </message>
     <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
         <source>Ok|Schließt das Menü, das Programm ist weiterhin im Tray aktiv und kann dort aktiviet werden</source>
         <translation>OK|Closes this window; the program keeps running in the notification area and can be opened from there</translation>
-    </message>
-    <message>
-        <source>Hilfe</source>
-        <translation>&amp;Help</translation>
     </message>
     <message>
         <source>Hilfe|Öffnet Hilfedatei im Webbrowser</source>
@@ -288,10 +430,6 @@ Do you want to replace it?</source>
         <translation>Rescan|Reads the folder with the pictures again</translation>
     </message>
     <message>
-        <source>Autostart</source>
-        <translation>&amp;Autostart</translation>
-    </message>
-    <message>
         <source>Autostart|Legt eine Verknüpfung im Autostartmenü an</source>
         <translation>Autostart|Starts the program when you log in</translation>
     </message>
@@ -302,6 +440,66 @@ Do you want to replace it?</source>
     <message>
         <source>Hintergrundfarbe %1</source>
         <translation>Background colour %1</translation>
+    </message>
+    <message>
+        <source>O&amp;ptionen</source>
+        <translation>O&amp;ptions</translation>
+    </message>
+    <message>
+        <source>A&amp;nordnung</source>
+        <translation>Ali&amp;gnment</translation>
+    </message>
+    <message>
+        <source>&amp;Strecken</source>
+        <translation>&amp;Stretch</translation>
+    </message>
+    <message>
+        <source>&amp;Verzeichnisliste nutzen</source>
+        <translation>&amp;Use folder list</translation>
+    </message>
+    <message>
+        <source>&amp;Quet Mode</source>
+        <translation>Quiet &amp;mode</translation>
+    </message>
+    <message>
+        <source>Seq&amp;uentiell</source>
+        <translation>In s&amp;equence</translation>
+    </message>
+    <message>
+        <source>&amp;Liste sortieren</source>
+        <translation>Sort &amp;list</translation>
+    </message>
+    <message>
+        <source>&amp;Jeder Bildschirm ein eigenes Bild</source>
+        <translation>A picture of its own on each mo&amp;nitor</translation>
+    </message>
+    <message>
+        <source>Hintergrund&amp;wechsel (min)</source>
+        <translation>&amp;Change every (min)</translation>
+    </message>
+    <message>
+        <source>Bil&amp;der sind in diesem Verzeichnis:</source>
+        <translation>Pictures are in this fol&amp;der:</translation>
+    </message>
+    <message>
+        <source>&amp;Filtertext (mehrere Einträge mit &quot;;&quot; trennen).</source>
+        <translation>&amp;Filter (separate several entries with &quot;;&quot;).</translation>
+    </message>
+    <message>
+        <source>&amp;Test</source>
+        <translation>&amp;Test</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>&amp;Hilfe</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>&amp;Autostart</source>
+        <translation>&amp;Autostart</translation>
     </message>
 </context>
 <context>
@@ -396,10 +594,6 @@ Do you want to replace it?</source>
     <message>
         <source>das Entpacken des Bildes bräuchte mehr als %1 MiB Speicher.</source>
         <translation>unpacking the picture would take more than %1 MiB of memory.</translation>
-    </message>
-    <message>
-        <source>zu wenig Speicher.</source>
-        <translation>not enough memory.</translation>
     </message>
 </context>
 </TS>

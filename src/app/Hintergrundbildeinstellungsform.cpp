@@ -30,6 +30,7 @@
 #include "widgets/FolderPathEdit.h"
 #include "widgets/FormGeometry.h"
 #include "widgets/HintText.h"
+#include "widgets/Mnemonic.h"
 #include "widgets/NumericEdit.h"
 #include "widgets/RadioGroup.h"
 
@@ -58,7 +59,7 @@ void WidenToText(QWidget* widget) {
 // A field's label is its name for screen readers and moves the focus to it.
 void TieLabel(QLabel* label, QWidget* field) {
     label->setBuddy(field);
-    field->setAccessibleName(label->text());
+    field->setAccessibleName(WithoutMnemonic(label->text()));
 }
 
 // The window's font: "Segoe UI" 8 pt (11 px at 96 dpi), else a face of similar width
@@ -116,14 +117,14 @@ Thintergrundbildeinstellungen::~Thintergrundbildeinstellungen() {
 }
 
 void Thintergrundbildeinstellungen::CreateControls() {
-    Optionen = new RadioGroup(tr("Optionen"), this);
+    Optionen = new RadioGroup(tr("O&ptionen"), this);
     Optionen->setObjectName(QStringLiteral("Optionen"));
     Optionen->setItems({tr("Wallpaper manuell wechseln"), tr("Beim Start wechseln"),
                         tr("Start wechseln, dann beenden"), tr("Alle xx Minuten wechseln")});
     Place(Optionen, {176, 7, 186, 113});
     SetHint(Optionen, tr("Optionen|Allgemeines Verhalten des Programmes."));
 
-    Bildoptionen = new RadioGroup(tr("Anordnung"), this);
+    Bildoptionen = new RadioGroup(tr("A&nordnung"), this);
     Bildoptionen->setObjectName(QStringLiteral("bildoptionen"));
     Bildoptionen->setItems({tr("Linksbündig"), tr("Rechtsbündig"), tr("Zentriert"), tr("Kacheln")});
     Bildoptionen->setItemIndex(1);
@@ -131,7 +132,7 @@ void Thintergrundbildeinstellungen::CreateControls() {
     SetHint(Bildoptionen, tr("Anordnung|Ausrichtung des Bildes am Fenster wenn es "
                              "nicht Fenstergröße hat"));
 
-    Strecken = new RadioGroup(tr("Strecken"), this);
+    Strecken = new RadioGroup(tr("&Strecken"), this);
     Strecken->setObjectName(QStringLiteral("strecken"));
     Strecken->setItems(
         {tr("Nicht gestreckt"), tr("Seitenverhältnis bewahren"), tr("Desktop ausfüllen")});
@@ -141,7 +142,7 @@ void Thintergrundbildeinstellungen::CreateControls() {
     SetHint(Strecken, tr("Strecken|Verhalten wenn das Bild kleiner oder größer als "
                          "der Desktop ist"));
 
-    Usedateiliste = new QCheckBox(tr("Verzeichnisliste nutzen"), this);
+    Usedateiliste = new QCheckBox(tr("&Verzeichnisliste nutzen"), this);
     Usedateiliste->setObjectName(QStringLiteral("usedateiliste"));
     Usedateiliste->setChecked(true);
     Place(Usedateiliste, {7, 104, 129, 14});
@@ -167,14 +168,14 @@ void Thintergrundbildeinstellungen::CreateControls() {
                         "Optionen  \"Alle xxx Minuten wechseln\" angegeben ist"));
     Minuten->installEventFilter(this);
 
-    Quietmode = new QCheckBox(tr("Quet Mode"), this);
+    Quietmode = new QCheckBox(tr("&Quet Mode"), this);
     Quietmode->setObjectName(QStringLiteral("Quietmode"));
     Quietmode->setChecked(true);
     Place(Quietmode, {7, 132, 129, 14});
     SetHint(Quietmode, tr("Quiet Mode| Gibt beim Bilderwechsel keine Infos in der "
                           "Taskleiste aus"));
 
-    Sequentiell = new QCheckBox(tr("Sequentiell"), this);
+    Sequentiell = new QCheckBox(tr("Seq&uentiell"), this);
     Sequentiell->setObjectName(QStringLiteral("Sequentiell"));
     Place(Sequentiell, {7, 160, 129, 14});
     SetHint(Sequentiell, tr("Sequentiell|Wenn aktiviert, dann wrrden die Bilder "
@@ -182,36 +183,36 @@ void Thintergrundbildeinstellungen::CreateControls() {
 
     for (RadioGroup* group : {Optionen, Bildoptionen, Strecken}) TightenRadioGroup(group);
 
-    Sortieren = new QCheckBox(tr("Liste sortieren"), this);
+    Sortieren = new QCheckBox(tr("&Liste sortieren"), this);
     Sortieren->setObjectName(QStringLiteral("Sortieren"));
     Place(Sortieren, {7, 186, 129, 14});
     SetHint(Sortieren, tr("Liste sortieren|Wichtig für sequentielle Anzeige, "
                           "sortiert Dateiname, sonst Reihenfolge im Verzeichnis "
                           "(nach Erstellung / Änderung)"));
 
-    EigenesBildJeBildschirm = new QCheckBox(tr("Jeder Bildschirm ein eigenes Bild"), this);
+    EigenesBildJeBildschirm = new QCheckBox(tr("&Jeder Bildschirm ein eigenes Bild"), this);
     EigenesBildJeBildschirm->setObjectName(QStringLiteral("EigenesBildJeBildschirm"));
-    EigenesBildJeBildschirm->setAccessibleName(EigenesBildJeBildschirm->text());
+    EigenesBildJeBildschirm->setAccessibleName(WithoutMnemonic(EigenesBildJeBildschirm->text()));
     Place(EigenesBildJeBildschirm, {7, 248, 355, 14});
     connect(EigenesBildJeBildschirm, &QCheckBox::toggled, this,
             [this](bool on) { pictureForEachMonitorEverOn_ |= on; });
 
     for (QWidget* box : {Usedateiliste, Quietmode, Sequentiell, Sortieren}) WidenToText(box);
 
-    Label2 = new QLabel(tr("Hintergrundwechsel (min)"), this);
+    Label2 = new QLabel(tr("Hintergrund&wechsel (min)"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Place(Label2, {7, 204, 133, 13});
 
-    Label1 = new QLabel(tr("Bilder sind in diesem Verzeichnis:"), this);
+    Label1 = new QLabel(tr("Bil&der sind in diesem Verzeichnis:"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Place(Label1, {7, 263, 169, 13});
 
-    filterLabel = new QLabel(tr("Filtertext (mehrere Einträge mit \";\" trennen)."), this);
+    filterLabel = new QLabel(tr("&Filtertext (mehrere Einträge mit \";\" trennen)."), this);
     filterLabel->setObjectName(QStringLiteral("filterLabel"));
     TieLabel(filterLabel, filter);
     TieLabel(Label2, Minuten);
     TieLabel(Label1, verzeichnis->lineEdit());
-    verzeichnis->setAccessibleName(Label1->text());
+    verzeichnis->setAccessibleName(WithoutMnemonic(Label1->text()));
     Place(filterLabel, {7, 316, 343, 13});
 
     struct ButtonSpec {
@@ -242,14 +243,14 @@ void Thintergrundbildeinstellungen::CreateControls() {
          [&p] { p.Info1Click(); }},
         {testbut,
          "testbut",
-         QT_TR_NOOP("Test"),
+         QT_TR_NOOP("&Test"),
          1,
          {180, 368, 80, 30},
          QT_TR_NOOP("Test|Wechselt das Hintergrundbild bei den vorligenden Einstellungen"),
          [this] { Test_Changewallpaper(); }},
         {okbut,
          "okbut",
-         QT_TR_NOOP("OK"),
+         QT_TR_NOOP("&OK"),
          0,
          {9, 408, 70, 30},
          QT_TR_NOOP("Ok|Schließt das Menü, das Programm ist weiterhin im Tray aktiv und kann "
@@ -257,7 +258,7 @@ void Thintergrundbildeinstellungen::CreateControls() {
          [this] { Okbutclick(); }},
         {Button2,
          "Button2",
-         QT_TR_NOOP("Hilfe"),
+         QT_TR_NOOP("&Hilfe"),
          5,
          {96, 408, 64, 30},
          QT_TR_NOOP("Hilfe|Öffnet Hilfedatei im Webbrowser"),
@@ -271,7 +272,7 @@ void Thintergrundbildeinstellungen::CreateControls() {
          [this] { RescanbutClick(); }},
         {Button1,
          "Button1",
-         QT_TR_NOOP("Autostart"),
+         QT_TR_NOOP("&Autostart"),
          4,
          {275, 408, 80, 30},
          QT_TR_NOOP("Autostart|Legt eine Verknüpfung im Autostartmenü an"),

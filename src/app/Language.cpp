@@ -5,23 +5,28 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <memory>
+
+#include "platform/Translation.h"
 #include "shortcut/VersionInfo.h"
 
 namespace {
 
 struct Translators {
-    QTranslator program;
-    QTranslator qt;
+    std::unique_ptr<QTranslator> program;
+    std::unique_ptr<QTranslator> qt;
 };
 
-Translators& Installed() {
+Translators& Loaded() {
     static Translators translators;
     return translators;
 }
 
-void Install(QTranslator& translator, bool wanted, const QString& file, const QString& folder) {
-    QCoreApplication::removeTranslator(&translator);
-    if (wanted && translator.load(file, folder)) QCoreApplication::installTranslator(&translator);
+std::unique_ptr<QTranslator> Load(bool wanted, const QString& file, const QString& folder) {
+    if (!wanted) return nullptr;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(file, folder)) return nullptr;
+    return translator;
 }
 
 }  // namespace
@@ -30,11 +35,19 @@ InterfaceLanguage UserInterfaceLanguage() {
     return GetUserLanguage() == 0 ? InterfaceLanguage::German : InterfaceLanguage::English;
 }
 
+void LoadTranslations(InterfaceLanguage language) {
+    // A replaced translator leaves the application's list as it is destroyed.
+    Loaded().program = Load(language == InterfaceLanguage::English,
+                            QStringLiteral("motivkarussell_en"), QStringLiteral(":/i18n"));
+    platform::SetEarlyTranslator(Loaded().program.get());
+}
+
 void InstallTranslations(InterfaceLanguage language) {
-    const bool english = language == InterfaceLanguage::English;
+    LoadTranslations(language);
     // Qt's own texts are English in the source; German comes from the distribution's files.
-    Install(Installed().qt, !english, QStringLiteral("qtbase_de"),
-            QLibraryInfo::path(QLibraryInfo::TranslationsPath));
-    Install(Installed().program, english, QStringLiteral("motivkarussell_en"),
-            QStringLiteral(":/i18n"));
+    Loaded().qt = Load(language == InterfaceLanguage::German, QStringLiteral("qtbase_de"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    for (QTranslator* translator : {Loaded().qt.get(), Loaded().program.get()}) {
+        if (translator) QCoreApplication::installTranslator(translator);
+    }
 }

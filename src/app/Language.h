@@ -7,6 +7,11 @@ enum class InterfaceLanguage { German, English };
 
 InterfaceLanguage UserInterfaceLanguage();
 
-// Installs the program's translation and Qt's own (for its dialogs and buttons) for the
-// language, in place of those installed before. Needs a QCoreApplication.
+// Loads the program's translation for the language, in place of the one loaded before.
+// Until Qt's application object exists it serves platform::TranslatedEarly: the texts of a
+// start that ends before it.
+void LoadTranslations(InterfaceLanguage language);
+
+// Loads it and Qt's own (for its dialogs and buttons) and installs both in the
+// application, in place of those installed before. Needs a QCoreApplication.
 void InstallTranslations(InterfaceLanguage language);

@@ -40,6 +40,8 @@ int End(const StartEnding& ending) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    const InterfaceLanguage language = UserInterfaceLanguage();
+    LoadTranslations(language);
     const QList<ProgramCommand> commands = ProgramCommands(GivenArguments());
     if (AnswerInformationRequest(commands)) return 0;
 
@@ -54,11 +56,11 @@ int main(int argc, char* argv[]) {
 
     // Qt would abort without a display; say which one is missing instead.
     if (const std::string problem = platform::DisplayProblem(); !problem.empty()) {
-        std::fprintf(stderr, "motivkarussell: %s\n", problem.c_str());
+        WriteToStderr(QString::fromStdString(problem));
         return 1;
     }
     QApplication application(argc, argv);
-    InstallTranslations(UserInterfaceLanguage());
+    InstallTranslations(language);
     QApplication::setApplicationName(QStringLiteral("Motivkarussell"));
     QApplication::setApplicationDisplayName(QStringLiteral("Motivkarussell"));
     QApplication::setDesktopFileName(QStringLiteral("motivkarussell"));

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ProgramCommand.h"
 
+#include "platform/Translation.h"
 #include "shortcut/VersionInfo.h"
 
 #include <optional>
+
+using platform::TranslatedEarly;
 
 namespace {
 
@@ -46,31 +49,36 @@ QList<ProgramCommand> ProgramCommands(const QStringList& arguments) {
 }
 
 QString UsageText() {
-    return QStringLiteral(
-        "Usage: motivkarussell [-next | -show | -quit] [-reg] [-auto]\n"
-        "Keeps changing the desktop wallpaper from a folder of pictures.\n"
+    return TranslatedEarly(
+        "ProgramCommand",
+        "Aufruf: motivkarussell [-next | -show | -quit] [-reg] [-auto]\n"
+        "Wechselt das Hintergrundbild des Desktops immer wieder mit Bildern aus einem\n"
+        "Verzeichnis.\n"
         "\n"
-        "  -next      change the wallpaper now; starts the program if it is not running\n"
-        "  -show      show the settings window; starts the program if it is not running\n"
-        "  -quit      end the running program, saving its settings\n"
-        "  -reg       as the only argument: add the program to the session's autostart\n"
-        "  -auto      what the autostart entry passes: a plain start\n"
-        "  --help     print this text\n"
-        "  --version  print the version\n"
+        "  -next      das Hintergrundbild jetzt wechseln; startet das Programm, wenn es nicht\n"
+        "             läuft\n"
+        "  -show      das Einstellungsfenster zeigen; startet das Programm, wenn es nicht läuft\n"
+        "  -quit      das laufende Programm beenden, seine Einstellungen werden gespeichert\n"
+        "  -reg       als einziges Argument: das Programm in den Autostart der Sitzung eintragen\n"
+        "  -auto      was der Autostart-Eintrag übergibt: ein gewöhnlicher Start\n"
+        "  --help     diesen Text ausgeben\n"
+        "  --version  die Version ausgeben\n"
         "\n"
-        "Commands take one or two dashes and letters in any case. A start while the\n"
-        "program runs hands its command to the running program and ends.\n"
+        "Befehle beginnen mit einem oder zwei Strichen; Groß- und Kleinschreibung ist gleich.\n"
+        "Ein Start, während das Programm läuft, gibt seinen Befehl an das laufende Programm\n"
+        "weiter und endet.\n"
         "\n"
-        "Exit status:\n"
-        "  0  done; with -quit: the running program saved its settings and ended\n"
-        "  1  the program could not check for a running copy, or it ended on a signal\n"
-        "     or at the end of the session without saving everything\n"
-        "  2  -quit: the program is not running\n"
-        "  3  the running program did not answer in time\n"
-        "  4  the running program did not carry out the command (it is ending or\n"
-        "     closing already)\n"
-        "  5  the command failed in the running program, which runs on and shows why;\n"
-        "     with -quit: it could not save its settings\n");
+        "Rückgabewerte:\n"
+        "  0  erledigt; mit -quit: das laufende Programm hat seine Einstellungen gespeichert\n"
+        "     und sich beendet\n"
+        "  1  das Programm konnte nicht auf eine laufende Kopie prüfen, oder es endete durch\n"
+        "     ein Signal oder am Ende der Sitzung, ohne alles zu speichern\n"
+        "  2  -quit: das Programm läuft nicht\n"
+        "  3  das laufende Programm hat nicht rechtzeitig geantwortet\n"
+        "  4  das laufende Programm hat den Befehl nicht ausgeführt (es beendet sich oder\n"
+        "     schließt bereits)\n"
+        "  5  der Befehl ist im laufenden Programm gescheitert, das weiterläuft und den Grund\n"
+        "     zeigt; mit -quit: es konnte seine Einstellungen nicht speichern\n");
 }
 
 std::optional<StartEnding> EndingOfStart(const HandOverResult& handOver,
@@ -78,25 +86,31 @@ std::optional<StartEnding> EndingOfStart(const HandOverResult& handOver,
     const bool quit = commands.contains(ProgramCommand::Quit);
     const bool carried =
         quit || commands.contains(ProgramCommand::Next) || commands.contains(ProgramCommand::Show);
-    const StartEnding refused{ExitRefused,
-                              QStringLiteral("the running program did not carry out the command")};
+    const StartEnding refused{
+        ExitRefused,
+        TranslatedEarly("ProgramCommand", "das laufende Programm hat den Befehl nicht ausgeführt")};
     switch (handOver.kind) {
         case HandOverResult::Runs:
             if (!quit) return std::nullopt;
-            return StartEnding{ExitNotRunning, QStringLiteral("the program is not running")};
+            return StartEnding{ExitNotRunning,
+                               TranslatedEarly("ProgramCommand", "das Programm läuft nicht")};
         case HandOverResult::Unchecked:
             return std::nullopt;  // the program shows why it cannot run
         case HandOverResult::LetThrough:
             if (!quit) return std::nullopt;
-            return StartEnding{ExitRefused,
-                               QStringLiteral("the running program let this start run instead of "
-                                              "ending")};
+            return StartEnding{
+                ExitRefused,
+                TranslatedEarly("ProgramCommand",
+                                "das laufende Programm lässt diesen Start laufen, statt "
+                                "sich zu beenden")};
         case HandOverResult::Refused:
             return carried ? refused : StartEnding{};
         case HandOverResult::NoAnswer:
             if (!carried) return StartEnding{};
-            return StartEnding{ExitNoAnswer,
-                               QStringLiteral("the running program did not answer in time")};
+            return StartEnding{
+                ExitNoAnswer,
+                TranslatedEarly("ProgramCommand",
+                                "das laufende Programm hat nicht rechtzeitig geantwortet")};
         case HandOverResult::Reported:
             break;
     }
@@ -104,12 +118,15 @@ std::optional<StartEnding> EndingOfStart(const HandOverResult& handOver,
         case OutcomeDone:
             return StartEnding{};
         case OutcomeFailed:
-            return StartEnding{ExitFailed, QStringLiteral("the command failed in the running "
-                                                          "program, which shows why")};
+            return StartEnding{ExitFailed, TranslatedEarly("ProgramCommand",
+                                                           "der Befehl ist im laufenden Programm "
+                                                           "gescheitert, das den Grund zeigt")};
         case OutcomeSaveFailed:
-            return StartEnding{ExitFailed,
-                               QStringLiteral("the running program could not save its settings "
-                                              "and runs on; it shows why")};
+            return StartEnding{
+                ExitFailed,
+                TranslatedEarly("ProgramCommand",
+                                "das laufende Programm konnte seine Einstellungen "
+                                "nicht speichern und läuft weiter; es zeigt den Grund")};
         default:
             return refused;
     }

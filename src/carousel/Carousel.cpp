@@ -287,14 +287,16 @@ void Carousel::OnTimerTick() {
 }
 
 QString Carousel::ElapsedText() const {
-    const QDateTime now = services_.Now();
-    constexpr qint64 kDayMs = 24 * 60 * 60 * 1000;
-    // Before the first change the elapsed time counts from day zero: the time of day.
-    qint64 elapsed =
-        lastchanged_ ? lastchanged_->msecsTo(now) % kDayMs : now.time().msecsSinceStartOfDay();
-    if (elapsed < 0) elapsed += kDayMs;
-    return tr("Zeit seit letztem Wechsel: %1, letzte Datei: %2")
-        .arg(DurationText(elapsed), Lastname_);
+    // Before the first change of a run nothing has elapsed and no file is shown.
+    QString elapsed;
+    if (lastchanged_) {
+        // A day and more show as their rest: 25 hours as one.
+        constexpr qint64 kDayMs = 24 * 60 * 60 * 1000;
+        qint64 milliseconds = lastchanged_->msecsTo(services_.Now()) % kDayMs;
+        if (milliseconds < 0) milliseconds += kDayMs;
+        elapsed = DurationText(milliseconds);
+    }
+    return tr("Zeit seit letztem Wechsel: %1, letzte Datei: %2").arg(elapsed, Lastname_);
 }
 
 // ---- the image list -------------------------------------------------------------------

@@ -86,7 +86,8 @@ class Carousel : public QObject {
     // Every step is tried; the texts of those that failed.
     QStringList SaveEverythingPossible();
 
-    // "Zeit seit letztem Wechsel: ..., letzte Datei: ..." at the services' Now.
+    // "Zeit seit letztem Wechsel: ..., letzte Datei: ..." at the services' Now: the time
+    // since the last change as a duration, both places empty before the first change.
     QString ElapsedText() const;
 
     const CarouselOptions& Options() const;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scan/StringList.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -56,7 +57,10 @@ StringList::Entry StringList::Store(QStringView text) {
     const size_t start = chars_.size();
     const size_t length = static_cast<size_t>(text.size());
     if (length * sizeof(char16_t) + 16 > kMaxBytes - start)
-        throw std::runtime_error("The list is too long to be held in memory.");
+        throw std::runtime_error(
+            QCoreApplication::translate("StringList",
+                                        "Die Liste ist zu lang, um sie im Speicher zu halten.")
+                .toStdString());
     if (!FitsInOneByte(text)) {
         chars_.resize(start + length * sizeof(char16_t));
         std::memcpy(chars_.data() + start, text.utf16(), length * sizeof(char16_t));

@@ -39,7 +39,7 @@ const char* FindByte(const char* from, const char* to, char ch) {
 // stretch of a block is searched once for LF and once for CR, so a text with only one
 // kind of line end is still split in linear time.
 template <typename OnLine>
-void ForEachByteLine(QFile& file, bool stopAtNul, OnLine onLine) {
+void ForEachByteLine(QFile& file, const QString& filePath, bool stopAtNul, OnLine onLine) {
     constexpr qsizetype kBlockSize = 64 * 1024;
     QByteArray block(kBlockSize, Qt::Uninitialized);
     QByteArray carry;
@@ -47,7 +47,7 @@ void ForEachByteLine(QFile& file, bool stopAtNul, OnLine onLine) {
     bool textEnded = false;
     while (!textEnded) {
         const qint64 size = file.read(block.data(), block.size());
-        if (size < 0) throw FileError(kCannotRead, file.fileName(), file.errorString());
+        if (size < 0) throw FileError(kCannotRead, filePath, file.errorString());
         if (size == 0) break;
         const char* p = block.constData();
         const char* end = p + size;
@@ -83,12 +83,12 @@ void ForEachByteLine(QFile& file, bool stopAtNul, OnLine onLine) {
 }
 
 // UTF-16 files are rare and small enough to be decoded whole.
-void ForEachUtf16Line(QFile& file, bool stopAtNul, QStringConverter::Encoding encoding,
-                      const LineSink& sink) {
+void ForEachUtf16Line(QFile& file, const QString& filePath, bool stopAtNul,
+                      QStringConverter::Encoding encoding, const LineSink& sink) {
     QStringDecoder decoder(encoding, QStringConverter::Flag::ConvertInitialBom);
     const QString text = decoder.decode(file.readAll());
     if (file.error() != QFileDevice::NoError)
-        throw FileError(kCannotRead, file.fileName(), file.errorString());
+        throw FileError(kCannotRead, filePath, file.errorString());
     const QStringView whole =
         stopAtNul ? QStringView(text).left(text.indexOf(QChar(0))) : QStringView(text);
     qsizetype p = 0;
@@ -116,7 +116,9 @@ QString DecodeUtf8Line(QStringDecoder& utf8, QByteArrayView line) {
 }
 
 // A byte-order mark selects the encoding and is skipped; without one the file is UTF-8.
-TextEncoding ReadOpenFile(QFile& file, bool stopAtNul, const LineSink& sink) {
+// The messages name filePath: a file opened from its descriptor has no name of its own.
+TextEncoding ReadOpenFile(QFile& file, const QString& filePath, bool stopAtNul,
+                          const LineSink& sink) {
     const QByteArray head = file.read(kUtf8Mark.size());
     sink.start();
     const std::pair<QByteArrayView, QStringConverter::Encoding> utf16[] = {
@@ -124,7 +126,7 @@ TextEncoding ReadOpenFile(QFile& file, bool stopAtNul, const LineSink& sink) {
     for (const auto& [mark, encoding] : utf16) {
         if (!head.startsWith(mark)) continue;
         file.seek(mark.size());
-        ForEachUtf16Line(file, stopAtNul, encoding, sink);
+        ForEachUtf16Line(file, filePath, stopAtNul, encoding, sink);
         return encoding == QStringConverter::Utf16LE ? TextEncoding::Utf16LE
                                                      : TextEncoding::Utf16BE;
     }
@@ -132,14 +134,14 @@ TextEncoding ReadOpenFile(QFile& file, bool stopAtNul, const LineSink& sink) {
     file.seek(marked ? kUtf8Mark.size() : 0);
     if (!marked && !platform::EightBitTextIsUtf8()) {
         QStringDecoder codePage(QStringConverter::System, QStringConverter::Flag::Stateless);
-        ForEachByteLine(file, stopAtNul,
+        ForEachByteLine(file, filePath, stopAtNul,
                         [&](QByteArrayView line) { sink.addLine(codePage.decode(line)); });
         return TextEncoding::Utf8;
     }
     // Each line is decoded on its own, so a U+FEFF that starts one is text, not a mark.
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
                                                     QStringConverter::Flag::ConvertInitialBom);
-    ForEachByteLine(file, stopAtNul,
+    ForEachByteLine(file, filePath, stopAtNul,
                     [&](QByteArrayView line) { sink.addLine(DecodeUtf8Line(utf8, line)); });
     return marked ? TextEncoding::Utf8WithMark : TextEncoding::Utf8;
 }
@@ -196,7 +198,7 @@ TextEncoding ReadFileLines(const QString& filePath, bool stopAtNul, const LineSi
     if (!OpenForReading(file, filePath, error, QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         throw FileError(kCannotRead, filePath, error);
     }
-    return ReadOpenFile(file, stopAtNul, sink);
+    return ReadOpenFile(file, filePath, stopAtNul, sink);
 }
 
 TextEncoding ReplaceFileLines(const QString& filePath, const QStringList& lines,

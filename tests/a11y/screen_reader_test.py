@@ -43,6 +43,10 @@ EXPECTED = {
     ],
 }[LANGUAGE]
 
+# The filter field, which Alt+F reaches through its label's access key in both languages.
+FILTER = {"de": "Filtertext (mehrere Einträge mit \";\" trennen).",
+          "en": "Filter (separate several entries with \";\")."}[LANGUAGE]
+
 # The menu that Shift+F10 opens: Down reaches its first item, Up then its last.
 MENU_ITEMS = {"de": ["Menü zeigen", "Beenden"], "en": ["Show settings", "Quit"]}[LANGUAGE]
 
@@ -117,8 +121,12 @@ def main():
                 capture_output=True).returncode == 0, 30):
             print("FAIL: the accessibility bus did not start")
             return 1
-        processes.append(start([program, "-show"], env, stderr=subprocess.DEVNULL))
         import pyatspi
+        # The registry up and its list of applications read before the program joins it.
+        if wait_for(lambda: pyatspi.Registry.getDesktop(0).childCount >= 0, 30) is None:
+            print("FAIL: the accessibility registry did not answer")
+            return 1
+        processes.append(start([program, "-show"], env, stderr=subprocess.DEVNULL))
 
         def window():
             desktop = pyatspi.Registry.getDesktop(0)
@@ -199,6 +207,10 @@ def main():
         elif set(MENU_ITEMS) - set(focused):
             failures.append("menu items %s, expected %s" % (focused, MENU_ITEMS))
         subprocess.run(["xdotool", "key", "Escape"], env=env)
+        filter_field = next(n for role, name, n in nodes if role == "text" and name == FILTER)
+        subprocess.run(["xdotool", "key", "alt+f"], env=env)
+        if not wait_for(lambda: filter_field.getState().contains(pyatspi.STATE_FOCUSED), 10):
+            failures.append("Alt+F did not reach the filter field")
         # The real window as the user sees it, to look at.
         shots = os.environ.get("MK_SCREENSHOT_DIR")
         if shots:

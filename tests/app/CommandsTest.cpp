@@ -18,6 +18,7 @@
 #include "scan/FileName.h"
 #include "widgets/ColourButton.h"
 #include "widgets/FolderPathEdit.h"
+#include "widgets/Mnemonic.h"
 #include "widgets/RadioGroup.h"
 
 namespace {
@@ -125,7 +126,7 @@ TEST_F(Commands, PictureForEachMonitorIsSavedOnlyOnceSwitchedOn) {
     Start();
     Trigger("Menzeigen2");
     QCheckBox* box = Find<QCheckBox>("EigenesBildJeBildschirm");
-    EXPECT_EQ(box->accessibleName(), box->text());
+    EXPECT_EQ(box->accessibleName(), WithoutMnemonic(box->text()));
     const auto savedValue = [this] {
         Trigger("Menzeigen2");
         Click("okbut");
@@ -285,12 +286,12 @@ TEST_F(Commands, RightClickAnywhereOpensTheTrayMenu) {
     }
 }
 
-TEST_F(Commands, ElapsedTimeLabelShowsTimeOfDayBeforeTheFirstChange) {
+TEST_F(Commands, ElapsedTimeLabelIsEmptyBeforeTheFirstChangeAndThenADuration) {
     const QString picture = Picture("a.jpg");
     Start();
+    now_ = now_.addSecs(3600);
     Window().ZeitakttimerTimer();
-    EXPECT_EQ(Find<QLabel>("Label3")->text(),
-              "Zeit seit letztem Wechsel: 13:14:15, letzte Datei: ");
+    EXPECT_EQ(Find<QLabel>("Label3")->text(), "Zeit seit letztem Wechsel: , letzte Datei: ");
     Click("testbut");
     now_ = now_.addSecs(25 * 3600 + 7);
     Window().ZeitakttimerTimer();

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -23,6 +24,7 @@
 #include "app/Language.h"
 #include "carousel/Failure.h"
 #include "platform/Desktop.h"
+#include "platform/linux/GSettingsTransaction.h"
 #include "settings/TextFile.h"
 #include "shortcut/Installer.h"
 #include "support/LocaleScope.h"
@@ -30,6 +32,7 @@
 #include "wallpaper/JpegRows.h"
 #include "wallpaper/PngRows.h"
 #include "widgets/HintText.h"
+#include "widgets/Mnemonic.h"
 
 namespace {
 
@@ -113,6 +116,17 @@ int MissingWidth(QWidget* w) {
     return 0;
 }
 
+// Whether the control's own picture, drawn on its background alone, has ink in its last
+// column of pixels: a label, check box or option whose text is cut off at its right edge.
+bool InkAtTheRightEdge(QWidget* control) {
+    const QImage shot = control->grab().toImage();
+    const int x = shot.width() - 1;
+    for (int y = 1; y < shot.height(); ++y) {
+        if (shot.pixel(x, y) != shot.pixel(x, 0)) return true;
+    }
+    return false;
+}
+
 struct Shown {
     QString where;
     QString text;
@@ -182,6 +196,15 @@ class Languages : public WindowFixture, public ::testing::WithParamInterface<Int
         // No desktop to show the picture on, or an unknown one chosen.
         Program().Guarded([] { platform::ChooseDesktopName({}); });
         Program().Guarded([] { platform::ChooseDesktopName({"amiga", "", "", ""}); });
+        // What the desktops' back ends report: a bitmap the bare X11 desktop cannot read, a
+        // GSettings schema that is not installed (which writes nothing).
+        Program().Guarded([this] {
+            platform::CreateDesktop("x11")->ShowWallpaper(
+                QFile::encodeName(pictures_ + "missing.bmp").toStdString());
+        });
+        Program().Guarded([] {
+            platform::detail::WriteGSettings("org.example.NoSuchSchema", {{"a", "b"}});
+        });
         // Errors held back while a box is open.
         ErrorNotifications notifications(
             [this](const QString& text) {
@@ -199,18 +222,18 @@ TEST_P(Languages, EveryTextIsInTheLanguageAndFromTheCatalogue) {
     const std::map<QString, QString> catalogue = Catalogue();
     ASSERT_GT(catalogue.size(), 50u);
     QStringList sources, translations;
-    // Descriptions are the hints' plain bodies.
+    // Descriptions are the hints' plain bodies; names are captions without access keys.
     for (const auto& [source, translation] : catalogue) {
-        sources << source << PlainHint(source);
-        translations << translation << PlainHint(translation);
+        sources << source << PlainHint(source) << WithoutMnemonic(source);
+        translations << translation << PlainHint(translation) << WithoutMnemonic(translation);
     }
     const QSet<QString> germanWords = GermanOnlyWords(catalogue);
     MeetTheMessages();
     const std::vector<Shown> shown = EveryText();
     ASSERT_GT(shown.size(), 60u);
     // Each box met above came: the autostart note, the unknown error, three decoder
-    // errors, two file errors, two desktop errors.
-    EXPECT_EQ(messages_.size(), 9u);
+    // errors, two file errors, two errors of the desktop's choice, two of its back ends.
+    EXPECT_EQ(messages_.size(), 11u);
     // Names that are not words of either language: file names, colours, the filter.
     const QRegularExpression noWords(QStringLiteral("^[^\\p{L}]*$|^\\*\\.|^Motivkarussell$"));
     for (const auto& [where, text] : shown) {
@@ -250,6 +273,14 @@ TEST_P(Languages, NothingIsCutOffAtTheWindowsSize) {
                 << a->objectName().toStdString() << " / " << b->objectName().toStdString();
         }
     }
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        auto* label = qobject_cast<QLabel*>(w);
+        const bool frameless =
+            qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w) || label;
+        if (!frameless || !w->isVisibleTo(&window) || (label && label->wordWrap())) continue;
+        EXPECT_FALSE(InkAtTheRightEdge(w)) << Caption(w).toStdString();
+    }
+    const QPixmap screenshot = window.grab();
     const QString folder = QStringLiteral(MK_SCREENSHOT_DIR);
     QDir().mkpath(folder);
     // Named by language and scale: scaled runs (QT_SCALE_FACTOR) leave their own.
@@ -258,19 +289,79 @@ TEST_P(Languages, NothingIsCutOffAtTheWindowsSize) {
                              .arg(window.devicePixelRatio() > 1
                                       ? QStringLiteral("@%1x").arg(window.devicePixelRatio())
                                       : QString());
-    EXPECT_TRUE(window.grab().save(folder + name));
+    EXPECT_TRUE(screenshot.save(folder + name));
 }
 
 TEST_P(Languages, TheElapsedTimeIsADuration) {
     const LocaleScope locale(QLocale(English() ? "en_US" : "de_DE"));
     Picture("a.jpg");
     Start();
+    // Nothing has elapsed before the first change, whatever the time of day.
+    EXPECT_EQ(Core().ElapsedText(), English() ? "Time since the last change: , last file: "
+                                              : "Zeit seit letztem Wechsel: , letzte Datei: ");
     Core().Test_Changewallpaper();
     Advance(3 * 3600 * 1000 + 4 * 60 * 1000 + 5 * 1000);
     const QString text = Core().ElapsedText();
     const QString expected = English() ? "Time since the last change: 03:04:05, last file: "
                                        : "Zeit seit letztem Wechsel: 03:04:05, letzte Datei: ";
     EXPECT_EQ(text, expected + pictures_ + "a.jpg");
+}
+
+// The captions of one window or menu by the access key they mark ("Alt+B").
+std::map<QString, QStringList> CaptionsByAccessKey(const QStringList& captions) {
+    std::map<QString, QStringList> byKey;
+    for (const QString& caption : captions) {
+        const QKeySequence key = QKeySequence::mnemonic(caption);
+        if (!key.isEmpty()) byKey[key.toString()] << caption;
+    }
+    return byKey;
+}
+
+// The window's captions. Each button, check box, option group and field label marks an
+// access key: Alt and the letter reach every control; the arrow keys the items of a group.
+QStringList WindowCaptions(QWidget& window) {
+    QStringList captions;
+    const auto keyed = [&captions](const QString& caption) {
+        EXPECT_FALSE(QKeySequence::mnemonic(caption).isEmpty()) << caption.toStdString();
+        captions << caption;
+    };
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        auto* label = qobject_cast<QLabel*>(w);
+        if (auto* group = qobject_cast<QGroupBox*>(w)) keyed(group->title());
+        if (label && label->buddy()) keyed(label->text());
+        if (qobject_cast<QRadioButton*>(w)) captions << static_cast<QRadioButton*>(w)->text();
+        auto* button = qobject_cast<QAbstractButton*>(w);
+        if (button && !qobject_cast<QRadioButton*>(w) && !button->text().isEmpty() &&
+            !qobject_cast<QToolButton*>(w))
+            keyed(button->text());
+    }
+    return captions;
+}
+
+TEST_P(Languages, AccessKeysDoNotClashWithinTheWindowOrTheMenu) {
+    Start();
+    QStringList menu;
+    for (const QAction* action : Program().PopupMenu()->actions()) menu << action->text();
+    const struct {
+        const char* where;
+        QStringList captions;
+        QStringList sharedKeys;
+    } surfaces[] = {
+        {"window", WindowCaptions(Window()), {}},
+        // The German menu's captions are given with their letters, two of them twice ("&Info"
+        // and "&Info über das letzte Bild", "&Hilfe" and "&Hintergrundfarbe setzen"): the
+        // letter moves between such items and Enter chooses.
+        {"menu", menu, English() ? QStringList() : QStringList({"Alt+H", "Alt+I"})},
+    };
+    for (const auto& surface : surfaces) {
+        SCOPED_TRACE(surface.where);
+        ASSERT_GT(surface.captions.size(), 8);
+        QStringList shared;
+        for (const auto& [key, captions] : CaptionsByAccessKey(surface.captions)) {
+            if (captions.size() > 1) shared << key;
+        }
+        EXPECT_EQ(shared, surface.sharedKeys);
+    }
 }
 
 // A modal dialog as the user meets it: its title and the texts of its buttons.

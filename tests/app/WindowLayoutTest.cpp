@@ -13,6 +13,7 @@
 #include "WindowFixture.h"
 #include "widgets/FolderPathEdit.h"
 #include "widgets/HintText.h"
+#include "widgets/Mnemonic.h"
 #include "widgets/RadioGroup.h"
 
 namespace {
@@ -50,6 +51,12 @@ const ControlSpec kControls[] = {
     {"Button1", {275, 408, 80, 30}, "Autostart", 18},
 };
 
+// The caption as the form gives it: where the form marks no access key, the letter marked
+// for one is no difference.
+QString AsTheFormGivesIt(const QString& shown, const QString& form) {
+    return form.contains(u'&') ? shown : WithoutMnemonic(shown);
+}
+
 QString Caption(QWidget* widget) {
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
     if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
@@ -78,10 +85,10 @@ TEST_F(WindowLayout, ControlsStandWhereAndAsTheFormPlacesThem) {
             EXPECT_EQ(width, spec.geometry.width());
         }
         if (!qobject_cast<FolderPathEdit*>(control) && spec.name != QString("Minuten")) {
-            EXPECT_EQ(Caption(control), spec.caption);
+            EXPECT_EQ(AsTheFormGivesIt(Caption(control), spec.caption), spec.caption);
         }
     }
-    EXPECT_EQ(Find<QLabel>("filterLabel")->text(),
+    EXPECT_EQ(WithoutMnemonic(Find<QLabel>("filterLabel")->text()),
               "Filtertext (mehrere Einträge mit \";\" trennen).");
     EXPECT_EQ(Find<RadioGroup>("strecken")->items(),
               QStringList({"Nicht gestreckt", "Seitenverhältnis bewahren", "Desktop ausfüllen"}));

@@ -817,7 +817,7 @@ TEST_F(Program, WithoutRunningCopyShowStartsTheProgramWithItsWindowDespiteTheTra
 TEST_F(Program, WithoutRunningCopyQuitEndsAtOnceAndStartsNothing) {
     QString errors;
     EXPECT_EQ(RunAgain({"-quit"}, &errors), ExitNotRunning);
-    EXPECT_TRUE(errors.contains("not running")) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("läuft nicht")) << errors.toStdString();
     EXPECT_FALSE(QFile::exists(SettingsFile()));
     EXPECT_FALSE(WindowVisible("."));
     // Nothing keeps the program file's channel: a plain start after it runs.
@@ -830,13 +830,16 @@ TEST_F(Program, HelpAndVersionAnswerWithoutDisplayEvenWhileTheProgramRuns) {
     StartProgram();
     ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
     environment_.remove("DISPLAY");
+    // The help in the user's language, before Qt's application object exists.
     const struct {
         QString argument;
+        const char* language;
         QString start;
-    } cases[] = {{"--help", "Usage: motivkarussell"},
-                 {"-HELP", "Usage: motivkarussell"},
-                 {"--version", "Motivkarussell " MK_PROJECT_VERSION "\n"}};
+    } cases[] = {{"--help", "de_DE.UTF-8", "Aufruf: motivkarussell"},
+                 {"-HELP", "en_US.UTF-8", "Usage: motivkarussell"},
+                 {"--version", "en_US.UTF-8", "Motivkarussell " MK_PROJECT_VERSION "\n"}};
     for (const auto& c : cases) {
+        environment_.insert("LC_MESSAGES", c.language);
         const std::unique_ptr<QProcess> again = StartAgain({c.argument});
         ASSERT_TRUE(again->waitForFinished(15000));
         EXPECT_EQ(again->exitCode(), 0);
@@ -845,6 +848,24 @@ TEST_F(Program, HelpAndVersionAnswerWithoutDisplayEvenWhileTheProgramRuns) {
     }
     EXPECT_EQ(program_.state(), QProcess::Running);
     EXPECT_EQ(EndProgram(), 0);
+}
+
+// Qt would abort without a display: the start says which one is missing, in the user's
+// language although Qt has not started yet.
+TEST_F(Program, WithoutDisplayTheStartSaysSoInTheUsersLanguage) {
+    environment_.remove("DISPLAY");
+    const struct {
+        const char* language;
+        QString says;
+    } cases[] = {{"de_DE.UTF-8", "Keine Anzeige: weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt."},
+                 {"en_US.UTF-8", "No display: neither DISPLAY nor WAYLAND_DISPLAY is set."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        environment_.insert("LC_MESSAGES", c.language);
+        QString errors;
+        EXPECT_EQ(RunAgain({}, &errors), ExitFailure);
+        EXPECT_EQ(errors.trimmed(), "motivkarussell: " + c.says);
+    }
 }
 
 // A key bound to "-next" and pressed twenty times: every start changes the picture, as
@@ -926,12 +947,12 @@ TEST_F(Program, QuitWhoseSaveFailsIsReportedAndASignalThenEndsTheProgram) {
 
     QString errors;
     EXPECT_EQ(RunAgain({"-quit"}, &errors), ExitFailed);
-    EXPECT_TRUE(errors.contains("could not save")) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("nicht speichern")) << errors.toStdString();
     EXPECT_TRUE(WaitFor([] { return WindowVisible("^Motivkarussell$"); }));
     EXPECT_EQ(program_.state(), QProcess::Running);
 
     EXPECT_EQ(RunAgain({"-quit"}, &errors), ExitRefused);
-    EXPECT_TRUE(errors.contains("did not carry out")) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("nicht ausgeführt")) << errors.toStdString();
     EXPECT_EQ(program_.state(), QProcess::Running);
 
     QFile::remove(SettingsFile());
@@ -1018,7 +1039,7 @@ TEST_F(Program, CommandsFromAnotherStartEndWithTheirOutcomesStatus) {
         {"failed change",
          {"-next"},
          ExitFailed,
-         "failed",
+         "gescheitert",
          {},
          [] {
              ASSERT_TRUE(WaitFor([] { return WindowVisible("^Motivkarussell$"); }));
@@ -1028,7 +1049,7 @@ TEST_F(Program, CommandsFromAnotherStartEndWithTheirOutcomesStatus) {
         {"frozen copy",
          {"-show"},
          ExitNoAnswer,
-         "did not answer",
+         "nicht rechtzeitig",
          [pid] { ::kill(pid, SIGSTOP); },
          [pid] { ::kill(pid, SIGCONT); }},
     };

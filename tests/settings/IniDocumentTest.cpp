@@ -463,19 +463,30 @@ TEST_F(IniDocumentTest, SectionsAndKeysCanBeListedAndRemoved) {
     EXPECT_EQ(ReadBytes(Path()), QByteArray("[One]\r\nc=3\r\n\r\n[Three]\r\nd=4\r\n\r\n"));
 }
 
+// The error names the file: a folder in its place fails only once reading has begun.
 TEST_F(IniDocumentTest, UnreadableOrUnwritableFilesRaiseTheUsersError) {
     QDir(dir_.path()).mkdir("folder.ini");
-    EXPECT_THROW(IniDocument(Path("folder.ini")), std::runtime_error);
-
-    IniDocument ini(Path("missing-folder/motivkarussell.ini"));
-    ini.WriteString("S", "k", "v");
-    try {
-        ini.UpdateFile();
-        ADD_FAILURE() << "writing into a missing folder succeeded";
-    } catch (const std::runtime_error& error) {
-        EXPECT_TRUE(
-            QString::fromUtf8(error.what()).contains(Path("missing-folder/motivkarussell.ini")))
-            << error.what();
+    const struct {
+        QString file;
+        std::function<void(const QString&)> use;
+    } cases[] = {
+        {Path("folder.ini"), [](const QString& file) { IniDocument ini(file); }},
+        {Path("missing-folder/motivkarussell.ini"),
+         [](const QString& file) {
+             IniDocument ini(file);
+             ini.WriteString("S", "k", "v");
+             ini.UpdateFile();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        try {
+            c.use(c.file);
+            ADD_FAILURE() << "succeeded";
+        } catch (const std::runtime_error& error) {
+            EXPECT_TRUE(QString::fromUtf8(error.what()).contains("\"" + c.file + "\""))
+                << error.what();
+        }
     }
 }
 

@@ -24,8 +24,10 @@ QDBusMessage Call(const QString& service, const QString& path, const QString& in
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         throw std::runtime_error(
-            QString("Das Hintergrundbild konnte nicht gesetzt werden: keine Verbindung zum "
-                    "D-Bus der Sitzung (%1).")
+            QCoreApplication::translate(
+                "Desktop",
+                "Das Hintergrundbild konnte nicht gesetzt werden: keine Verbindung zum "
+                "D-Bus der Sitzung (%1).")
                 .arg(bus.lastError().message())
                 .toStdString());
     }
@@ -33,9 +35,11 @@ QDBusMessage Call(const QString& service, const QString& path, const QString& in
     message.setArguments(arguments);
     const QDBusMessage reply = bus.call(message, QDBus::Block, kCallTimeoutMs);
     if (reply.type() == QDBusMessage::ErrorMessage) {
-        throw std::runtime_error(QString("Das Hintergrundbild konnte nicht gesetzt werden (%1): %2")
-                                     .arg(service, reply.errorMessage())
-                                     .toStdString());
+        throw std::runtime_error(
+            QCoreApplication::translate("Desktop",
+                                        "Das Hintergrundbild konnte nicht gesetzt werden (%1): %2")
+                .arg(service, reply.errorMessage())
+                .toStdString());
     }
     return reply;
 }
@@ -104,8 +108,11 @@ QStringList XfceBackdrops() {
     backdrops.removeDuplicates();
     if (backdrops.isEmpty()) {
         throw std::runtime_error(
-            "Das Hintergrundbild konnte nicht gesetzt werden: XFCE kennt noch keinen Bildschirm "
-            "(xfce4-desktop hat keine Einträge unter /backdrop).");
+            QCoreApplication::translate("Desktop",
+                                        "Das Hintergrundbild konnte nicht gesetzt werden: XFCE "
+                                        "kennt noch keinen Bildschirm "
+                                        "(xfce4-desktop hat keine Einträge unter /backdrop).")
+                .toStdString());
     }
     return backdrops;
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QColor>
+#include <QCoreApplication>
 #include <QFile>
 #include <optional>
 #include <stdexcept>
@@ -57,9 +58,11 @@ class GSettingsDesktop : public BufferedDesktop {
         if (size.width <= 0 || size.height <= 0) return std::nullopt;
         const QImage bitmap = ReadBitmapFile(bitmapFile);
         if (bitmap.isNull()) {
-            throw std::runtime_error(QString("Das Hintergrundbild \"%1\" lässt sich nicht lesen.")
-                                         .arg(PathText(bitmapFile))
-                                         .toStdString());
+            throw std::runtime_error(
+                QCoreApplication::translate("Desktop",
+                                            "Das Hintergrundbild \"%1\" lässt sich nicht lesen.")
+                    .arg(PathText(bitmapFile))
+                    .toStdString());
         }
         const QRect screen(0, 0, size.width, size.height);
         return ComposeScreen(bitmap, screen.size(), {screen}, placement, BareColour());

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QCoreApplication>
 #include <QImage>
 #include <QString>
 #include <algorithm>
@@ -19,8 +20,10 @@ namespace platform::detail {
 namespace {
 
 [[noreturn]] void Fail(const QString& reason) {
-    throw std::runtime_error(
-        QString("Das Hintergrundbild konnte nicht gesetzt werden: %1").arg(reason).toStdString());
+    throw std::runtime_error(QCoreApplication::translate(
+                                 "Desktop", "Das Hintergrundbild konnte nicht gesetzt werden: %1")
+                                 .arg(reason)
+                                 .toStdString());
 }
 
 Pixmap PixmapProperty(Display* display, Window root, Atom property) {
@@ -45,7 +48,9 @@ Pixmap UploadPixmap(Display* display, Window root, const QImage& screenImage) {
     const Visual* visual = DefaultVisual(display, screen);
     if ((depth != 24 && depth != 32) || visual->red_mask != 0xff0000 ||
         visual->green_mask != 0xff00 || visual->blue_mask != 0xff) {
-        Fail(QString("die X-Anzeige hat eine nicht unterstützte Farbtiefe (%1 Bit).").arg(depth));
+        Fail(QCoreApplication::translate(
+                 "Desktop", "die X-Anzeige hat eine nicht unterstützte Farbtiefe (%1 Bit).")
+                 .arg(depth));
     }
     XImage image{};
     image.width = screenImage.width();
@@ -62,7 +67,8 @@ Pixmap UploadPixmap(Display* display, Window root, const QImage& screenImage) {
     image.red_mask = visual->red_mask;
     image.green_mask = visual->green_mask;
     image.blue_mask = visual->blue_mask;
-    if (!XInitImage(&image)) Fail("das Bild passt nicht zur X-Anzeige.");
+    if (!XInitImage(&image))
+        Fail(QCoreApplication::translate("Desktop", "das Bild passt nicht zur X-Anzeige."));
 
     const Pixmap pixmap = XCreatePixmap(display, root, unsigned(image.width),
                                         unsigned(image.height), unsigned(depth));
@@ -89,7 +95,9 @@ void ShowOnRootWindow(const X11Connection& connection,
                       const std::function<QImage(const QSize&, Display*)>& compose,
                       const std::function<void()>& waitForFile) {
     Display* display = connection.get();
-    if (!display) Fail("die X-Anzeige lässt sich nicht öffnen (DISPLAY).");
+    if (!display)
+        Fail(QCoreApplication::translate("Desktop",
+                                         "die X-Anzeige lässt sich nicht öffnen (DISPLAY)."));
     const int screen = DefaultScreen(display);
     const Window root = RootWindow(display, screen);
     const QSize size(DisplayWidth(display, screen), DisplayHeight(display, screen));
@@ -171,7 +179,8 @@ class X11Desktop : public BufferedDesktop {
     void Show(const std::filesystem::path& bitmapFile, Placement placement) override {
         const QImage bitmap = ReadBitmapFile(bitmapFile);
         if (bitmap.isNull())
-            Fail(QString("\"%1\" lässt sich nicht lesen.").arg(PathText(bitmapFile)));
+            Fail(QCoreApplication::translate("Desktop", "\"%1\" lässt sich nicht lesen.")
+                     .arg(PathText(bitmapFile)));
         ShowOnEveryMonitor(bitmap, placement, [] {});
     }
 

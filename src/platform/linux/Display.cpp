@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Display.h"
+#include "platform/Translation.h"
 
 #include <X11/Xlib.h>
 #include <sys/socket.h>
@@ -54,12 +55,21 @@ std::string DisplayProblem() {
     if (!wayland.empty() && chosen != "xcb") {
         if (WaylandReachable(wayland)) return {};
         if (x11.empty() || waylandChosen)
-            return "Die Anzeige \"" + std::string(wayland) +
-                   "\" (WAYLAND_DISPLAY) kann nicht geöffnet werden.";
+            return TranslatedEarly(
+                       "Display",
+                       "Die Anzeige \"%1\" (WAYLAND_DISPLAY) kann nicht geöffnet werden.")
+                .arg(QString::fromUtf8(wayland))
+                .toStdString();
     }
-    if (x11.empty()) return "Keine Anzeige: weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt.";
+    if (x11.empty())
+        return TranslatedEarly("Display",
+                               "Keine Anzeige: weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt.")
+            .toStdString();
     if (!X11Reachable(x11))
-        return "Die Anzeige \"" + x11 + "\" (DISPLAY) kann nicht geöffnet werden.";
+        return TranslatedEarly("Display",
+                               "Die Anzeige \"%1\" (DISPLAY) kann nicht geöffnet werden.")
+            .arg(QString::fromStdString(x11))
+            .toStdString();
     return {};
 }
 

@@ -7,6 +7,7 @@
 #include <gio/gio.h>
 #include <gio/gsettingsbackend.h>
 
+#include <QCoreApplication>
 #include <memory>
 #include <stdexcept>
 
@@ -14,8 +15,11 @@ namespace platform::detail {
 namespace {
 
 [[noreturn]] void Fail(const std::string& reason) {
-    throw std::runtime_error("Das Hintergrundbild konnte nicht gesetzt werden (GSettings): " +
-                             reason);
+    throw std::runtime_error(
+        QCoreApplication::translate("Desktop",
+                                    "Das Hintergrundbild konnte nicht gesetzt werden (%1): %2")
+            .arg("GSettings", QString::fromStdString(reason))
+            .toStdString());
 }
 
 // GIO is loaded on the first write, not at start: every process start and every other
@@ -42,12 +46,18 @@ struct Gio {
 template <typename Function>
 void Resolve(void* library, const char* name, Function& function) {
     function = reinterpret_cast<Function>(dlsym(library, name));
-    if (!function) Fail(std::string("GIO fehlt die Funktion ") + name + ".");
+    if (!function)
+        Fail(QCoreApplication::translate("Desktop", "GIO fehlt die Funktion %1.")
+                 .arg(name)
+                 .toStdString());
 }
 
 Gio LoadGio() {
     void* library = dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!library) Fail(std::string("GIO lässt sich nicht laden: ") + dlerror());
+    if (!library)
+        Fail(QCoreApplication::translate("Desktop", "GIO lässt sich nicht laden: %1")
+                 .arg(QString::fromLocal8Bit(dlerror()))
+                 .toStdString());
     Gio gio{};
     Resolve(library, "g_settings_schema_source_get_default", gio.schemaSourceGetDefault);
     Resolve(library, "g_settings_schema_source_lookup", gio.schemaSourceLookup);
@@ -90,7 +100,10 @@ Owned<GSettingsSchema> InstalledSchema(const Gio& gio, const std::string& id) {
     GSettingsSchemaSource* source = gio.schemaSourceGetDefault();
     auto schema =
         Own(source ? gio.schemaSourceLookup(source, id.c_str(), TRUE) : nullptr, gio.schemaUnref);
-    if (!schema) Fail("das Schema „" + id + "“ ist nicht installiert.");
+    if (!schema)
+        Fail(QCoreApplication::translate("Desktop", "das Schema „%1“ ist nicht installiert.")
+                 .arg(QString::fromStdString(id))
+                 .toStdString());
     return schema;
 }
 
@@ -102,7 +115,10 @@ void RequireLastingBackend(const Gio& gio) {
         g_str_equal(gio.typeName(G_TYPE_FROM_INSTANCE(backend)), "GMemorySettingsBackend");
     gio.objectUnref(backend);
     if (inMemory)
-        Fail("GIO hat kein Speicher-Modul (dconf) und behielte die Werte nur im Speicher.");
+        Fail(QCoreApplication::translate(
+                 "Desktop",
+                 "GIO hat kein Speicher-Modul (dconf) und behielte die Werte nur im Speicher.")
+                 .toStdString());
 }
 
 // The value as the key takes it; null when the key is missing and may be skipped.
@@ -110,15 +126,20 @@ Owned<GVariant> CheckedValue(const Gio& gio, GSettingsSchema* schema, const std:
                              const GSettingsValue& value) {
     if (!gio.schemaHasKey(schema, value.key.c_str())) {
         if (value.skipWhenMissing) return Own<GVariant>(nullptr, g_variant_unref);
-        Fail("das Schema „" + id + "“ hat keinen Schlüssel „" + value.key + "“.");
+        Fail(QCoreApplication::translate("Desktop", "das Schema „%1“ hat keinen Schlüssel „%2“.")
+                 .arg(QString::fromStdString(id), QString::fromStdString(value.key))
+                 .toStdString());
     }
     const auto key = Own(gio.schemaGetKey(schema, value.key.c_str()), gio.schemaKeyUnref);
     auto variant =
         Own(g_variant_ref_sink(g_variant_new_string(value.value.c_str())), g_variant_unref);
     if (!g_variant_is_of_type(variant.get(), gio.schemaKeyGetValueType(key.get())) ||
         !gio.schemaKeyRangeCheck(key.get(), variant.get())) {
-        Fail("der Schlüssel „" + value.key + "“ in „" + id + "“ nimmt den Wert „" + value.value +
-             "“ nicht an.");
+        Fail(QCoreApplication::translate("Desktop",
+                                         "der Schlüssel „%1“ in „%2“ nimmt den Wert „%3“ nicht an.")
+                 .arg(QString::fromStdString(value.key), QString::fromStdString(id),
+                      QString::fromStdString(value.value))
+                 .toStdString());
     }
     return variant;
 }

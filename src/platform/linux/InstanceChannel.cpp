@@ -2,6 +2,7 @@
 #include "platform/InstanceChannel.h"
 
 #include "platform/ShellFolders.h"
+#include "platform/Translation.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -105,19 +106,27 @@ ChannelFolder OpenChannelFolder() {
     }
     const std::string state = StateFolder();
     if (state.empty()) {
-        throw std::runtime_error("Es gibt weder XDG_RUNTIME_DIR noch einen Benutzerordner");
+        throw std::runtime_error(
+            TranslatedEarly("InstanceChannel",
+                            "Es gibt weder XDG_RUNTIME_DIR noch einen Benutzerordner")
+                .toStdString());
     }
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(state).parent_path(), ignored);
     if (mkdir(state.c_str(), 0700) != 0 && errno != EEXIST) {
-        throw std::runtime_error("Der Ordner " + state + " kann nicht angelegt werden (" +
-                                 std::strerror(errno) + ")");
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        throw std::runtime_error(
+            TranslatedEarly("InstanceChannel", "Der Ordner %1 kann nicht angelegt werden (%2)")
+                .arg(QString::fromStdString(state), reason)
+                .toStdString());
     }
     const int fd = OpenPrivateFolder(state);
     if (fd < 0) {
-        throw std::runtime_error(state +
-                                 " ist kein Ordner, der allein dem Benutzer gehört und für "
-                                 "andere verschlossen ist");
+        throw std::runtime_error(TranslatedEarly("InstanceChannel",
+                                                 "%1 ist kein Ordner, der allein dem Benutzer "
+                                                 "gehört und für andere verschlossen ist")
+                                     .arg(QString::fromStdString(state))
+                                     .toStdString());
     }
     return {state, fd, true};
 }
@@ -139,7 +148,10 @@ Outcome Result(Outcome::Kind kind, std::uint32_t reply = 0) {
 Outcome Unusable(const std::string& why) {
     Outcome outcome;
     outcome.kind = Outcome::Unavailable;
-    outcome.error = why + "; die Prüfung auf eine laufende Kopie ist nicht möglich.";
+    outcome.error = TranslatedEarly("InstanceChannel",
+                                    "%1; die Prüfung auf eine laufende Kopie ist nicht möglich.")
+                        .arg(QString::fromStdString(why))
+                        .toStdString();
     return outcome;
 }
 

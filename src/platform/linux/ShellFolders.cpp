@@ -2,6 +2,7 @@
 #include "platform/ShellFolders.h"
 
 #include <unistd.h>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -62,7 +63,8 @@ std::string TempFolderPath() {
     const QFileInfo info(folder);
     if (folder.isEmpty() || !info.isDir() || !info.isWritable()) {
         throw std::runtime_error(
-            QStringLiteral("Der Ordner für temporäre Dateien \"%1\" ist nicht nutzbar.")
+            QCoreApplication::translate(
+                "ShellFolders", "Der Ordner für temporäre Dateien \"%1\" ist nicht nutzbar.")
                 .arg(folder)
                 .toStdString());
     }

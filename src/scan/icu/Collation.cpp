@@ -5,6 +5,7 @@
 
 #include <unicode/ucol.h>
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <algorithm>
 #include <cstring>
@@ -23,7 +24,11 @@ UCollator* OpenCollator(const QLocale& locale) {
     const QByteArray name = locale.bcp47Name().replace('-', '_').toLatin1();
     UCollator* collator = ucol_open(name.constData(), &status);
     if (U_FAILURE(status))
-        throw std::runtime_error("No collation for locale " + name.toStdString());
+        throw std::runtime_error(
+            QCoreApplication::translate("Collation",
+                                        "Für die Sprache %1 gibt es keine Sortierordnung.")
+                .arg(QLatin1String(name))
+                .toStdString());
     ucol_setAttribute(collator, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
     ucol_setAttribute(collator, UCOL_STRENGTH, UCOL_SECONDARY, &status);
     ucol_setAttribute(collator, UCOL_NUMERIC_COLLATION, UCOL_OFF, &status);

@@ -4,6 +4,7 @@
 #include <unicode/ucol.h>
 #include <unicode/uset.h>
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <stdexcept>
 
@@ -12,7 +13,10 @@ namespace {
 UCollator* OpenPrimaryCopy(const UCollator* collator) {
     UErrorCode status = U_ZERO_ERROR;
     UCollator* primary = ucol_clone(collator, &status);
-    if (U_FAILURE(status)) throw std::runtime_error("Cannot copy the collation");
+    if (U_FAILURE(status))
+        throw std::runtime_error(QCoreApplication::translate(
+                                     "Collation", "Die Sortierordnung lässt sich nicht kopieren.")
+                                     .toStdString());
     ucol_setAttribute(primary, UCOL_STRENGTH, UCOL_PRIMARY, &status);
     return primary;
 }
