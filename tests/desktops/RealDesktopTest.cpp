@@ -70,4 +70,43 @@ TEST_F(RealDesktop, SwayScaledOutputs) {
     EXPECT_EQ(QImage(bin + "/Wallpaper.bmp").size(), QSize(1366, 48));
 }
 
+// With a picture of its own on each monitor: two monitors of different sizes, neither at
+// the origin, each showing its picture laid out for its own size.
+TEST_F(RealDesktop, BareX11OnTwoMonitors) {
+    ASSERT_NO_FATAL_FAILURE(Begin(MakeBareX11Session()));
+    session->SplitIntoTwoMonitors();
+    ASSERT_EQ(session->Start(), "");
+    ShowEveryChangeOnMonitors(Outside::Black);
+}
+
+// Each monitor's own backdrop.
+TEST_F(RealDesktop, XfceOnTwoMonitors) {
+    ASSERT_NO_FATAL_FAILURE(Begin(MakeXfceSession()));
+    session->SplitIntoTwoMonitors();
+    ASSERT_EQ(session->Start(), "");
+    ShowEveryChangeOnMonitors(Outside::Unchecked);
+}
+
+// One bitmap spans both monitors, the colour filling the rest.
+TEST_F(RealDesktop, CinnamonOnTwoMonitors) {
+    ASSERT_NO_FATAL_FAILURE(Begin(MakeCinnamonSession()));
+    session->SplitIntoTwoMonitors();
+    ASSERT_EQ(session->Start(), "");
+    ShowEveryChangeOnMonitors(Outside::Colour);
+}
+
+TEST_F(RealDesktop, MateOnTwoMonitors) {
+    ASSERT_NO_FATAL_FAILURE(Begin(MakeMateSession()));
+    session->SplitIntoTwoMonitors();
+    ASSERT_EQ(session->Start(), "");
+    ShowEveryChangeOnMonitors(Outside::Colour);
+}
+
+TEST_F(RealDesktop, SwayOnTwoOutputs) {
+    ASSERT_NO_FATAL_FAILURE(Begin(MakeSwaySession()));
+    session->SplitIntoTwoMonitors();
+    ASSERT_EQ(session->Start(), "");
+    ShowEveryChangeOnMonitors(Outside::Unchecked);
+}
+
 }  // namespace

@@ -64,19 +64,28 @@ std::unique_ptr<Desktop> CreateKdeDesktop();
 std::unique_ptr<Desktop> CreateXfceDesktop();
 std::unique_ptr<Desktop> CreateSwayDesktop();
 
+// The monitors for a change, from left to right (then top to bottom), read afresh: on an
+// X display (not Xwayland) RandR's, on sway its active outputs by their names; else, or
+// when they cannot be asked, the primary screen alone.
+std::vector<Monitor> RandrMonitorsForChange();
+std::vector<Monitor> SwayMonitorsForChange();
+
 // The whole screen as the desktop values say: each monitor shows the bitmap by itself,
 // centred on the bare colour, stretched to it, or tiled from its top-left corner; the
 // area outside every monitor stays black.
 QImage ComposeScreen(const QImage& bitmap, const QSize& screen, const std::vector<QRect>& monitors,
                      Placement placement, const QColor& bare);
 
-// The same with a bitmap of its own on each monitor.
+// The same with a bitmap of its own on each monitor: the picture of `area` (in the
+// monitors' coordinates), `outside` where no monitor is.
 struct MonitorImage {
     QImage bitmap;
     QRect monitor;
 };
-QImage ComposeMonitors(const std::vector<MonitorImage>& monitors, const QSize& screen,
-                       Placement placement, const QColor& bare);
+QImage ComposeMonitors(const std::vector<MonitorImage>& monitors, const QRect& area,
+                       Placement placement, const QColor& bare, const QColor& outside);
+// The monitors' bitmaps as images that share their pixels, at the monitors' rectangles.
+std::vector<MonitorImage> MonitorImages(const std::vector<MonitorBitmap>& bitmaps);
 
 // A bitmap's pixels as an image that shares them.
 QImage ImageOf(const BitmapPixels& pixels);
@@ -89,6 +98,11 @@ QImage ImageOf(const BitmapPixels& pixels);
 void ShowUnderFreshName(const std::filesystem::path& bitmapFile,
                         const std::function<void(const std::filesystem::path&)>& tell,
                         const QImage* content = nullptr);
+
+// The same for each monitor's bitmap file: `tell` gets their new names in their order.
+void ShowUnderFreshNames(
+    const std::vector<MonitorBitmap>& bitmaps,
+    const std::function<void(const std::vector<std::filesystem::path>&)>& tell);
 
 // A path as a "file://" URL: every byte outside the unreserved set is percent-encoded, so
 // the URL names the file whatever its bytes.
