@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <memory>
+#include <string>
 
 #include "desktops/sessions/RealDesktop.h"
 #include "support/QtPrinting.h"
@@ -71,42 +73,34 @@ TEST_F(RealDesktop, SwayScaledOutputs) {
 }
 
 // With a picture of its own on each monitor: two monitors of different sizes, neither at
-// the origin, each showing its picture laid out for its own size.
-TEST_F(RealDesktop, BareX11OnTwoMonitors) {
-    ASSERT_NO_FATAL_FAILURE(Begin(MakeBareX11Session()));
+// the origin, each showing its picture laid out for its own size. GNOME's kin span one
+// bitmap over both, the colour filling the rest; bare X11 leaves the rest black.
+struct TwoMonitorDesktop {
+    const char* name;
+    std::unique_ptr<DesktopSession> (*make)();
+    Outside outside;
+};
+
+class RealDesktopOnTwoMonitors : public RealDesktop,
+                                 public ::testing::WithParamInterface<TwoMonitorDesktop> {};
+
+TEST_P(RealDesktopOnTwoMonitors, EachShowsItsOwnPicture) {
+    ASSERT_NO_FATAL_FAILURE(Begin(GetParam().make()));
     session->SplitIntoTwoMonitors();
     ASSERT_EQ(session->Start(), "");
-    ShowEveryChangeOnMonitors(Outside::Black);
+    ShowEveryChangeOnMonitors(GetParam().outside);
 }
 
-// Each monitor's own backdrop.
-TEST_F(RealDesktop, XfceOnTwoMonitors) {
-    ASSERT_NO_FATAL_FAILURE(Begin(MakeXfceSession()));
-    session->SplitIntoTwoMonitors();
-    ASSERT_EQ(session->Start(), "");
-    ShowEveryChangeOnMonitors(Outside::Unchecked);
-}
+const TwoMonitorDesktop kTwoMonitorDesktops[] = {
+    {"BareX11", MakeBareX11Session, Outside::Black},
+    {"Xfce", MakeXfceSession, Outside::Unchecked},
+    {"Cinnamon", MakeCinnamonSession, Outside::Colour},
+    {"Mate", MakeMateSession, Outside::Colour},
+    {"Sway", MakeSwaySession, Outside::Unchecked},
+};
 
-// One bitmap spans both monitors, the colour filling the rest.
-TEST_F(RealDesktop, CinnamonOnTwoMonitors) {
-    ASSERT_NO_FATAL_FAILURE(Begin(MakeCinnamonSession()));
-    session->SplitIntoTwoMonitors();
-    ASSERT_EQ(session->Start(), "");
-    ShowEveryChangeOnMonitors(Outside::Colour);
-}
-
-TEST_F(RealDesktop, MateOnTwoMonitors) {
-    ASSERT_NO_FATAL_FAILURE(Begin(MakeMateSession()));
-    session->SplitIntoTwoMonitors();
-    ASSERT_EQ(session->Start(), "");
-    ShowEveryChangeOnMonitors(Outside::Colour);
-}
-
-TEST_F(RealDesktop, SwayOnTwoOutputs) {
-    ASSERT_NO_FATAL_FAILURE(Begin(MakeSwaySession()));
-    session->SplitIntoTwoMonitors();
-    ASSERT_EQ(session->Start(), "");
-    ShowEveryChangeOnMonitors(Outside::Unchecked);
-}
+INSTANTIATE_TEST_SUITE_P(Desktops, RealDesktopOnTwoMonitors,
+                         ::testing::ValuesIn(kTwoMonitorDesktops),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

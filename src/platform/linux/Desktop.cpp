@@ -120,12 +120,13 @@ void ShowUnderFreshName(const fs::path& bitmapFile,
 
 // One name after the other, each inside the previous one's `tell`, so that a failure
 // removes every new name and keeps every old one.
-void ShowUnderFreshNames(const std::vector<MonitorBitmap>& bitmaps,
-                         const std::function<void(const std::vector<fs::path>&)>& tell) {
+void MonitorFilesDesktop::ShowMonitorWallpapers(const std::vector<MonitorBitmap>& bitmaps,
+                                                const std::function<void()>& waitForFiles) {
+    waitForFiles();
     std::vector<fs::path> copies;
     const std::function<void(size_t)> next = [&](size_t index) {
         if (index == bitmaps.size()) {
-            tell(copies);
+            ShowMonitorFiles(bitmaps, copies);
             return;
         }
         ShowUnderFreshName(bitmaps[index].file, [&](const fs::path& copy) {

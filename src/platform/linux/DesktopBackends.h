@@ -56,6 +56,19 @@ class BufferedDesktop : public Desktop {
     std::optional<QColor> colour_;
 };
 
+// A desktop told each monitor's bitmap file by itself: each under a fresh name (see
+// ShowUnderFreshName), and only once the files are saved.
+class MonitorFilesDesktop : public BufferedDesktop {
+  public:
+    void ShowMonitorWallpapers(const std::vector<MonitorBitmap>& bitmaps,
+                               const std::function<void()>& waitForFiles) final;
+
+  protected:
+    // `copies`: the bitmaps' files under their fresh names, in the bitmaps' order.
+    virtual void ShowMonitorFiles(const std::vector<MonitorBitmap>& bitmaps,
+                                  const std::vector<std::filesystem::path>& copies) = 0;
+};
+
 std::unique_ptr<Desktop> CreateX11Desktop();
 std::unique_ptr<Desktop> CreateGnomeDesktop();
 std::unique_ptr<Desktop> CreateCinnamonDesktop();
@@ -98,11 +111,6 @@ QImage ImageOf(const BitmapPixels& pixels);
 void ShowUnderFreshName(const std::filesystem::path& bitmapFile,
                         const std::function<void(const std::filesystem::path&)>& tell,
                         const QImage* content = nullptr);
-
-// The same for each monitor's bitmap file: `tell` gets their new names in their order.
-void ShowUnderFreshNames(
-    const std::vector<MonitorBitmap>& bitmaps,
-    const std::function<void(const std::vector<std::filesystem::path>&)>& tell);
 
 // A path as a "file://" URL: every byte outside the unreserved set is percent-encoded, so
 // the URL names the file whatever its bytes.

@@ -46,34 +46,31 @@ QString ScriptString(const QString& text) {
     return QString::fromUtf8(json.mid(1, json.size() - 2));
 }
 
-class KdeDesktop : public BufferedDesktop {
+class KdeDesktop : public MonitorFilesDesktop {
   public:
     std::vector<Monitor> MonitorsForChange() override { return RandrMonitorsForChange(); }
 
+  protected:
     // Each screen's desktops, found by the screen's top-left corner, get its monitor's
     // picture.
-    void ShowMonitorWallpapers(const std::vector<MonitorBitmap>& bitmaps,
-                               const std::function<void()>& waitForFiles) override {
-        waitForFiles();
-        ShowUnderFreshNames(bitmaps, [&](const std::vector<std::filesystem::path>& copies) {
-            QStringList images;
-            for (size_t i = 0; i < bitmaps.size(); ++i) {
-                const ScreenArea& area = bitmaps[i].monitor.area;
-                images << QString("\"%1,%2\": %3")
-                              .arg(area.left)
-                              .arg(area.top)
-                              .arg(ScriptString(FileUrl(copies[i])));
-            }
-            Evaluate("var images = {" + images.join(", ") + "};\n",
-                     "    if (d.screen < 0) continue;\n"
-                     "    var g = screenGeometry(d.screen);\n"
-                     "    var image = images[g.x + \",\" + g.y];\n"
-                     "    if (!image) continue;\n",
-                     "image", CurrentPlacement());
-        });
+    void ShowMonitorFiles(const std::vector<MonitorBitmap>& bitmaps,
+                          const std::vector<std::filesystem::path>& copies) override {
+        QStringList images;
+        for (size_t i = 0; i < bitmaps.size(); ++i) {
+            const ScreenArea& area = bitmaps[i].monitor.area;
+            images << QString("\"%1,%2\": %3")
+                          .arg(area.left)
+                          .arg(area.top)
+                          .arg(ScriptString(FileUrl(copies[i])));
+        }
+        Evaluate("var images = {" + images.join(", ") + "};\n",
+                 "    if (d.screen < 0) continue;\n"
+                 "    var g = screenGeometry(d.screen);\n"
+                 "    var image = images[g.x + \",\" + g.y];\n"
+                 "    if (!image) continue;\n",
+                 "image", CurrentPlacement());
     }
 
-  protected:
     void Show(const std::filesystem::path& bitmapFile, Placement placement) override {
         ShowUnderFreshName(bitmapFile, [&](const std::filesystem::path& copy) {
             Evaluate({}, {}, ScriptString(FileUrl(copy)), placement);
@@ -173,26 +170,23 @@ QVariant XfceColour(const QColor& colour) {
         QVariantList{double(colour.redF()), double(colour.greenF()), double(colour.blueF()), 1.0});
 }
 
-class XfceDesktop : public BufferedDesktop {
+class XfceDesktop : public MonitorFilesDesktop {
   public:
     std::vector<Monitor> MonitorsForChange() override { return RandrMonitorsForChange(); }
 
+  protected:
     // Each monitor's own backdrops, found by its connector's name.
-    void ShowMonitorWallpapers(const std::vector<MonitorBitmap>& bitmaps,
-                               const std::function<void()>& waitForFiles) override {
-        waitForFiles();
-        ShowUnderFreshNames(bitmaps, [&](const std::vector<std::filesystem::path>& copies) {
-            const QStringList kept = XfceBackdropsKept();
-            for (size_t i = 0; i < bitmaps.size(); ++i) {
-                const QString monitor = QString::fromStdString(bitmaps[i].monitor.name);
-                for (const QString& backdrop : MonitorBackdrops(kept, monitor)) {
-                    SetBackdrop(backdrop, copies[i], CurrentPlacement());
-                }
+    void ShowMonitorFiles(const std::vector<MonitorBitmap>& bitmaps,
+                          const std::vector<std::filesystem::path>& copies) override {
+        const QStringList kept = XfceBackdropsKept();
+        for (size_t i = 0; i < bitmaps.size(); ++i) {
+            const QString monitor = QString::fromStdString(bitmaps[i].monitor.name);
+            for (const QString& backdrop : MonitorBackdrops(kept, monitor)) {
+                SetBackdrop(backdrop, copies[i], CurrentPlacement());
             }
-        });
+        }
     }
 
-  protected:
     void Show(const std::filesystem::path& bitmapFile, Placement placement) override {
         ShowUnderFreshName(bitmapFile, [&](const std::filesystem::path& copy) {
             for (const QString& backdrop : XfceBackdrops()) SetBackdrop(backdrop, copy, placement);

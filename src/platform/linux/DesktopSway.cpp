@@ -6,27 +6,24 @@
 namespace platform::detail {
 namespace {
 
-class SwayDesktop : public BufferedDesktop {
+class SwayDesktop : public MonitorFilesDesktop {
   public:
     std::vector<Monitor> MonitorsForChange() override { return SwayMonitorsForChange(); }
 
+  protected:
     // All outputs in one swaymsg call: its commands apart at ";".
-    void ShowMonitorWallpapers(const std::vector<MonitorBitmap>& bitmaps,
-                               const std::function<void()>& waitForFiles) override {
-        waitForFiles();
-        ShowUnderFreshNames(bitmaps, [&](const std::vector<std::filesystem::path>& copies) {
-            QStringList commands;
-            for (size_t i = 0; i < bitmaps.size(); ++i) {
-                if (i > 0) commands << ";";
-                commands << OutputBackground(
-                    BackslashQuoted(QString::fromStdString(bitmaps[i].monitor.name), u'"'),
-                    copies[i], CurrentPlacement());
-            }
-            RunTool("swaymsg", commands);
-        });
+    void ShowMonitorFiles(const std::vector<MonitorBitmap>& bitmaps,
+                          const std::vector<std::filesystem::path>& copies) override {
+        QStringList commands;
+        for (size_t i = 0; i < bitmaps.size(); ++i) {
+            if (i > 0) commands << ";";
+            commands << OutputBackground(
+                BackslashQuoted(QString::fromStdString(bitmaps[i].monitor.name), u'"'), copies[i],
+                CurrentPlacement());
+        }
+        RunTool("swaymsg", commands);
     }
 
-  protected:
     void Show(const std::filesystem::path& bitmapFile, Placement placement) override {
         ShowUnderFreshName(bitmapFile, [&](const std::filesystem::path& copy) {
             RunTool("swaymsg", OutputBackground("*", copy, placement));
