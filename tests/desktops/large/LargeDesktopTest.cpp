@@ -26,6 +26,14 @@ TEST_F(RealDesktop, Gnome) {
     ShowEveryChange();
 }
 
+// One bitmap spans both monitors.
+TEST_F(RealDesktop, GnomeOnTwoMonitors) {
+    ASSERT_NO_FATAL_FAILURE(Begin(MakeGnomeSession()));
+    session->SplitIntoTwoMonitors();
+    ASSERT_EQ(session->Start(), "");
+    ShowEveryChangeOnMonitors(Outside::Unchecked);
+}
+
 TEST_F(RealDesktop, GnomeChangeIsOneWriteAndNoProcess) {
     ASSERT_NO_FATAL_FAILURE(Begin(MakeGnomeSession()));
     ASSERT_EQ(session->Start(), "");

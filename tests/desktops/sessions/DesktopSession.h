@@ -95,6 +95,8 @@ class XDesktopSession : public DesktopSession {
     // currentDesktop: what XDG_CURRENT_DESKTOP says in the session.
     explicit XDesktopSession(const QString& currentDesktop);
     QString StartDisplay() override;
+    // The two monitors' places, as StartDisplay made them.
+    QString ArrangeOutputs();
 
   private:
     QString XServer() const;

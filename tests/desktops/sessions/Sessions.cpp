@@ -36,6 +36,14 @@ QString XDesktopSession::StartDisplay() {
     return {};
 }
 
+namespace {
+
+// DUMMY0 at the left, lower down; DUMMY1, the primary, at its right.
+const std::pair<const char*, QRect> kDummyOutputs[] = {{"DUMMY0", DesktopSession::kLeftMonitor},
+                                                       {"DUMMY1", DesktopSession::kRightMonitor}};
+
+}  // namespace
+
 QString XDesktopSession::XServer() const {
     return twoMonitors_ ? "Xorg" : "Xvfb";
 }
@@ -61,12 +69,10 @@ QString XDesktopSession::StartDummyXorg() {
     return number.isEmpty() ? QString() : ":" + number;
 }
 
-// DUMMY0 at the left, lower down; DUMMY1, the primary, at its right.
+// The outputs' modes, then their places.
 QString XDesktopSession::PlaceOutputs() {
-    QStringList arguments;
     QString errors;
-    for (const auto& [output, area] :
-         {std::pair{"DUMMY0", kLeftMonitor}, std::pair{"DUMMY1", kRightMonitor}}) {
+    for (const auto& [output, area] : kDummyOutputs) {
         const QString mode = QString("%1x%2").arg(area.width()).arg(area.height());
         // The driver shows nothing: any timings of that size do.
         const int w = area.width(), h = area.height();
@@ -78,9 +84,18 @@ QString XDesktopSession::PlaceOutputs() {
             Run("xrandr", {"--addmode", output, mode}, &errors) != 0) {
             return "xrandr cannot make the mode " + mode + ": " + errors;
         }
-        arguments << "--output" << output << "--mode" << mode << "--pos"
+    }
+    return ArrangeOutputs();
+}
+
+QString XDesktopSession::ArrangeOutputs() {
+    QStringList arguments;
+    for (const auto& [output, area] : kDummyOutputs) {
+        arguments << "--output" << output << "--mode"
+                  << QString("%1x%2").arg(area.width()).arg(area.height()) << "--pos"
                   << QString("%1x%2").arg(area.x()).arg(area.y());
     }
+    QString errors;
     if (Run("xrandr", arguments << "--primary", &errors) != 0) {
         return "xrandr cannot place the outputs: " + errors;
     }
@@ -294,9 +309,16 @@ class GnomeSession : public XDesktopSession {
             testsupport::StartSessionBus(NewPart("system-bus"), LogFile("system-bus"));
         if (systemBus.isEmpty()) return "no system bus: " + LogTail("system-bus");
         environment_.insert("DBUS_SYSTEM_BUS_ADDRESS", systemBus);
+        // The banner telling root to log in as someone else would cover the top right.
+        Run("gsettings", {"set", "org.gnome.desktop.notifications", "show-banners", "false"});
         Launch("gnome-shell", {"--x11", "--replace"});
         if (!WaitFor([this] { return Overview().contains("true"); }, 90s)) {
             return "gnome-shell shows no overview: " + LogTail("gnome-shell");
+        }
+        // Without a monitor configuration of its own it lays the monitors out anew.
+        if (twoMonitors_) {
+            const QString failure = ArrangeOutputs();
+            if (!failure.isEmpty()) return failure;
         }
         const bool closed = WaitFor(
             [this] {
