@@ -57,8 +57,8 @@ class Desktop {
         ShowWallpaper(bitmapFile);
     }
     // The monitors a change gives a picture each, from left to right (then top to
-    // bottom), read afresh. A back end that shows one picture on all monitors answers
-    // the primary one alone, and the change then is the one of ShowRenderedWallpaper.
+    // bottom), read afresh. A back end that cannot tell the monitors apart answers the
+    // primary one alone, and the change then is the one of ShowRenderedWallpaper.
     virtual std::vector<Monitor> MonitorsForChange() {
         return {{std::string(), PrimaryScreenArea(), true}};
     }

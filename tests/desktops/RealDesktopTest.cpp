@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <memory>
+#include <string>
 
 #include "desktops/sessions/RealDesktop.h"
 #include "support/QtPrinting.h"
@@ -69,5 +71,36 @@ TEST_F(RealDesktop, SwayScaledOutputs) {
     Apply({"centred at scale 1.5", &first, Shown::Centred, kTeal});
     EXPECT_EQ(QImage(bin + "/Wallpaper.bmp").size(), QSize(1366, 48));
 }
+
+// With a picture of its own on each monitor: two monitors of different sizes, neither at
+// the origin, each showing its picture laid out for its own size. GNOME's kin span one
+// bitmap over both, the colour filling the rest; bare X11 leaves the rest black.
+struct TwoMonitorDesktop {
+    const char* name;
+    std::unique_ptr<DesktopSession> (*make)();
+    Outside outside;
+};
+
+class RealDesktopOnTwoMonitors : public RealDesktop,
+                                 public ::testing::WithParamInterface<TwoMonitorDesktop> {};
+
+TEST_P(RealDesktopOnTwoMonitors, EachShowsItsOwnPicture) {
+    ASSERT_NO_FATAL_FAILURE(Begin(GetParam().make()));
+    session->SplitIntoTwoMonitors();
+    ASSERT_EQ(session->Start(), "");
+    ShowEveryChangeOnMonitors(GetParam().outside);
+}
+
+const TwoMonitorDesktop kTwoMonitorDesktops[] = {
+    {"BareX11", MakeBareX11Session, Outside::Black},
+    {"Xfce", MakeXfceSession, Outside::Unchecked},
+    {"Cinnamon", MakeCinnamonSession, Outside::Colour},
+    {"Mate", MakeMateSession, Outside::Colour},
+    {"Sway", MakeSwaySession, Outside::Unchecked},
+};
+
+INSTANTIATE_TEST_SUITE_P(Desktops, RealDesktopOnTwoMonitors,
+                         ::testing::ValuesIn(kTwoMonitorDesktops),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

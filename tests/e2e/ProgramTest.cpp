@@ -603,7 +603,7 @@ TEST_F(ProgramOnTwoMonitors, WindowAndPictureFollowTheMonitors) {
 // With a picture for each monitor, the left monitor shows the first of the pick and the
 // primary the next, each laid out for its own size (a 4:3 picture kept in shape at the
 // right, on green), composed at each monitor's rectangle; the primary's bitmap stays
-// Wallpaper.bmp and the other has a file named after its monitor.
+// Wallpaper.bmp and the other has a file named after its connector (Xvfb's one output).
 TEST_F(ProgramOnTwoMonitors, EachMonitorShowsAPictureOfItsOwnLaidOutForItsSize) {
     PngPicture(pictures_ + "a-red.png", QColor(255, 0, 0));
     PngPicture(pictures_ + "b-blue.png", QColor(0, 0, 255));
@@ -627,7 +627,7 @@ TEST_F(ProgramOnTwoMonitors, EachMonitorShowsAPictureOfItsOwnLaidOutForItsSize) 
         EXPECT_EQ(RootPixel(probe.x, probe.y), probe.colour) << probe.x << "," << probe.y;
     }
     EXPECT_EQ(QImage(bin_ + "Wallpaper.bmp").size(), QSize(1920, 1200));
-    EXPECT_EQ(QImage(bin_ + "Wallpaper.L.bmp").size(), QSize(1280, 1024));
+    EXPECT_EQ(QImage(bin_ + "Wallpaper.screen.bmp").size(), QSize(1280, 1024));
     EXPECT_EQ(EndProgram(), 0);
     EXPECT_TRUE(ReadAll(SettingsFile()).contains("\r\nEigenesBildJeBildschirm=1\r\n"));
 }

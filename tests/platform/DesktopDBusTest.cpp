@@ -159,6 +159,34 @@ TEST_F(XfceDesktopTest, EveryBackdropGetsThePictureAndStyle) {
     }
 }
 
+// Each monitor's workspaces get its own picture, found by its connector's name: those
+// xfdesktop keeps, else the first; another monitor's backdrop stays as it was.
+TEST_F(XfceDesktopTest, EachMonitorGetsItsOwnBackdrops) {
+    ResetChannel();
+    const QString monitor = "/backdrop/screen0/monitor";
+    for (const QString& backdrop : {monitor + "DP-1/workspace0", monitor + "DP-1/workspace2",
+                                    monitor + "HDMI-1/workspace0"}) {
+        SetProperty(backdrop + "/last-image", "/old.png");
+    }
+    auto desktop = platform::CreateDesktop("xfce");
+    desktop->WriteWallpaperStyle("0");
+    desktop->ShowMonitorWallpapers(SaveTwoMonitorBitmaps(), [] {});
+
+    const struct {
+        QString backdrop;
+        QString original;
+    } shown[] = {{monitor + "DP-1/workspace0", leftBitmap},
+                 {monitor + "DP-1/workspace2", leftBitmap},
+                 {monitor + "DP-2/workspace0", bitmap}};
+    for (const auto& each : shown) {
+        SCOPED_TRACE(each.backdrop.toStdString());
+        EXPECT_EQ(Property(each.backdrop + "/image-style").toInt(), 1);
+        ExpectFreshCopyOf(Property(each.backdrop + "/last-image").toString(), each.original);
+    }
+    EXPECT_EQ(Property(monitor + "HDMI-1/workspace0/last-image").toString(), "/old.png");
+    EXPECT_EQ(FolderFiles().size(), 4);
+}
+
 // xfdesktop names its monitors itself; with no backdrop in the channel and no screen to
 // name (no display here) there is nothing it would read.
 TEST_F(XfceDesktopTest, EmptyChannelWithoutScreensIsAnErrorAndKeepsNoCopy) {

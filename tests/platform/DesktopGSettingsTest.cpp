@@ -87,6 +87,33 @@ TEST_P(GSettingsDesktopTest, ColourBecomesTheDesktopsSolidColour) {
     EXPECT_EQ(Get(f.schema, "color-shading-type"), "solid");
 }
 
+// These desktops show one picture on all monitors: the monitors' bitmaps at their
+// rectangles in one, spanned over the screen from the origin, the colour elsewhere, and
+// only once the files are saved.
+TEST_P(GSettingsDesktopTest, MonitorsShareOneSpannedBitmap) {
+    const Flavour& f = GetParam();
+    auto desktop = platform::CreateDesktop(f.desktop);
+    desktop->WriteBackgroundColour(0x008080);
+    desktop->WriteWallpaperStyle("2");
+    bool saved = false;
+    desktop->ShowMonitorWallpapers(SaveTwoMonitorBitmaps(), [&] { saved = true; });
+    EXPECT_TRUE(saved);
+
+    EXPECT_EQ(Get(f.schema, "picture-options"), "spanned");
+    const QImage handed(HandedFile(), "bmp");
+    ASSERT_EQ(handed.size(), QSize(100, 50));
+    const struct {
+        QPoint at;
+        QRgb colour;
+    } samples[] = {{{0, 30}, qRgb(255, 0, 0)},    {{39, 49}, qRgb(255, 0, 0)},
+                   {{40, 0}, qRgb(0, 0, 255)},    {{99, 49}, qRgb(0, 0, 255)},
+                   {{0, 0}, qRgb(0, 0x80, 0x80)}, {{39, 29}, qRgb(0, 0x80, 0x80)}};
+    for (const auto& sample : samples) {
+        EXPECT_EQ(handed.pixel(sample.at), sample.colour) << sample.at.x() << "," << sample.at.y();
+    }
+    EXPECT_EQ(FolderFiles().size(), 3);  // both bitmaps and the one handed over
+}
+
 // GNOME gets the primary screen as composed here, at its own size: the bare rows of a
 // centred picture in the colour, which GNOME itself would paint black.
 TEST_F(BackendTest, GnomeGetsTheComposedScreen) {

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "DesktopBackendTestSupport.h"
 
@@ -73,6 +74,54 @@ TEST_F(SwayDesktopTest, FailureReportsSwaysTextAndKeepsNoCopy) {
         EXPECT_TRUE(QString::fromUtf8(error.what()).contains("no output matched")) << error.what();
     }
     EXPECT_EQ(FolderFiles(), QStringList{"Wallpaper.bmp"});
+}
+
+// sway's command line, split into its commands and their arguments as sway splits them,
+// the double quotes taken off.
+std::vector<QStringList> SwayCommands(const QStringList& arguments) {
+    std::vector<QStringList> commands(1);
+    for (QString argument : arguments) {
+        if (argument == ";") {
+            commands.emplace_back();
+            continue;
+        }
+        if (argument.startsWith('"') && argument.endsWith('"')) {
+            argument =
+                argument.mid(1, argument.size() - 2).replace("\\\"", "\"").replace("\\\\", "\\");
+        }
+        commands.back() << argument;
+    }
+    return commands;
+}
+
+// One call gives each output its own bitmap under a fresh name, by the output's name.
+TEST_F(SwayDesktopTest, EachOutputGetsItsOwnBitmapInOneCall) {
+    auto desktop = platform::CreateDesktop("sway");
+    desktop->WriteBackgroundColour(0x008080);
+    desktop->WriteTileWallpaper("1");
+    desktop->ShowMonitorWallpapers(SaveTwoMonitorBitmaps(), [] {});
+
+    const std::vector<QStringList> commands = SwayCommands(Recorded());
+    ASSERT_EQ(commands.size(), 2u) << Recorded().join(' ').toStdString();
+    const QString originals[] = {leftBitmap, bitmap};
+    const char* outputs[] = {"DP-1", "DP-2"};
+    for (size_t i = 0; i < commands.size(); ++i) {
+        SCOPED_TRACE(outputs[i]);
+        ASSERT_EQ(commands[i].size(), 6);
+        EXPECT_EQ(commands[i].mid(0, 3), QStringList({"output", outputs[i], "bg"}));
+        EXPECT_EQ(commands[i].mid(4), QStringList({"tile", "#008080"}));
+        ExpectFreshCopyOf(commands[i][3], originals[i]);
+    }
+    EXPECT_EQ(FolderFiles().size(), 4);
+}
+
+// A refusal keeps no fresh copy of either bitmap.
+TEST_F(SwayDesktopTest, RefusedOutputsKeepNoCopy) {
+    qputenv("SWAYMSG_FAIL", "1");
+    auto desktop = platform::CreateDesktop("sway");
+    EXPECT_THROW(desktop->ShowMonitorWallpapers(SaveTwoMonitorBitmaps(), [] {}),
+                 std::runtime_error);
+    EXPECT_EQ(FolderFiles(), QStringList({"Wallpaper.DP-1.bmp", "Wallpaper.bmp"}));
 }
 
 }  // namespace

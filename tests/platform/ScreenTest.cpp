@@ -10,9 +10,11 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "PlatformTestSupport.h"
 #include "SplitDisplay.h"
+#include "platform/Desktop.h"
 #include "support/Unprivileged.h"
 #include "support/Wait.h"
 
@@ -111,6 +113,16 @@ TEST_F(SwayScreenTest, FocusedElseFirstActiveOutputsMode) {
         Answer(c.outputs);
         EXPECT_EQ(platform::PrimaryScreenArea(), c.expected) << c.what;
     }
+}
+
+// A picture each goes to sway's active outputs by name, from left to right.
+TEST_F(SwayScreenTest, MonitorsAreTheActiveOutputsFromLeftToRight) {
+    Answer("[" + Output("DP-2", true, true, 1920, 0, 1366, 768, "1.5") + "," +
+           Output("DP-3", false, false, 0, 0, 800, 600, "1.0") + "," +
+           Output("DP-1", true, false, 0, 300, 1920, 1080, "1.0", "270") + "]");
+    const std::vector<platform::Monitor> expected = {{"DP-1", {0, 300, 1080, 1920}, false},
+                                                     {"DP-2", {1920, 0, 1366, 768}, true}};
+    EXPECT_EQ(platform::CreateDesktop("sway")->MonitorsForChange(), expected);
 }
 
 // No answer from sway (or nothing active): the X display answers instead.

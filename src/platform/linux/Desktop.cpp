@@ -118,6 +118,25 @@ void ShowUnderFreshName(const fs::path& bitmapFile,
     RemoveOlderCopies(bitmapFile, copy);
 }
 
+// One name after the other, each inside the previous one's `tell`, so that a failure
+// removes every new name and keeps every old one.
+void MonitorFilesDesktop::ShowMonitorWallpapers(const std::vector<MonitorBitmap>& bitmaps,
+                                                const std::function<void()>& waitForFiles) {
+    waitForFiles();
+    std::vector<fs::path> copies;
+    const std::function<void(size_t)> next = [&](size_t index) {
+        if (index == bitmaps.size()) {
+            ShowMonitorFiles(bitmaps, copies);
+            return;
+        }
+        ShowUnderFreshName(bitmaps[index].file, [&](const fs::path& copy) {
+            copies.push_back(copy);
+            next(index + 1);
+        });
+    };
+    next(0);
+}
+
 QString FileUrl(const fs::path& file) {
     return "file://" +
            QString::fromLatin1(QByteArray::fromStdString(file.string()).toPercentEncoding("/"));

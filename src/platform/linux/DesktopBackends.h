@@ -56,6 +56,19 @@ class BufferedDesktop : public Desktop {
     std::optional<QColor> colour_;
 };
 
+// A desktop told each monitor's bitmap file by itself: each under a fresh name (see
+// ShowUnderFreshName), and only once the files are saved.
+class MonitorFilesDesktop : public BufferedDesktop {
+  public:
+    void ShowMonitorWallpapers(const std::vector<MonitorBitmap>& bitmaps,
+                               const std::function<void()>& waitForFiles) final;
+
+  protected:
+    // `copies`: the bitmaps' files under their fresh names, in the bitmaps' order.
+    virtual void ShowMonitorFiles(const std::vector<MonitorBitmap>& bitmaps,
+                                  const std::vector<std::filesystem::path>& copies) = 0;
+};
+
 std::unique_ptr<Desktop> CreateX11Desktop();
 std::unique_ptr<Desktop> CreateGnomeDesktop();
 std::unique_ptr<Desktop> CreateCinnamonDesktop();
@@ -64,19 +77,28 @@ std::unique_ptr<Desktop> CreateKdeDesktop();
 std::unique_ptr<Desktop> CreateXfceDesktop();
 std::unique_ptr<Desktop> CreateSwayDesktop();
 
+// The monitors for a change, from left to right (then top to bottom), read afresh: on an
+// X display (not Xwayland) RandR's, on sway its active outputs by their names; else, or
+// when they cannot be asked, the primary screen alone.
+std::vector<Monitor> RandrMonitorsForChange();
+std::vector<Monitor> SwayMonitorsForChange();
+
 // The whole screen as the desktop values say: each monitor shows the bitmap by itself,
 // centred on the bare colour, stretched to it, or tiled from its top-left corner; the
 // area outside every monitor stays black.
 QImage ComposeScreen(const QImage& bitmap, const QSize& screen, const std::vector<QRect>& monitors,
                      Placement placement, const QColor& bare);
 
-// The same with a bitmap of its own on each monitor.
+// The same with a bitmap of its own on each monitor: the picture of `area` (in the
+// monitors' coordinates), `outside` where no monitor is.
 struct MonitorImage {
     QImage bitmap;
     QRect monitor;
 };
-QImage ComposeMonitors(const std::vector<MonitorImage>& monitors, const QSize& screen,
-                       Placement placement, const QColor& bare);
+QImage ComposeMonitors(const std::vector<MonitorImage>& monitors, const QRect& area,
+                       Placement placement, const QColor& bare, const QColor& outside);
+// The monitors' bitmaps as images that share their pixels, at the monitors' rectangles.
+std::vector<MonitorImage> MonitorImages(const std::vector<MonitorBitmap>& bitmaps);
 
 // A bitmap's pixels as an image that shares them.
 QImage ImageOf(const BitmapPixels& pixels);

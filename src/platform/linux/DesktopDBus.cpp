@@ -50,31 +50,64 @@ QString ScriptString(const QString& text) {
     return QString::fromUtf8(json.mid(1, json.size() - 2));
 }
 
-class KdeDesktop : public BufferedDesktop {
+class KdeDesktop : public MonitorFilesDesktop {
+  public:
+    std::vector<Monitor> MonitorsForChange() override { return RandrMonitorsForChange(); }
+
   protected:
+    // Each screen's desktops, found by the screen's top-left corner, get its monitor's
+    // picture.
+    void ShowMonitorFiles(const std::vector<MonitorBitmap>& bitmaps,
+                          const std::vector<std::filesystem::path>& copies) override {
+        QStringList images;
+        for (size_t i = 0; i < bitmaps.size(); ++i) {
+            const ScreenArea& area = bitmaps[i].monitor.area;
+            images << QString("\"%1,%2\": %3")
+                          .arg(area.left)
+                          .arg(area.top)
+                          .arg(ScriptString(FileUrl(copies[i])));
+        }
+        Evaluate("var images = {" + images.join(", ") + "};\n",
+                 "    if (d.screen < 0) continue;\n"
+                 "    var g = screenGeometry(d.screen);\n"
+                 "    var image = images[g.x + \",\" + g.y];\n"
+                 "    if (!image) continue;\n",
+                 "image", CurrentPlacement());
+    }
+
     void Show(const std::filesystem::path& bitmapFile, Placement placement) override {
+        ShowUnderFreshName(bitmapFile, [&](const std::filesystem::path& copy) {
+            Evaluate({}, {}, ScriptString(FileUrl(copy)), placement);
+        });
+    }
+
+  private:
+    // Sets the picture `image` (a script expression) on each desktop that `choose` (lines
+    // in the loop over the desktops, with `d` the desktop) does not skip; `before` comes
+    // ahead of the loop.
+    void Evaluate(const QString& before, const QString& choose, const QString& image,
+                  Placement placement) const {
         const QString colourLine = BackgroundColour()
                                        ? "    d.writeConfig(\"Color\", " +
                                              ScriptString(BackgroundColour()->name()) + ");\n"
                                        : QString();
-        ShowUnderFreshName(bitmapFile, [&](const std::filesystem::path& copy) {
-            const QString script =
-                QString(
-                    "var all = desktops();\n"
-                    "for (var i = 0; i < all.length; i++) {\n"
-                    "    var d = all[i];\n"
-                    "    d.wallpaperPlugin = \"org.kde.image\";\n"
-                    "    d.currentConfigGroup = [\"Wallpaper\", \"org.kde.image\", \"General\"];\n"
-                    "    d.writeConfig(\"Image\", %1);\n"
-                    "    d.writeConfig(\"FillMode\", %2);\n"
-                    "%3"
-                    "}\n")
-                    // One pass, so that a "%" in the path is never taken for a placeholder.
-                    .arg(ScriptString(FileUrl(copy)),
-                         QString::number(ByPlacement(placement, 6, 0, 3)), colourLine);
-            Call("org.kde.plasmashell", "/PlasmaShell", "org.kde.PlasmaShell", "evaluateScript",
-                 {script});
-        });
+        const QString script =
+            before +
+            QString(
+                "var all = desktops();\n"
+                "for (var i = 0; i < all.length; i++) {\n"
+                "    var d = all[i];\n"
+                "%1"
+                "    d.wallpaperPlugin = \"org.kde.image\";\n"
+                "    d.currentConfigGroup = [\"Wallpaper\", \"org.kde.image\", \"General\"];\n"
+                "    d.writeConfig(\"Image\", %2);\n"
+                "    d.writeConfig(\"FillMode\", %3);\n"
+                "%4"
+                "}\n")
+                // One pass, so that a "%" in the path is never taken for a placeholder.
+                .arg(choose, image, QString::number(ByPlacement(placement, 6, 0, 3)), colourLine);
+        Call("org.kde.plasmashell", "/PlasmaShell", "org.kde.PlasmaShell", "evaluateScript",
+             {script});
     }
 };
 
@@ -84,9 +117,8 @@ const QString kXfconfInterface = "org.xfce.Xfconf";
 const QString kXfceChannel = "xfce4-desktop";
 
 // The backdrop folders ("/backdrop/screen0/monitor<name>/workspaceN") that xfdesktop
-// keeps, and the first workspace of each screen by the name xfdesktop gives it (the
-// output's): xfdesktop reads those once it starts, should it not run yet.
-QStringList XfceBackdrops() {
+// keeps.
+QStringList XfceBackdropsKept() {
     QStringList backdrops;
     try {
         const QDBusMessage reply = Call(kXfconfService, kXfconfPath, kXfconfInterface,
@@ -102,8 +134,21 @@ QStringList XfceBackdrops() {
     } catch (const std::runtime_error&) {
         // xfconfd reports a channel that was never written as an error.
     }
+    backdrops.removeDuplicates();
+    return backdrops;
+}
+
+// The first workspace of a monitor by the name xfdesktop gives it (the output's):
+// xfdesktop reads it once it starts, should it not run yet.
+QString FirstWorkspace(const QString& monitor) {
+    return "/backdrop/screen0/monitor" + monitor + "/workspace0";
+}
+
+// Every backdrop kept, and the first workspace of each screen.
+QStringList XfceBackdrops() {
+    QStringList backdrops = XfceBackdropsKept();
     for (const QScreen* screen : QGuiApplication::screens()) {
-        backdrops << "/backdrop/screen0/monitor" + screen->name() + "/workspace0";
+        backdrops << FirstWorkspace(screen->name());
     }
     backdrops.removeDuplicates();
     if (backdrops.isEmpty()) {
@@ -117,28 +162,55 @@ QStringList XfceBackdrops() {
     return backdrops;
 }
 
+// One monitor's backdrops among those kept, and its first workspace.
+QStringList MonitorBackdrops(const QStringList& kept, const QString& monitor) {
+    const QString folder = "/backdrop/screen0/monitor" + monitor + "/workspace";
+    QStringList backdrops =
+        kept.filter(QRegularExpression("^" + QRegularExpression::escape(folder) + "[0-9]+$"));
+    if (!backdrops.contains(FirstWorkspace(monitor))) backdrops << FirstWorkspace(monitor);
+    return backdrops;
+}
+
 // xfdesktop's colour: an array of four doubles (red, green, blue, alpha).
 QVariant XfceColour(const QColor& colour) {
     return QVariant::fromValue(
         QVariantList{double(colour.redF()), double(colour.greenF()), double(colour.blueF()), 1.0});
 }
 
-class XfceDesktop : public BufferedDesktop {
+class XfceDesktop : public MonitorFilesDesktop {
+  public:
+    std::vector<Monitor> MonitorsForChange() override { return RandrMonitorsForChange(); }
+
   protected:
+    // Each monitor's own backdrops, found by its connector's name.
+    void ShowMonitorFiles(const std::vector<MonitorBitmap>& bitmaps,
+                          const std::vector<std::filesystem::path>& copies) override {
+        const QStringList kept = XfceBackdropsKept();
+        for (size_t i = 0; i < bitmaps.size(); ++i) {
+            const QString monitor = QString::fromStdString(bitmaps[i].monitor.name);
+            for (const QString& backdrop : MonitorBackdrops(kept, monitor)) {
+                SetBackdrop(backdrop, copies[i], CurrentPlacement());
+            }
+        }
+    }
+
     void Show(const std::filesystem::path& bitmapFile, Placement placement) override {
         ShowUnderFreshName(bitmapFile, [&](const std::filesystem::path& copy) {
-            for (const QString& backdrop : XfceBackdrops()) {
-                Set(backdrop + "/image-style", ByPlacement(placement, 1, 3, 2));
-                if (BackgroundColour()) {
-                    Set(backdrop + "/color-style", 0);  // solid, not a gradient
-                    Set(backdrop + "/rgba1", XfceColour(*BackgroundColour()));
-                }
-                Set(backdrop + "/last-image", PathText(copy));
-            }
+            for (const QString& backdrop : XfceBackdrops()) SetBackdrop(backdrop, copy, placement);
         });
     }
 
   private:
+    void SetBackdrop(const QString& backdrop, const std::filesystem::path& picture,
+                     Placement placement) const {
+        Set(backdrop + "/image-style", ByPlacement(placement, 1, 3, 2));
+        if (BackgroundColour()) {
+            Set(backdrop + "/color-style", 0);  // solid, not a gradient
+            Set(backdrop + "/rgba1", XfceColour(*BackgroundColour()));
+        }
+        Set(backdrop + "/last-image", PathText(picture));
+    }
+
     static void Set(const QString& property, const QVariant& value) {
         Call(kXfconfService, kXfconfPath, kXfconfInterface, "SetProperty",
              {kXfceChannel, property, QVariant::fromValue(QDBusVariant(value))});

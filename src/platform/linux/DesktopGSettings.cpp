@@ -2,6 +2,8 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QFile>
+#include <algorithm>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -28,6 +30,25 @@ class GSettingsDesktop : public BufferedDesktop {
   public:
     explicit GSettingsDesktop(GSettingsFlavour flavour) : flavour_(std::move(flavour)) {}
 
+    std::vector<Monitor> MonitorsForChange() override { return RandrMonitorsForChange(); }
+
+    // These desktops show one picture on all monitors: the monitors' bitmaps composed into
+    // one, spanned over the screen, which starts at the origin.
+    void ShowMonitorWallpapers(const std::vector<MonitorBitmap>& bitmaps,
+                               const std::function<void()>& waitForFiles) override {
+        const std::vector<MonitorImage> monitors = MonitorImages(bitmaps);
+        QRect area(0, 0, 1, 1);
+        for (const MonitorImage& each : monitors) area |= each.monitor;
+        const QImage spanned =
+            ComposeMonitors(monitors, area, CurrentPlacement(), BareColour(), BareColour());
+        waitForFiles();
+        const auto primary = std::find_if(bitmaps.begin(), bitmaps.end(),
+                                          [](const MonitorBitmap& b) { return b.monitor.primary; });
+        ShowUnderFreshName(
+            primary == bitmaps.end() ? bitmaps.front().file : primary->file,
+            [&](const std::filesystem::path& copy) { Tell(copy, "spanned"); }, &spanned);
+    }
+
   protected:
     void Show(const std::filesystem::path& bitmapFile, Placement placement) override {
         const std::optional<QImage> screen =
@@ -35,22 +56,23 @@ class GSettingsDesktop : public BufferedDesktop {
         const QString options =
             screen ? "zoom" : ByPlacement<QString>(placement, "centered", "stretched", "wallpaper");
         ShowUnderFreshName(
-            bitmapFile,
-            [&](const std::filesystem::path& copy) {
-                const QString picture = flavour_.pictureAsUri ? FileUrl(copy) : PathText(copy);
-                std::vector<GSettingsValue> values = {{"picture-options", options.toStdString()}};
-                if (BackgroundColour()) {
-                    values.push_back({"color-shading-type", "solid"});
-                    values.push_back({"primary-color", BackgroundColour()->name().toStdString()});
-                }
-                for (const std::string& key : flavour_.pictureKeys)
-                    values.push_back({key, picture.toStdString(), true});
-                WriteGSettings(flavour_.schema, values);
-            },
+            bitmapFile, [&](const std::filesystem::path& copy) { Tell(copy, options); },
             screen ? &*screen : nullptr);
     }
 
   private:
+    void Tell(const std::filesystem::path& copy, const QString& options) const {
+        const QString picture = flavour_.pictureAsUri ? FileUrl(copy) : PathText(copy);
+        std::vector<GSettingsValue> values = {{"picture-options", options.toStdString()}};
+        if (BackgroundColour()) {
+            values.push_back({"color-shading-type", "solid"});
+            values.push_back({"primary-color", BackgroundColour()->name().toStdString()});
+        }
+        for (const std::string& key : flavour_.pictureKeys)
+            values.push_back({key, picture.toStdString(), true});
+        WriteGSettings(flavour_.schema, values);
+    }
+
     // Empty while the screen's size is unknown: the bitmap then goes as it is.
     std::optional<QImage> ComposedScreen(const std::filesystem::path& bitmapFile,
                                          Placement placement) const {

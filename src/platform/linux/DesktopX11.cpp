@@ -2,7 +2,6 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QString>
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -140,37 +139,23 @@ class X11Desktop : public BufferedDesktop {
         ShowOnEveryMonitor(ImageOf(pixels), CurrentPlacement(), waitForFile);
     }
 
-    // From left to right, as the root window has them.
     std::vector<Monitor> MonitorsForChange() override {
         change_ = std::make_unique<X11Connection>();
-        std::vector<Monitor> monitors;
-        if (!change_->get()) return monitors;
-        for (const X11Monitor& each : X11Monitors(change_->get())) {
-            const QRect& area = each.area;
-            monitors.push_back(
-                {each.name, {area.x(), area.y(), area.width(), area.height()}, each.primary});
-        }
-        std::stable_sort(monitors.begin(), monitors.end(), [](const Monitor& a, const Monitor& b) {
-            return std::pair(a.area.left, a.area.top) < std::pair(b.area.left, b.area.top);
-        });
-        return monitors;
+        if (!change_->get()) return {};
+        return X11MonitorsForChange(change_->get());
     }
 
     // Each bitmap at its monitor's rectangle as the change saw it.
     void ShowMonitorWallpapers(const std::vector<MonitorBitmap>& bitmaps,
                                const std::function<void()>& waitForFiles) override {
-        std::vector<MonitorImage> monitors;
-        for (const MonitorBitmap& each : bitmaps) {
-            const ScreenArea& area = each.monitor.area;
-            monitors.push_back(
-                {ImageOf(each.pixels), QRect(area.left, area.top, area.width, area.height)});
-        }
+        const std::vector<MonitorImage> monitors = MonitorImages(bitmaps);
         const Placement placement = CurrentPlacement();
         const QColor bare = BareColour();
         ShowOnRootWindow(
             *ChangeConnection(),
             [&](const QSize& size, Display*) {
-                return ComposeMonitors(monitors, size, placement, bare);
+                return ComposeMonitors(monitors, QRect(QPoint(0, 0), size), placement, bare,
+                                       Qt::black);
             },
             waitForFiles);
     }

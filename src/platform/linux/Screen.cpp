@@ -6,10 +6,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <utility>
+#include <vector>
 
 #include "platform/linux/DesktopBackends.h"
 #include "platform/linux/X11Monitors.h"
@@ -22,40 +24,65 @@ bool IsSet(const char* variable) {
     return value && *value;
 }
 
-// The output sway has focused, else its first active one. The mode is the physical
-// size; a quarter turn swaps it on the screen. The position is sway's layout position.
-std::optional<ScreenArea> SwayOutputArea(const QJsonArray& outputs) {
-    QJsonObject chosen;
+// sway's active outputs, the focused one (else the first) marked primary. The mode is the
+// physical size; a quarter turn swaps it on the screen. The position is sway's layout
+// position.
+std::vector<Monitor> SwayOutputs(const QJsonArray& outputs) {
+    std::vector<Monitor> monitors;
     for (const QJsonValue& value : outputs) {
         const QJsonObject output = value.toObject();
         if (!output.value("active").toBool()) continue;
-        if (chosen.isEmpty() || output.value("focused").toBool()) chosen = output;
-        if (output.value("focused").toBool()) break;
+        const QJsonObject mode = output.value("current_mode").toObject();
+        const QJsonObject rect = output.value("rect").toObject();
+        int width = mode.value("width").toInt();
+        int height = mode.value("height").toInt();
+        if (width <= 0 || height <= 0) continue;
+        const QString transform = output.value("transform").toString();
+        if (transform.endsWith("90") || transform.endsWith("270")) std::swap(width, height);
+        monitors.push_back({output.value("name").toString().toStdString(),
+                            {rect.value("x").toInt(), rect.value("y").toInt(), width, height},
+                            output.value("focused").toBool()});
     }
-    const QJsonObject mode = chosen.value("current_mode").toObject();
-    const QJsonObject rect = chosen.value("rect").toObject();
-    int width = mode.value("width").toInt();
-    int height = mode.value("height").toInt();
-    if (width <= 0 || height <= 0) return std::nullopt;
-    const QString transform = chosen.value("transform").toString();
-    if (transform.endsWith("90") || transform.endsWith("270")) std::swap(width, height);
-    return ScreenArea{rect.value("x").toInt(), rect.value("y").toInt(), width, height};
+    const auto primary = std::find_if(monitors.begin(), monitors.end(),
+                                      [](const Monitor& monitor) { return monitor.primary; });
+    if (primary == monitors.end() && !monitors.empty()) monitors.front().primary = true;
+    return monitors;
+}
+
+// Empty when sway does not answer.
+std::vector<Monitor> AskedSwayOutputs() {
+    if (!IsSet("SWAYSOCK")) return {};
+    try {
+        const QString json = detail::RunTool("swaymsg", {"-r", "-t", "get_outputs"});
+        return SwayOutputs(QJsonDocument::fromJson(json.toUtf8()).array());
+    } catch (const std::exception&) {
+        return {};  // sway gone: the next source answers
+    }
 }
 
 std::optional<ScreenArea> SwayPrimaryArea() {
-    if (!IsSet("SWAYSOCK")) return std::nullopt;
-    try {
-        const QString json = detail::RunTool("swaymsg", {"-r", "-t", "get_outputs"});
-        return SwayOutputArea(QJsonDocument::fromJson(json.toUtf8()).array());
-    } catch (const std::exception&) {
-        return std::nullopt;  // sway gone: the next source answers
+    for (const Monitor& monitor : AskedSwayOutputs()) {
+        if (monitor.primary) return monitor.area;
     }
+    return std::nullopt;
+}
+
+// Left to right, then top to bottom.
+std::vector<Monitor> LeftToRight(std::vector<Monitor> monitors) {
+    std::stable_sort(monitors.begin(), monitors.end(), [](const Monitor& a, const Monitor& b) {
+        return std::pair(a.area.left, a.area.top) < std::pair(b.area.left, b.area.top);
+    });
+    return monitors;
+}
+
+bool OnX11() {
+    return IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY");
 }
 
 // Through Xwayland a Wayland session's X display would report scaled sizes. On `open`
 // when given, else on a connection of its own.
 std::optional<ScreenArea> X11PrimaryArea(_XDisplay* open) {
-    if (!IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY")) return std::nullopt;
+    if (!OnX11()) return std::nullopt;
     std::optional<detail::X11Connection> own;
     if (!open) open = own.emplace().get();
     if (!open) return std::nullopt;
@@ -91,6 +118,38 @@ ScreenArea PrimaryScreenArea(_XDisplay* open) {
 
 ScreenArea MeasuredPrimaryScreenArea() {
     return MeasuredPrimaryArea(nullptr);
+}
+
+std::vector<Monitor> X11MonitorsForChange(_XDisplay* display) {
+    std::vector<Monitor> monitors;
+    for (const X11Monitor& each : X11Monitors(display)) {
+        const QRect& area = each.area;
+        monitors.push_back(
+            {each.name, {area.x(), area.y(), area.width(), area.height()}, each.primary});
+    }
+    return LeftToRight(std::move(monitors));
+}
+
+namespace {
+
+std::vector<Monitor> PrimaryAlone() {
+    return {{std::string(), platform::PrimaryScreenArea(), true}};
+}
+
+}  // namespace
+
+std::vector<Monitor> RandrMonitorsForChange() {
+    if (OnX11()) {
+        const X11Connection connection;
+        if (connection.get()) return X11MonitorsForChange(connection.get());
+    }
+    return PrimaryAlone();
+}
+
+std::vector<Monitor> SwayMonitorsForChange() {
+    std::vector<Monitor> outputs = AskedSwayOutputs();
+    if (outputs.empty()) return PrimaryAlone();
+    return LeftToRight(std::move(outputs));
 }
 
 }  // namespace detail

@@ -39,19 +39,30 @@ QImage ComposeScreen(const QImage& bitmap, const QSize& screen, const std::vecto
     }
     std::vector<MonitorImage> each;
     for (const QRect& monitor : monitors) each.push_back({bitmap, monitor});
-    return ComposeMonitors(each, screen, placement, bare);
+    return ComposeMonitors(each, QRect(QPoint(0, 0), screen), placement, bare, Qt::black);
 }
 
-QImage ComposeMonitors(const std::vector<MonitorImage>& monitors, const QSize& screen,
-                       Placement placement, const QColor& bare) {
-    QImage composed(screen, QImage::Format_RGB32);
-    composed.fill(Qt::black);
+QImage ComposeMonitors(const std::vector<MonitorImage>& monitors, const QRect& area,
+                       Placement placement, const QColor& bare, const QColor& outside) {
+    QImage composed(area.size(), QImage::Format_RGB32);
+    composed.fill(outside);
     QPainter painter(&composed);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     for (const MonitorImage& each : monitors) {
-        DrawOnMonitor(painter, each.bitmap, each.monitor, placement, bare);
+        DrawOnMonitor(painter, each.bitmap, each.monitor.translated(-area.topLeft()), placement,
+                      bare);
     }
     return composed;
+}
+
+std::vector<MonitorImage> MonitorImages(const std::vector<MonitorBitmap>& bitmaps) {
+    std::vector<MonitorImage> images;
+    for (const MonitorBitmap& each : bitmaps) {
+        const ScreenArea& area = each.monitor.area;
+        images.push_back(
+            {ImageOf(each.pixels), QRect(area.left, area.top, area.width, area.height)});
+    }
+    return images;
 }
 
 QImage ImageOf(const BitmapPixels& pixels) {

@@ -17,27 +17,41 @@ int IgnoreXError(Display*, XErrorEvent*) {
 int openConnections = 0;
 XErrorHandler handlerBefore = nullptr;
 
-std::vector<X11Monitor> RandrMonitors(Display* display, Window root) {
-    std::vector<X11Monitor> monitors;
-    int count = 0;
-    XRRMonitorInfo* infos = XRRGetMonitors(display, root, True, &count);
-    for (int i = 0; i < count; ++i) {
-        const XRRMonitorInfo& info = infos[i];
-        char* name = XGetAtomName(display, info.name);
-        monitors.push_back({QRect(info.x, info.y, info.width, info.height), info.primary != 0,
-                            name ? std::string(name) : std::string()});
-        if (name) XFree(name);
-    }
-    if (infos) XRRFreeMonitors(infos);
-    return monitors;
-}
-
 std::string OutputName(Display* display, XRRScreenResources* resources, RROutput output) {
     XRROutputInfo* info = XRRGetOutputInfo(display, resources, output);
     if (!info) return {};
     std::string name(info->name, size_t(info->nameLen));
     XRRFreeOutputInfo(info);
     return name;
+}
+
+// A monitor is named after its first output, the connector desktops name it by; one
+// without an output (made by xrandr --setmonitor) by its own name.
+std::string MonitorName(Display* display, XRRScreenResources* resources,
+                        const XRRMonitorInfo& info) {
+    if (resources && info.noutput > 0) {
+        std::string name = OutputName(display, resources, info.outputs[0]);
+        if (!name.empty()) return name;
+    }
+    char* atomName = XGetAtomName(display, info.name);
+    std::string name = atomName ? std::string(atomName) : std::string();
+    if (atomName) XFree(atomName);
+    return name;
+}
+
+std::vector<X11Monitor> RandrMonitors(Display* display, Window root) {
+    std::vector<X11Monitor> monitors;
+    int count = 0;
+    XRRMonitorInfo* infos = XRRGetMonitors(display, root, True, &count);
+    XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
+    for (int i = 0; i < count; ++i) {
+        const XRRMonitorInfo& info = infos[i];
+        monitors.push_back({QRect(info.x, info.y, info.width, info.height), info.primary != 0,
+                            MonitorName(display, resources, info)});
+    }
+    if (resources) XRRFreeScreenResources(resources);
+    if (infos) XRRFreeMonitors(infos);
+    return monitors;
 }
 
 std::vector<X11Monitor> CrtcMonitors(Display* display, Window root) {

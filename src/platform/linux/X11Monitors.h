@@ -30,13 +30,16 @@ class X11Connection {
 struct X11Monitor {
     QRect area;
     bool primary = false;
-    std::string name;  // the RandR monitor's or the output's; empty for the whole screen
+    std::string name;  // its output's, else the RandR monitor's; empty for the whole screen
 };
 
 // The monitors of the display's default screen, read afresh: RandR 1.5 monitors where
 // the server has them, else the CRTCs that show something, else the whole screen. The
 // primary one comes first (the first one counts as primary when none is marked).
 std::vector<X11Monitor> X11Monitors(_XDisplay* display);
+
+// The monitors as a change sees them, from left to right (then top to bottom).
+std::vector<Monitor> X11MonitorsForChange(_XDisplay* display);
 
 // PrimaryScreenArea, with an X display asked over `open` (when not null) rather than over
 // a connection of its own.

@@ -12,10 +12,26 @@ TEST_F(RealDesktop, Kde) {
     ShowEveryChange();
 }
 
+// Each screen's desktop gets its monitor's picture, laid out for that monitor.
+TEST_F(RealDesktop, KdeOnTwoMonitors) {
+    ASSERT_NO_FATAL_FAILURE(Begin(MakeKdeSession()));
+    session->SplitIntoTwoMonitors();
+    ASSERT_EQ(session->Start(), "");
+    ShowEveryChangeOnMonitors(Outside::Unchecked);
+}
+
 TEST_F(RealDesktop, Gnome) {
     ASSERT_NO_FATAL_FAILURE(Begin(MakeGnomeSession()));
     ASSERT_EQ(session->Start(), "");
     ShowEveryChange();
+}
+
+// One bitmap spans both monitors.
+TEST_F(RealDesktop, GnomeOnTwoMonitors) {
+    ASSERT_NO_FATAL_FAILURE(Begin(MakeGnomeSession()));
+    session->SplitIntoTwoMonitors();
+    ASSERT_EQ(session->Start(), "");
+    ShowEveryChangeOnMonitors(Outside::Unchecked);
 }
 
 TEST_F(RealDesktop, GnomeChangeIsOneWriteAndNoProcess) {

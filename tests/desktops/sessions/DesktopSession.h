@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QProcess>
+#include <QRect>
 #include <QTemporaryDir>
 #include <memory>
 #include <vector>
@@ -15,6 +16,12 @@ class DesktopSession {
     virtual ~DesktopSession();
     DesktopSession(const DesktopSession&) = delete;
     DesktopSession& operator=(const DesktopSession&) = delete;
+
+    // Two monitors of different sizes instead of one, from the start on: a lower one at the
+    // left and the primary at its right, neither at the origin; called before Start.
+    void SplitIntoTwoMonitors() { twoMonitors_ = true; }
+    static constexpr QRect kLeftMonitor{0, 384, 512, 384};
+    static constexpr QRect kRightMonitor{512, 0, 512, 768};
 
     // Each returns an empty text on success, else what went wrong.
     QString Start();
@@ -67,6 +74,7 @@ class DesktopSession {
 
     QTemporaryDir root_;
     QProcessEnvironment environment_;
+    bool twoMonitors_ = false;
 
   private:
     struct Part {
@@ -77,7 +85,8 @@ class DesktopSession {
     std::vector<Part> parts_;
 };
 
-// An X desktop on Xvfb (1024 × 768, -noreset) with a private session bus.
+// An X desktop on Xvfb (1024 × 768, -noreset) with a private session bus; with two
+// monitors on Xorg's dummy driver instead.
 class XDesktopSession : public DesktopSession {
   public:
     QImage Screenshot() override;
@@ -86,8 +95,17 @@ class XDesktopSession : public DesktopSession {
     // currentDesktop: what XDG_CURRENT_DESKTOP says in the session.
     explicit XDesktopSession(const QString& currentDesktop);
     QString StartDisplay() override;
+    // The two monitors' places, as StartDisplay made them.
+    QString ArrangeOutputs();
+
+  private:
+    QString XServer() const;
+    QString StartDummyXorg();
+    QString PlaceOutputs();
 };
 
+// No desktop: the program draws the root window itself.
+std::unique_ptr<DesktopSession> MakeBareX11Session();
 std::unique_ptr<DesktopSession> MakeXfceSession();
 std::unique_ptr<DesktopSession> MakeCinnamonSession();
 std::unique_ptr<DesktopSession> MakeGnomeSession();

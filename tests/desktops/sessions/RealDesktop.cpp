@@ -3,6 +3,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "support/QtPrinting.h"
@@ -211,20 +213,19 @@ void RealDesktop::ExpectOneWriteAndNoProcess(const Change& change) {
     EXPECT_EQ(changes(), 1);
 }
 
-void RealDesktop::ExpectShown(const Change& change) {
+namespace {
+
+// Waits for the screen to show the samples `expected` gives for its size; on failure the
+// screenshot is kept.
+void ExpectSamples(DesktopSession& session, const char* what,
+                   const std::function<std::vector<Sample>(QSize)>& expected) {
     QImage screen;
     QString mismatches;
     const bool shown = testsupport::WaitFor(
         [&] {
-            screen = session->Screenshot();
+            screen = session.Screenshot();
             mismatches =
-                screen.isNull()
-                    ? "no screenshot"
-                    : Mismatches(
-                          screen,
-                          ExpectedSamples(
-                              change.picture->image, change.shown, change.colour, screen.size(),
-                              session->TileOrigin(screen.size(), change.picture->image.size())));
+                screen.isNull() ? "no screenshot" : Mismatches(screen, expected(screen.size()));
             return mismatches.isEmpty();
         },
         20s);
@@ -232,11 +233,69 @@ void RealDesktop::ExpectShown(const Change& change) {
     const QString kept = QDir::temp().filePath(
         QString("motivkarussell-%1-%2.png")
             .arg(::testing::UnitTest::GetInstance()->current_test_info()->name(),
-                 QString(change.what).replace(' ', '-')));
+                 QString(what).replace(' ', '-')));
     screen.save(kept);
-    ADD_FAILURE() << change.what << ":" << mismatches.toStdString() << " (screen in "
-                  << kept.toStdString() << ")\n"
-                  << session->EndedParts().toStdString();
+    ADD_FAILURE() << what << ":" << mismatches.toStdString() << " (screen in " << kept.toStdString()
+                  << ")\n"
+                  << session.EndedParts().toStdString();
+}
+
+// A sample in the middle of the rows above the left monitor, outside both.
+constexpr QPoint kOutside(DesktopSession::kLeftMonitor.width() / 2,
+                          DesktopSession::kLeftMonitor.top() / 2);
+
+}  // namespace
+
+void RealDesktop::ExpectShown(const Change& change) {
+    ExpectSamples(*session, change.what, [&](QSize screen) {
+        return ExpectedSamples(change.picture->image, change.shown, change.colour, screen,
+                               session->TileOrigin(screen, change.picture->image.size()));
+    });
+}
+
+void RealDesktop::ApplyOnMonitors(const MonitorsChange& change) {
+    const Change left{change.what, change.left, change.shown, change.colour};
+    QString errors;
+    ASSERT_EQ(
+        session->Run(bin + "/apply-once", ApplyArguments(left) << change.right->file, &errors), 0)
+        << errors.toStdString();
+}
+
+void RealDesktop::ExpectShownOnMonitors(const MonitorsChange& change, Outside outside,
+                                        bool rightShown) {
+    ExpectSamples(*session, change.what, [&](QSize) {
+        std::vector<Sample> samples;
+        std::vector<std::pair<QRect, const Picture*>> monitors = {
+            {DesktopSession::kLeftMonitor, change.left}};
+        if (rightShown) monitors.emplace_back(DesktopSession::kRightMonitor, change.right);
+        for (const auto& [monitor, picture] : monitors) {
+            for (const Sample& sample :
+                 ExpectedSamples(picture->image, change.shown, change.colour, monitor.size(),
+                                 session->TileOrigin(monitor.size(), picture->image.size()))) {
+                samples.push_back({sample.at + monitor.topLeft(), sample.colour});
+            }
+        }
+        if (outside != Outside::Unchecked) {
+            samples.push_back(
+                {kOutside, outside == Outside::Black ? qRgb(0, 0, 0) : change.colour});
+        }
+        return samples;
+    });
+}
+
+void RealDesktop::ShowEveryChangeOnMonitors(Outside outside) {
+    const MonitorsChange changes[] = {
+        {"centred", &first, &second, Shown::Centred, kTeal},
+        {"stretched", &second, &first, Shown::Stretched, kTeal},
+        {"tiled", &first, &second, Shown::Tiled, kTeal},
+        {"centred in purple", &second, &first, Shown::Centred, kPurple},
+    };
+    for (const MonitorsChange& change : changes) {
+        SCOPED_TRACE(change.what);
+        ApplyOnMonitors(change);
+        if (HasFatalFailure()) return;
+        ExpectShownOnMonitors(change, outside);
+    }
 }
 
 void RealDesktop::ApplyAndExpect(const Change& change) {

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "desktops/sessions/DesktopSession.h"
 
@@ -28,6 +29,19 @@ struct Change {
     QRgb colour;
 };
 
+// One change with a picture of its own on each of the session's two monitors.
+struct MonitorsChange {
+    const char* what;
+    const Picture* left;
+    const Picture* right;
+    Shown shown;
+    QRgb colour;
+};
+
+// What a desktop paints outside both monitors: left alone by the test, black, or the
+// change's colour.
+enum class Outside { Unchecked, Black, Colour };
+
 class RealDesktop : public ::testing::Test {
   protected:
     RealDesktop();
@@ -43,6 +57,14 @@ class RealDesktop : public ::testing::Test {
     // A change on a desktop that reads GSettings: apply-once, followed by strace with
     // everything it starts, starts no process; dconf gets one write; the screen shows it.
     void ExpectOneWriteAndNoProcess(const Change& change);
+
+    void ApplyOnMonitors(const MonitorsChange& change);
+    // Waits until each monitor shows its own picture laid out for it (the right one only
+    // when `rightShown`), and the area outside both as `outside` says.
+    void ExpectShownOnMonitors(const MonitorsChange& change, Outside outside,
+                               bool rightShown = true);
+    // Every placement with the pictures swapped between them, then another colour.
+    void ShowEveryChangeOnMonitors(Outside outside);
 
     static constexpr QRgb kTeal = 0xff008080;
     static constexpr QRgb kPurple = 0xff800080;

@@ -18,9 +18,15 @@ XDesktopSession::XDesktopSession(const QString& currentDesktop) : DesktopSession
 }
 
 QString XDesktopSession::StartDisplay() {
-    const QString display = testsupport::StartXvfb(NewPart("Xvfb"), "1024x768x24", LogFile("Xvfb"));
-    if (display.isEmpty()) return "Xvfb did not start: " + LogTail("Xvfb");
+    const QString display =
+        twoMonitors_ ? StartDummyXorg()
+                     : testsupport::StartXvfb(NewPart("Xvfb"), "1024x768x24", LogFile("Xvfb"));
+    if (display.isEmpty()) return "the X server did not start: " + LogTail(XServer());
     environment_.insert("DISPLAY", display);
+    if (twoMonitors_) {
+        const QString failure = PlaceOutputs();
+        if (!failure.isEmpty()) return failure;
+    }
     // Started after DISPLAY and the folders are set: services it starts on demand
     // (xfconfd, dconf) inherit them.
     const QString address =
@@ -30,12 +36,87 @@ QString XDesktopSession::StartDisplay() {
     return {};
 }
 
+namespace {
+
+// DUMMY0 at the left, lower down; DUMMY1, the primary, at its right.
+const std::pair<const char*, QRect> kDummyOutputs[] = {{"DUMMY0", DesktopSession::kLeftMonitor},
+                                                       {"DUMMY1", DesktopSession::kRightMonitor}};
+
+}  // namespace
+
+QString XDesktopSession::XServer() const {
+    return twoMonitors_ ? "Xorg" : "Xvfb";
+}
+
+// Xvfb adds monitors only without an output, which GTK desktops do not see; the dummy
+// driver's outputs are placed as real ones are.
+QString XDesktopSession::StartDummyXorg() {
+    const QString config = root_.path() + "/xorg.conf";
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly)) return {};
+    file.write(
+        "Section \"Device\"\n  Identifier \"dummy\"\n  Driver \"dummy\"\n"
+        "  VideoRam 65536\nEndSection\n"
+        "Section \"Screen\"\n  Identifier \"screen\"\n  Device \"dummy\"\n"
+        "  DefaultDepth 24\n  SubSection \"Display\"\n    Depth 24\n"
+        "    Virtual 1024 768\n  EndSubSection\nEndSection\n");
+    file.close();
+    const QString number = testsupport::StartServer(
+        NewPart("Xorg"), "Xorg",
+        {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-config", config, "-configdir",
+         Folder("xorg.conf.d"), "-logfile", root_.path() + "/Xorg.server.log"},
+        LogFile("Xorg"));
+    return number.isEmpty() ? QString() : ":" + number;
+}
+
+// The outputs' modes, then their places.
+QString XDesktopSession::PlaceOutputs() {
+    QString errors;
+    for (const auto& [output, area] : kDummyOutputs) {
+        const QString mode = QString("%1x%2").arg(area.width()).arg(area.height());
+        // The driver shows nothing: any timings of that size do.
+        const int w = area.width(), h = area.height();
+        QStringList timings = {QString::number((w + 128) * (h + 32) * 60 / 1e6, 'f', 2)};
+        for (const int each : {w, w + 16, w + 64, w + 128, h, h + 1, h + 4, h + 32}) {
+            timings << QString::number(each);
+        }
+        if (Run("xrandr", QStringList{"--newmode", mode} + timings, &errors) != 0 ||
+            Run("xrandr", {"--addmode", output, mode}, &errors) != 0) {
+            return "xrandr cannot make the mode " + mode + ": " + errors;
+        }
+    }
+    return ArrangeOutputs();
+}
+
+QString XDesktopSession::ArrangeOutputs() {
+    QStringList arguments;
+    for (const auto& [output, area] : kDummyOutputs) {
+        arguments << "--output" << output << "--mode"
+                  << QString("%1x%2").arg(area.width()).arg(area.height()) << "--pos"
+                  << QString("%1x%2").arg(area.x()).arg(area.y());
+    }
+    QString errors;
+    if (Run("xrandr", arguments << "--primary", &errors) != 0) {
+        return "xrandr cannot place the outputs: " + errors;
+    }
+    // The driver calls an output connected once it has a mode, from the next probe on;
+    // a query probes, GTK does not.
+    Run("xrandr", {"--query"});
+    return {};
+}
+
 QImage XDesktopSession::Screenshot() {
     return QImage::fromData(Capture("sh", {"-c", "xwd -root -silent | convert xwd:- png:-"}),
                             "PNG");
 }
 
 namespace {
+
+class BareX11Session : public XDesktopSession {
+  public:
+    BareX11Session() : XDesktopSession("") {}
+    QString StartDrawing() override { return {}; }
+};
 
 // xfdesktop draws the backdrop on a desktop window of its own. Without a window manager
 // it waits for a first change before it draws, so the session has one, as at a login.
@@ -60,10 +141,13 @@ class XfceSession : public XDesktopSession {
             [this] {
                 return !Capture("xdotool", {"search", "--classname", "xfdesktop"}).isEmpty() &&
                        Capture("xfconf-query", {"-c", "xfce4-desktop", "-l"})
-                           .contains("/backdrop/screen0/monitor");
+                           .contains(twoMonitors_ ? "/backdrop/screen0/monitorDUMMY1/"
+                                                  : "/backdrop/screen0/monitor");
             },
             30s);
-        return ready ? QString() : "xfdesktop did not start: " + LogTail("xfdesktop");
+        return ready ? QString()
+                     : "xfdesktop did not start: " + LogTail("xfdesktop") +
+                           Capture("xfconf-query", {"-c", "xfce4-desktop", "-l"});
     }
 };
 
@@ -225,9 +309,16 @@ class GnomeSession : public XDesktopSession {
             testsupport::StartSessionBus(NewPart("system-bus"), LogFile("system-bus"));
         if (systemBus.isEmpty()) return "no system bus: " + LogTail("system-bus");
         environment_.insert("DBUS_SYSTEM_BUS_ADDRESS", systemBus);
+        // The banner telling root to log in as someone else would cover the top right.
+        Run("gsettings", {"set", "org.gnome.desktop.notifications", "show-banners", "false"});
         Launch("gnome-shell", {"--x11", "--replace"});
         if (!WaitFor([this] { return Overview().contains("true"); }, 90s)) {
             return "gnome-shell shows no overview: " + LogTail("gnome-shell");
+        }
+        // Without a monitor configuration of its own it lays the monitors out anew.
+        if (twoMonitors_) {
+            const QString failure = ArrangeOutputs();
+            if (!failure.isEmpty()) return failure;
         }
         const bool closed = WaitFor(
             [this] {
@@ -260,6 +351,7 @@ class SwaySession : public DesktopSession {
     }
 
     QString StartDisplay() override {
+        if (twoMonitors_) environment_.insert("WLR_HEADLESS_OUTPUTS", "2");
         Launch("sway", {"--config", "/dev/null"});
         const QDir runtime(environment_.value("XDG_RUNTIME_DIR"));
         QString socket, display;
@@ -278,15 +370,40 @@ class SwaySession : public DesktopSession {
                 return Run("swaymsg", {"-t", "get_outputs"}) == 0;
             },
             30s);
-        return answers ? QString() : "sway does not answer: " + LogTail("sway");
+        if (!answers) return "sway does not answer: " + LogTail("sway");
+        return twoMonitors_ ? PlaceOutputs() : QString();
     }
     // sway draws its backgrounds itself (through swaybg).
     QString StartDrawing() override { return {}; }
 
     QImage Screenshot() override { return QImage::fromData(Capture("grim", {"-"}), "PNG"); }
+
+  private:
+    QString PlaceOutputs() {
+        QString errors;
+        for (const auto& [output, area] :
+             {std::pair{"HEADLESS-1", kLeftMonitor}, std::pair{"HEADLESS-2", kRightMonitor}}) {
+            const QStringList command = {"output",
+                                         output,
+                                         "mode",
+                                         QString("%1x%2").arg(area.width()).arg(area.height()),
+                                         "position",
+                                         QString::number(area.x()),
+                                         QString::number(area.y())};
+            if (Run("swaymsg", command, &errors) != 0)
+                return "sway cannot place its outputs: " + errors;
+        }
+        // The primary, as on X.
+        Run("swaymsg", {"focus", "output", "HEADLESS-2"});
+        return {};
+    }
 };
 
 }  // namespace
+
+std::unique_ptr<DesktopSession> MakeBareX11Session() {
+    return std::make_unique<BareX11Session>();
+}
 
 std::unique_ptr<DesktopSession> MakeXfceSession() {
     return std::make_unique<XfceSession>();
