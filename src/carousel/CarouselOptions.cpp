@@ -111,5 +111,8 @@ void WriteOptions(IniDocument& doc, const CarouselOptions& o, int num) {
     doc.WriteBool(s, QStringLiteral("Sortieren"), o.sorted);
     for (const QString& key : kMenuEntryKeys) doc.WriteBool(s, key, false);
     WriteWindowPlacement(doc, s, o.placement);
-    if (o.pictureForEachMonitor) doc.WriteBool(s, kPictureForEachMonitor, *o.pictureForEachMonitor);
+    // A key found in a section read as a first start (no marker) was not shown: it now
+    // says what the window showed, never a stale "on".
+    if (o.pictureForEachMonitor || doc.ValueExists(s, kPictureForEachMonitor))
+        doc.WriteBool(s, kPictureForEachMonitor, o.PictureForEachMonitor());
 }

@@ -186,4 +186,22 @@ TEST(CarouselOptions, PictureForEachMonitorIsWrittenOnlyOnceItHasBeenSwitchedOn)
     EXPECT_EQ(ReadOptions(IniDocument(path)).pictureForEachMonitor, false);
 }
 
+// A section without its marker is read as a first start, the option off as shown; a key
+// standing in it must not switch the option on at the next start.
+TEST(CarouselOptions, PictureForEachMonitorOfASectionReadAsFirstStartIsSavedAsShown) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("motivkarussell.ini");
+    {
+        IniDocument doc(path);
+        doc.WriteBool(OptionsSection(), "EigenesBildJeBildschirm", true);
+        doc.UpdateFile();
+    }
+    IniDocument doc(path);
+    const CarouselOptions shown = ReadOptions(doc);
+    EXPECT_FALSE(shown.PictureForEachMonitor());
+    WriteOptions(doc, shown, 0);
+    doc.UpdateFile();
+    EXPECT_EQ(ReadOptions(IniDocument(path)).pictureForEachMonitor, false);
+}
+
 }  // namespace
