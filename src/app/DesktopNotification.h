@@ -6,7 +6,7 @@
 enum class NotificationDelivery {
     FireAndForget,
     // For the last words of a program that ends right after: the call waits (briefly)
-    // until the bus has taken it.
+    // until the bus has taken it, not for the notification service.
     WaitForBus,
 };
 

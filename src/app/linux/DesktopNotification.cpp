@@ -6,6 +6,20 @@
 #include <QStringList>
 #include <QVariantMap>
 
+namespace {
+
+// The bus answers a connection's messages in order, so its own answer means every message
+// sent before was taken. The notification service's answer could take as long as the bus
+// needs to start that service, which may never come up.
+void WaitUntilTheBusHasTakenAll(const QDBusConnection& bus) {
+    bus.call(QDBusMessage::createMethodCall(
+                 QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                 QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")),
+             QDBus::Block, 2000);
+}
+
+}  // namespace
+
 void ShowDesktopNotification(const QString& title, const QString& body, int timeoutMs,
                              NotificationDelivery delivery, NotificationIcon icon) {
     QDBusConnection bus = QDBusConnection::sessionBus();
@@ -19,8 +33,6 @@ void ShowDesktopNotification(const QString& title, const QString& body, int time
                                  : QStringLiteral("dialog-information");
     call << QStringLiteral("Motivkarussell") << quint32(0) << iconName << title << body
          << QStringList() << QVariantMap() << qint32(timeoutMs);
-    if (delivery == NotificationDelivery::WaitForBus)
-        bus.call(call, QDBus::Block, 2000);
-    else
-        bus.call(call, QDBus::NoBlock);
+    bus.send(call);
+    if (delivery == NotificationDelivery::WaitForBus) WaitUntilTheBusHasTakenAll(bus);
 }
