@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/ListFile.h"
 
+#include <QDir>
 #include <algorithm>
 
 #include "scan/FileAccess.h"
@@ -13,8 +14,9 @@ QString ListFilePath() {
 void LoadListFile(const QString& filePath, StringList& list, TextEncoding& encoding) {
     // Loaded apart, so that a file that fails half-way leaves the list as it was.
     StringList loaded(list.IsSorted());
-    const LineSink intoList{[&loaded] { loaded.Clear(); },
-                            [&loaded](QString&& line) { loaded.Add(line); }};
+    const LineSink intoList{
+        [&loaded] { loaded.Clear(); },
+        [&loaded](QString&& line) { loaded.Add(QDir::fromNativeSeparators(line)); }};
     loaded.BeginUpdate();
     loaded.Reserve(std::max<qint64>(FileSize(filePath), 0));  // about a byte a character
     const TextEncoding found = ReadFileLines(filePath, true, intoList);
@@ -24,7 +26,13 @@ void LoadListFile(const QString& filePath, StringList& list, TextEncoding& encod
 }
 
 void SaveListFile(const QString& filePath, const StringList& list, TextEncoding& encoding) {
-    const LineWalk lines = [&list](const LineVisit& visit) { list.ForEach(visit); };
+    // Entries are kept with "/"; the file has the platform's separators, as the settings
+    // file has them, so that lists written on Windows read back the same everywhere.
+    const LineWalk lines = [&list](const LineVisit& visit) {
+        if (QDir::separator() == u'/') return list.ForEach(visit);
+        list.ForEach(
+            [&visit](QStringView entry) { visit(QDir::toNativeSeparators(entry.toString())); });
+    };
     encoding = ReplaceFileLines(filePath, lines, encoding);
 }
 
