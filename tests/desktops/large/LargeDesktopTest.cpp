@@ -34,6 +34,14 @@ TEST_F(RealDesktop, GnomeOnTwoMonitors) {
     ShowEveryChangeOnMonitors(Outside::Unchecked);
 }
 
+// The same on Wayland, where the program learns the monitors from its own screens.
+TEST_F(RealDesktop, GnomeOnWaylandOnTwoMonitors) {
+    ASSERT_NO_FATAL_FAILURE(Begin(MakeGnomeWaylandSession()));
+    session->SplitIntoTwoMonitors();
+    ASSERT_EQ(session->Start(), "");
+    ShowEveryChangeOnMonitors(Outside::Unchecked);
+}
+
 TEST_F(RealDesktop, GnomeChangeIsOneWriteAndNoProcess) {
     ASSERT_NO_FATAL_FAILURE(Begin(MakeGnomeSession()));
     ASSERT_EQ(session->Start(), "");

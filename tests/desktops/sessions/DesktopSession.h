@@ -109,6 +109,8 @@ std::unique_ptr<DesktopSession> MakeBareX11Session();
 std::unique_ptr<DesktopSession> MakeXfceSession();
 std::unique_ptr<DesktopSession> MakeCinnamonSession();
 std::unique_ptr<DesktopSession> MakeGnomeSession();
+// gnome-shell as a headless Wayland compositor; the program runs as its Wayland client.
+std::unique_ptr<DesktopSession> MakeGnomeWaylandSession();
 std::unique_ptr<DesktopSession> MakeKdeSession();
 std::unique_ptr<DesktopSession> MakeMateSession();
 std::unique_ptr<DesktopSession> MakeSwaySession();
