@@ -34,6 +34,13 @@ TEST_F(RealDesktop, GnomeOnTwoMonitors) {
     ShowEveryChangeOnMonitors(Outside::Unchecked);
 }
 
+// GNOME's default session: the program is a Wayland client, its screen the one Qt shows it.
+TEST_F(RealDesktop, GnomeOnWayland) {
+    ASSERT_NO_FATAL_FAILURE(Begin(MakeGnomeWaylandSession()));
+    ASSERT_EQ(session->Start(), "");
+    ShowEveryChange();
+}
+
 // The same on Wayland, where the program learns the monitors from its own screens.
 TEST_F(RealDesktop, GnomeOnWaylandOnTwoMonitors) {
     ASSERT_NO_FATAL_FAILURE(Begin(MakeGnomeWaylandSession()));
