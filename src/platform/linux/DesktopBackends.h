@@ -78,9 +78,11 @@ std::unique_ptr<Desktop> CreateXfceDesktop();
 std::unique_ptr<Desktop> CreateSwayDesktop();
 
 // The monitors for a change, from left to right (then top to bottom), read afresh: on an
-// X display (not Xwayland) RandR's, on sway its active outputs by their names; else, or
-// when they cannot be asked, the primary screen alone.
-std::vector<Monitor> RandrMonitorsForChange();
+// X display (not Xwayland) RandR's, on sway its active outputs by their names, on other
+// Wayland desktops the program's Qt screens (outputs by their names, places as Qt lays them
+// out, sizes in physical pixels); else, or when they cannot be asked or there is only one,
+// the primary screen alone.
+std::vector<Monitor> SessionMonitorsForChange();
 std::vector<Monitor> SwayMonitorsForChange();
 
 // The whole screen as the desktop values say: each monitor shows the bitmap by itself,

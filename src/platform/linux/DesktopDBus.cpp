@@ -52,7 +52,7 @@ QString ScriptString(const QString& text) {
 
 class KdeDesktop : public MonitorFilesDesktop {
   public:
-    std::vector<Monitor> MonitorsForChange() override { return RandrMonitorsForChange(); }
+    std::vector<Monitor> MonitorsForChange() override { return SessionMonitorsForChange(); }
 
   protected:
     // Each screen's desktops, found by the screen's top-left corner, get its monitor's
@@ -179,7 +179,7 @@ QVariant XfceColour(const QColor& colour) {
 
 class XfceDesktop : public MonitorFilesDesktop {
   public:
-    std::vector<Monitor> MonitorsForChange() override { return RandrMonitorsForChange(); }
+    std::vector<Monitor> MonitorsForChange() override { return SessionMonitorsForChange(); }
 
   protected:
     // Each monitor's own backdrops, found by its connector's name.

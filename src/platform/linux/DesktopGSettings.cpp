@@ -30,7 +30,7 @@ class GSettingsDesktop : public BufferedDesktop {
   public:
     explicit GSettingsDesktop(GSettingsFlavour flavour) : flavour_(std::move(flavour)) {}
 
-    std::vector<Monitor> MonitorsForChange() override { return RandrMonitorsForChange(); }
+    std::vector<Monitor> MonitorsForChange() override { return SessionMonitorsForChange(); }
 
     // These desktops show one picture on all monitors: the monitors' bitmaps composed into
     // one, spanned over the screen, which starts at the origin.

@@ -90,14 +90,31 @@ std::optional<ScreenArea> X11PrimaryArea(_XDisplay* open) {
     return ScreenArea{area.left(), area.top(), area.width(), area.height()};
 }
 
-// Other Wayland desktops tell clients only the logical size and a scale factor.
+// Wayland desktops other than sway tell clients only the logical size and a scale factor;
+// the place is left as the compositor's layout gives it.
+ScreenArea PhysicalArea(const QScreen& screen) {
+    const QRect geometry = screen.geometry();
+    const qreal ratio = screen.devicePixelRatio();
+    return ScreenArea{geometry.left(), geometry.top(), int(std::lround(geometry.width() * ratio)),
+                      int(std::lround(geometry.height() * ratio))};
+}
+
 std::optional<ScreenArea> QtPrimaryArea() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return std::nullopt;
-    const QRect geometry = screen->geometry();
-    const qreal ratio = screen->devicePixelRatio();
-    return ScreenArea{geometry.left(), geometry.top(), int(std::lround(geometry.width() * ratio)),
-                      int(std::lround(geometry.height() * ratio))};
+    return PhysicalArea(*screen);
+}
+
+// Other Wayland desktops show their outputs to clients alone, as the program's own
+// screens; none without a GUI application.
+std::vector<Monitor> QtMonitors() {
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    std::vector<Monitor> monitors;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        monitors.push_back(
+            {screen->name().toStdString(), PhysicalArea(*screen), screen == primary});
+    }
+    return LeftToRight(std::move(monitors));
 }
 
 // `open` when given, else a connection of its own, for the X display.
@@ -138,10 +155,12 @@ std::vector<Monitor> PrimaryAlone() {
 
 }  // namespace
 
-std::vector<Monitor> RandrMonitorsForChange() {
+std::vector<Monitor> SessionMonitorsForChange() {
     if (OnX11()) {
         const X11Connection connection;
         if (connection.get()) return X11MonitorsForChange(connection.get());
+    } else if (std::vector<Monitor> screens = QtMonitors(); screens.size() > 1) {
+        return screens;
     }
     return PrimaryAlone();
 }

@@ -8,9 +8,10 @@
 #include <memory>
 #include <vector>
 
-// A real desktop started for one test: its display (Xvfb, or sway's headless output), a
-// private session bus where it needs one, its home and XDG folders in a temporary
-// folder, and the programs that draw the background. All of it ends with the session.
+// A real desktop started for one test: its display (Xvfb, or sway's or gnome-shell's
+// headless Wayland outputs), a private session bus where it needs one, its home and XDG
+// folders in a temporary folder, and the programs that draw the background. All of it
+// ends with the session.
 class DesktopSession {
   public:
     virtual ~DesktopSession();
@@ -109,6 +110,8 @@ std::unique_ptr<DesktopSession> MakeBareX11Session();
 std::unique_ptr<DesktopSession> MakeXfceSession();
 std::unique_ptr<DesktopSession> MakeCinnamonSession();
 std::unique_ptr<DesktopSession> MakeGnomeSession();
+// gnome-shell as a headless Wayland compositor; the program runs as its Wayland client.
+std::unique_ptr<DesktopSession> MakeGnomeWaylandSession();
 std::unique_ptr<DesktopSession> MakeKdeSession();
 std::unique_ptr<DesktopSession> MakeMateSession();
 std::unique_ptr<DesktopSession> MakeSwaySession();

@@ -232,7 +232,8 @@ void ExpectSamples(DesktopSession& session, const char* what,
     if (shown) return;
     const QString kept = QDir::temp().filePath(
         QString("motivkarussell-%1-%2.png")
-            .arg(::testing::UnitTest::GetInstance()->current_test_info()->name(),
+            .arg(QString(::testing::UnitTest::GetInstance()->current_test_info()->name())
+                     .replace('/', '-'),
                  QString(what).replace(' ', '-')));
     screen.save(kept);
     ADD_FAILURE() << what << ":" << mismatches.toStdString() << " (screen in " << kept.toStdString()

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
 
@@ -298,45 +300,157 @@ class KdeSession : public XDesktopSession {
     }
 };
 
-// gnome-shell as the X11 compositor on Xvfb. It needs a system bus (an empty one does)
-// and starts in the overview, which the test closes as a user would.
-class GnomeSession : public XDesktopSession {
-  public:
-    GnomeSession() : XDesktopSession("GNOME") {}
+// gnome-shell's part of a session, on an X display or as the Wayland compositor. It needs
+// a system bus (an empty one does) and starts in the overview, which the test closes as
+// a user would.
+template <typename Display>
+class GnomeShellSession : public Display {
+  protected:
+    using Display::Display;
 
-    QString StartDrawing() override {
+    // Ready once the shell shows its overview.
+    QString StartShell(const QStringList& arguments) {
         const QString systemBus =
-            testsupport::StartSessionBus(NewPart("system-bus"), LogFile("system-bus"));
-        if (systemBus.isEmpty()) return "no system bus: " + LogTail("system-bus");
-        environment_.insert("DBUS_SYSTEM_BUS_ADDRESS", systemBus);
+            testsupport::StartSessionBus(this->NewPart("system-bus"), this->LogFile("system-bus"));
+        if (systemBus.isEmpty()) return "no system bus: " + this->LogTail("system-bus");
+        this->environment_.insert("DBUS_SYSTEM_BUS_ADDRESS", systemBus);
         // The banner telling root to log in as someone else would cover the top right.
-        Run("gsettings", {"set", "org.gnome.desktop.notifications", "show-banners", "false"});
-        Launch("gnome-shell", {"--x11", "--replace"});
+        this->Run("gsettings", {"set", "org.gnome.desktop.notifications", "show-banners", "false"});
+        this->Launch("gnome-shell", arguments);
         if (!WaitFor([this] { return Overview().contains("true"); }, 90s)) {
-            return "gnome-shell shows no overview: " + LogTail("gnome-shell");
+            return "gnome-shell shows no overview: " + this->LogTail("gnome-shell");
         }
-        // Without a monitor configuration of its own it lays the monitors out anew.
-        if (twoMonitors_) {
-            const QString failure = ArrangeOutputs();
-            if (!failure.isEmpty()) return failure;
-        }
+        return {};
+    }
+
+    QString CloseOverview() {
         const bool closed = WaitFor(
             [this] {
-                Run("gdbus", {"call", "--session", "--dest", "org.gnome.Shell", "--object-path",
-                              "/org/gnome/Shell", "--method", "org.freedesktop.DBus.Properties.Set",
-                              "org.gnome.Shell", "OverviewActive", "<false>"});
+                this->Run("gdbus",
+                          {"call", "--session", "--dest", "org.gnome.Shell", "--object-path",
+                           "/org/gnome/Shell", "--method", "org.freedesktop.DBus.Properties.Set",
+                           "org.gnome.Shell", "OverviewActive", "<false>"});
                 return Overview().contains("false");
             },
             30s);
-        return closed ? QString() : "the overview stays open: " + LogTail("gnome-shell");
+        return closed ? QString() : "the overview stays open: " + this->LogTail("gnome-shell");
     }
 
   private:
     QString Overview() {
-        return QString::fromUtf8(
-            Capture("gdbus", {"call", "--session", "--dest", "org.gnome.Shell", "--object-path",
-                              "/org/gnome/Shell", "--method", "org.freedesktop.DBus.Properties.Get",
-                              "org.gnome.Shell", "OverviewActive"}));
+        return QString::fromUtf8(this->Capture(
+            "gdbus", {"call", "--session", "--dest", "org.gnome.Shell", "--object-path",
+                      "/org/gnome/Shell", "--method", "org.freedesktop.DBus.Properties.Get",
+                      "org.gnome.Shell", "OverviewActive"}));
+    }
+};
+
+// gnome-shell as the X11 compositor on Xvfb.
+class GnomeSession : public GnomeShellSession<XDesktopSession> {
+  public:
+    GnomeSession() : GnomeShellSession("GNOME") {}
+
+    QString StartDrawing() override {
+        QString failure = StartShell({"--x11", "--replace"});
+        // Without a monitor configuration of its own it lays the monitors out anew.
+        if (failure.isEmpty() && twoMonitors_) failure = ArrangeOutputs();
+        return failure.isEmpty() ? CloseOverview() : failure;
+    }
+};
+
+// gnome-shell as a headless Wayland compositor, its monitors virtual ones, the program a
+// Wayland client of it.
+class GnomeWaylandSession : public GnomeShellSession<DesktopSession> {
+  public:
+    GnomeWaylandSession() : GnomeShellSession(false) {
+        environment_.insert("XDG_CURRENT_DESKTOP", "GNOME");
+        environment_.insert("QT_QPA_PLATFORM", "wayland");
+    }
+
+    QString StartDisplay() override {
+        const QString address =
+            testsupport::StartSessionBus(NewPart("dbus-daemon"), LogFile("dbus-daemon"));
+        if (address.isEmpty()) return "dbus-daemon did not start: " + LogTail("dbus-daemon");
+        environment_.insert("DBUS_SESSION_BUS_ADDRESS", address);
+        QStringList arguments = {"--wayland", "--headless", "--no-x11"};
+        for (const auto& [connector, area] : Monitors()) {
+            arguments << "--virtual-monitor"
+                      << QString("%1x%2").arg(area.width()).arg(area.height());
+        }
+        QString failure = StartShell(arguments);
+        if (!failure.isEmpty()) return failure;
+        const QString display = QDir(environment_.value("XDG_RUNTIME_DIR"))
+                                    .entryList({"wayland-[0-9]"}, QDir::System)
+                                    .value(0);
+        if (display.isEmpty())
+            return "gnome-shell has no Wayland display: " + LogTail("gnome-shell");
+        environment_.insert("WAYLAND_DISPLAY", display);
+        if (twoMonitors_) failure = ArrangeMonitors();
+        return failure;
+    }
+    // The shell draws the background itself.
+    QString StartDrawing() override { return CloseOverview(); }
+
+    // The shell's screenshot method serves only callers that own one of a few names.
+    QImage Screenshot() override {
+        QDBusConnection bus = Bus();
+        if (!bus.isConnected()) return {};
+        bus.registerService("org.gnome.Screenshot");
+        const QString file = root_.path() + "/screenshot.png";
+        QFile::remove(file);
+        const QDBusMessage reply = bus.call(
+            QDBusMessage::createMethodCall("org.gnome.Shell", "/org/gnome/Shell/Screenshot",
+                                           "org.gnome.Shell.Screenshot", "Screenshot")
+            << false << false << file);
+        if (reply.type() != QDBusMessage::ReplyMessage) return {};
+        return QImage(file, "PNG");
+    }
+
+    ~GnomeWaylandSession() override { QDBusConnection::disconnectFromBus(BusName()); }
+
+  private:
+    // The shell's virtual monitors in the order it names them Meta-0, Meta-1, ...
+    std::vector<std::pair<QString, QRect>> Monitors() const {
+        if (!twoMonitors_) return {{"Meta-0", QRect(0, 0, 1024, 768)}};
+        return {{"Meta-0", kLeftMonitor}, {"Meta-1", kRightMonitor}};
+    }
+
+    // The shell lines its virtual monitors up from the origin, the last one primary; the
+    // test places them as on X, the right one primary, for this run only.
+    QString ArrangeMonitors() {
+        const QRegularExpression serial("^\\(uint32 (\\d+),");
+        const QString state = QString::fromUtf8(
+            Capture("gdbus", {"call", "--session", "--dest", "org.gnome.Mutter.DisplayConfig",
+                              "--object-path", "/org/gnome/Mutter/DisplayConfig", "--method",
+                              "org.gnome.Mutter.DisplayConfig.GetCurrentState"}));
+        const QRegularExpressionMatch match = serial.match(state);
+        if (!match.hasMatch()) return "mutter tells no monitor state: " + state;
+        QStringList logical;
+        for (const auto& [connector, area] : Monitors()) {
+            logical << QString("(%1, %2, 1.0, uint32 0, %3, [('%4', '%5x%6@60.000', @a{sv} {})])")
+                           .arg(area.x())
+                           .arg(area.y())
+                           .arg(area == kRightMonitor ? "true" : "false", connector)
+                           .arg(area.width())
+                           .arg(area.height());
+        }
+        QString errors;
+        const int temporary = 1;
+        if (Run("gdbus",
+                {"call", "--session", "--dest", "org.gnome.Mutter.DisplayConfig", "--object-path",
+                 "/org/gnome/Mutter/DisplayConfig", "--method",
+                 "org.gnome.Mutter.DisplayConfig.ApplyMonitorsConfig", match.captured(1),
+                 QString::number(temporary), "[" + logical.join(", ") + "]", "@a{sv} {}"},
+                &errors) != 0) {
+            return "mutter does not place the monitors: " + errors;
+        }
+        return {};
+    }
+
+    QString BusName() const { return "gnome-screenshot-" + QString::number(quintptr(this), 16); }
+    QDBusConnection Bus() const {
+        return QDBusConnection::connectToBus(environment_.value("DBUS_SESSION_BUS_ADDRESS"),
+                                             BusName());
     }
 };
 
@@ -415,6 +529,10 @@ std::unique_ptr<DesktopSession> MakeCinnamonSession() {
 
 std::unique_ptr<DesktopSession> MakeGnomeSession() {
     return std::make_unique<GnomeSession>();
+}
+
+std::unique_ptr<DesktopSession> MakeGnomeWaylandSession() {
+    return std::make_unique<GnomeWaylandSession>();
 }
 
 std::unique_ptr<DesktopSession> MakeKdeSession() {
