@@ -69,17 +69,34 @@ std::optional<int> PickNextImage(const StringList& list, int& num, const PickRul
     return std::nullopt;
 }
 
-std::vector<int> PickImagesForMonitors(const StringList& list, int& num, PickRules rules,
-                                       int monitors) {
-    std::vector<int> picks;
+namespace {
+
+// Picks until every monitor has a picture or no acceptable one is left, each pick passed
+// over by the ones after it.
+void PickUntilEachMonitorHasOne(const StringList& list, int& num, PickRules& rules, int monitors,
+                                std::vector<int>& picks) {
     while (int(picks.size()) < monitors) {
         const std::optional<int> pick = PickNextImage(list, num, rules);
-        if (!pick) break;
+        if (!pick) return;
         picks.push_back(*pick);
         rules.alsoAvoided.append(list.At(*pick));
     }
+}
+
+}  // namespace
+
+std::vector<int> PickImagesForMonitors(const StringList& list, int& num, PickRules rules,
+                                       int monitors) {
+    std::vector<int> picks;
+    PickUntilEachMonitorHasOne(list, num, rules, monitors, picks);
+    if (picks.empty()) return picks;
+    // A picture of the previous change on another monitor looks new there; the same one on
+    // two monitors at once never does.
+    rules.lastname.clear();
+    rules.alsoAvoided.clear();
+    for (const int pick : picks) rules.alsoAvoided.append(list.At(pick));
+    PickUntilEachMonitorHasOne(list, num, rules, monitors, picks);
     const size_t found = picks.size();
-    for (size_t i = found; found > 0 && i < size_t(monitors); ++i)
-        picks.push_back(picks[i % found]);
+    for (size_t i = found; i < size_t(monitors); ++i) picks.push_back(picks[i % found]);
     return picks;
 }

@@ -34,7 +34,8 @@ std::optional<int> PickNextImage(const StringList& list, int& num, const PickRul
 
 // The pictures of one change on `monitors` monitors, left to right: each the next pick by
 // the rules, passing over the names of the rules and those picked before it in this
-// change. When fewer such pictures are left than monitors, the ones found repeat in their
-// order; none found gives an empty result.
+// change; none found gives an empty result. When fewer such pictures are left than
+// monitors, the rest are picked among the rules' names too (never a name twice in the
+// change), and only when even those run short do the ones found repeat in their order.
 std::vector<int> PickImagesForMonitors(const StringList& list, int& num, PickRules rules,
                                        int monitors);

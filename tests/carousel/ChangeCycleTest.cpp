@@ -98,7 +98,7 @@ TEST(PickNextImage, RandomTriesEachEntryOnceAndKeepsTheLastDrawInNum) {
 
 // Sequential picks make the order visible: monitor by monitor from left to right, each
 // passing over the previous change's names and this change's; when too few are left, the
-// ones found repeat.
+// previous change's fill the rest, and only when even those run short do pictures repeat.
 TEST(PickImagesForMonitors, GivesEachMonitorTheNextPictureWithoutRepeatingAName) {
     const StringList list =
         ListOf({"/p/a.jpg", "/p/b.jpg", "/p/c.jpg", "/q/A.JPG", "/p/d.jpg", "/p/gone.jpg"});
@@ -114,14 +114,15 @@ TEST(PickImagesForMonitors, GivesEachMonitorTheNextPictureWithoutRepeatingAName)
         {"one monitor: the plain pick", 0, "/p/a.jpg", {}, 1, {1}, 1},
         {"left to right, from num on", 0, "", {}, 3, {1, 2, 3}, 3},
         {"no name twice in a change, wrapping", 2, "", {}, 3, {3, 4, 1}, 1},
-        {"fewer new pictures than monitors",
+        {"fewer new pictures than monitors: the previous change's fill the rest",
          -1,
          "/p/b.jpg",
          {"/p/a.jpg", "/p/c.jpg"},
          3,
-         {4, 4, 4},
-         4},
-        {"two found for three monitors", 4, "/p/a.jpg", {"/p/b.jpg"}, 3, {2, 4, 2}, 4},
+         {4, 0, 1},
+         1},
+        {"two found for three monitors", 4, "/p/a.jpg", {"/p/b.jpg"}, 3, {2, 4, 0}, 0},
+        {"more monitors than names: they repeat", 0, "", {}, 6, {1, 2, 3, 4, 1, 2}, 4},
         {"nothing new: no change", 0, "/p/a.jpg", {"/p/b.jpg", "/p/c.jpg", "/p/d.jpg"}, 2, {}, 0},
     };
     for (const auto& c : cases) {
