@@ -225,6 +225,55 @@ TEST_F(CarouselTest, EachMonitorGetsAPictureOfItsOwnOnlyWithTheOptionOn) {
     }
 }
 
+// Three pictures on two monitors: every change gives both monitors a new picture, none on
+// both at once, as long as a third picture is there to rotate through.
+TEST_F(CarouselTest, ThreePicturesOnTwoMonitorsNeverKeepAMonitorsPicture) {
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) Picture(name);
+    std::vector<QStringList> changes;
+    CarouselServices services = Services();
+    services.MonitorsForChange = [] { return MonitorOrder{2, 0}; };
+    services.ApplyMonitorWallpapers = [&](const QStringList& files, quint32, int, int) {
+        changes.push_back(files);
+    };
+    WriteSettings("Optionen=0\r\nverzeichnis=" + pictures_.toUtf8() + "\r\n");
+    Carousel core(services);
+    core.Start();
+    CarouselOptions options = core.Options();
+    options.pictureForEachMonitor = true;
+    options.sequential = true;
+    core.SetOptions(options);
+    for (int change = 0; change < 6; ++change) core.Test_Changewallpaper();
+    ASSERT_EQ(changes.size(), 6u);
+    for (size_t i = 0; i < changes.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(changes[i].size(), 2);
+        EXPECT_NE(changes[i][0], changes[i][1]);
+        if (i == 0) continue;
+        EXPECT_NE(changes[i][0], changes[i - 1][0]);
+        EXPECT_NE(changes[i][1], changes[i - 1][1]);
+    }
+}
+
+// The core hands the generator the whole list as the bound of its first draw.
+TEST_F(CarouselTest, RandomChangeDrawsOverTheWholeList) {
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}) Picture(name);
+    std::vector<int> bounds;
+    CarouselServices services = Services();
+    services.RandomBelow = [&bounds](int n) {
+        bounds.push_back(n);
+        return n - 1;
+    };
+    WriteSettings("Optionen=0\r\nverzeichnis=" + pictures_.toUtf8() + "\r\n");
+    Carousel core(services);
+    core.Start();
+    CarouselOptions options = core.Options();
+    options.sequential = false;
+    core.SetOptions(options);
+    core.Test_Changewallpaper();
+    EXPECT_EQ(bounds, std::vector<int>{4});
+    EXPECT_EQ(core.Lastname(), core.Dateiliste().At(3));
+}
+
 // An uncomputable minutes value falls back to ten minutes and says so to whoever shows it.
 TEST_F(CarouselTest, UncomputableMinutesFallBackToTenAndAreReported) {
     Picture("a.jpg");

@@ -96,6 +96,34 @@ TEST(PickNextImage, RandomTriesEachEntryOnceAndKeepsTheLastDrawInNum) {
     EXPECT_EQ(std::set<int>(tried.begin(), tried.end()).size(), tried.size());
 }
 
+// The generator is asked for a draw over the whole list, then over the entries not yet
+// tried; so the last entry can come first, and is reached after every rejection.
+TEST(PickNextImage, RandomDrawsOverEveryEntryNotTriedYet) {
+    const StringList list = ListOf({"/p/0.jpg", "/p/1.jpg", "/p/2.jpg", "/p/3.jpg"});
+    const struct {
+        const char* what;
+        std::set<QString> missing;
+        int expected;
+        std::vector<int> bounds;
+    } cases[] = {
+        {"the last entry first", {}, 3, {4}},
+        {"the last gone: the last of the rest", {"/p/3.jpg"}, 2, {4, 3}},
+        {"all but the first gone", {"/p/1.jpg", "/p/2.jpg", "/p/3.jpg"}, 0, {4, 3, 2, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> bounds;
+        PickRules rules = Rules(false, "", c.missing);
+        rules.randomBelow = [&bounds](int n) {
+            bounds.push_back(n);
+            return n - 1;
+        };
+        int num = 0;
+        EXPECT_EQ(PickNextImage(list, num, rules), c.expected);
+        EXPECT_EQ(bounds, c.bounds);
+    }
+}
+
 // Sequential picks make the order visible: monitor by monitor from left to right, each
 // passing over the previous change's names and this change's; when too few are left, the
 // previous change's fill the rest, and only when even those run short do pictures repeat.

@@ -7,6 +7,7 @@
 
 #include <QCollator>
 #include <QLocale>
+#include <algorithm>
 #include <random>
 #include <stdexcept>
 
@@ -21,31 +22,29 @@ QStringList Fill(StringList& list, const QStringList& entries, bool inOneUpdate)
     return list.Items();
 }
 
-// Filled one by one or in one update, a sorted list holds the same entries, ascending
-// by QCollator without equal neighbours.
-QStringList ExpectSortedAsQCollatorOneByOneAndInOneUpdate(const QStringList& added) {
-    StringList oneByOne(true), inUpdate(true);
-    const QStringList expected = Fill(oneByOne, added, false);
-    EXPECT_EQ(Fill(inUpdate, added, true), expected);
-
+// What a sorted list must hold, worked out apart from it: the entries ordered by
+// QCollator ignoring case, and of equal ones the first added.
+QStringList SortedByQCollatorFirstOfEquals(const QStringList& added) {
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    for (int i = 1; i < expected.size(); ++i) {
-        EXPECT_LT(collator.compare(expected[i - 1], expected[i]), 0) << expected[i].toStdString();
-    }
+    QStringList expected = added;
+    std::stable_sort(expected.begin(), expected.end(), [&](const QString& a, const QString& b) {
+        return collator.compare(a, b) < 0;
+    });
+    const auto equal = [&](const QString& a, const QString& b) {
+        return collator.compare(a, b) == 0;
+    };
+    expected.erase(std::unique(expected.begin(), expected.end(), equal), expected.end());
     return expected;
 }
 
-// As above, and each entry is the first added of its equals.
-void ExpectSortedAsQCollatorAlikeOneByOneAndInOneUpdate(const QStringList& added) {
-    const QStringList expected = ExpectSortedAsQCollatorOneByOneAndInOneUpdate(added);
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    for (const QString& entry : expected) {
-        const auto first = std::find_if(added.begin(), added.end(), [&](const QString& a) {
-            return collator.compare(a, entry) == 0;
-        });
-        EXPECT_EQ(*first, entry);
+// Filled one by one or in one update, a sorted list holds exactly what QCollator's order
+// gives: no entry lost, none merged with one it does not equal.
+void ExpectSortedAsQCollatorOneByOneAndInOneUpdate(const QStringList& added) {
+    const QStringList expected = SortedByQCollatorFirstOfEquals(added);
+    for (const bool inOneUpdate : {false, true}) {
+        StringList list(true);
+        EXPECT_EQ(Fill(list, added, inOneUpdate), expected) << "in one update: " << inOneUpdate;
     }
 }
 
@@ -130,8 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                              {"/b/\u20ac.jpg", "/b/e.jpg", "/b/\u00e9.jpg", "/b/\u0415.jpg"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
-// A larger mixed fill: both paths agree, the result is ascending without equal
-// neighbours, and every entry added has its first-added equal in the list.
+// A larger mixed fill, sorted as QCollator orders it.
 // Texts that share their starts with texts stored before them come back whole: starts
 // and distances too long for one byte, a text equal to or shorter than the one it leans
 // on, a wide text between narrow ones, a new folder that shares only its parent, and
@@ -159,7 +157,7 @@ TEST(StringList, TextsSharingTheirStartsComeBackWhole) {
         EXPECT_EQ(Fill(list, entries, inOneUpdate), entries);
         for (int i = 0; i < entries.size(); ++i) ASSERT_EQ(list.At(i), entries[i]) << i;
     }
-    ExpectSortedAsQCollatorAlikeOneByOneAndInOneUpdate(entries.mid(0, 200));
+    ExpectSortedAsQCollatorOneByOneAndInOneUpdate(entries.mid(0, 200));
 }
 
 TEST(StringList, ManyEntriesInOneUpdateMatchOneByOne) {
@@ -173,7 +171,7 @@ TEST(StringList, ManyEntriesInOneUpdateMatchOneByOne) {
                          .arg(stems[int(random() % stems.size())])
                          .arg(random() % 200));
     }
-    ExpectSortedAsQCollatorAlikeOneByOneAndInOneUpdate(added);
+    ExpectSortedAsQCollatorOneByOneAndInOneUpdate(added);
 }
 
 struct PathCase {
@@ -226,7 +224,7 @@ TEST_P(SortedPaths, OrderAsWholeTextsAcrossFolders) {
             }
         }
     }
-    ExpectSortedAsQCollatorAlikeOneByOneAndInOneUpdate(added);
+    ExpectSortedAsQCollatorOneByOneAndInOneUpdate(added);
 }
 
 // Every pair of printable ASCII characters, "/" among them, under a folder: where the
@@ -240,7 +238,7 @@ TEST_P(SortedPaths, OrderAllAsciiPairsAsTheCollatorDoes) {
             added.append(QStringLiteral("/p/%1%2.jpg").arg(QChar(first), QChar(second)));
         }
     }
-    EXPECT_LT(ExpectSortedAsQCollatorOneByOneAndInOneUpdate(added).size(), added.size());
+    ExpectSortedAsQCollatorOneByOneAndInOneUpdate(added);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,6 +3,8 @@
 
 #include <QDir>
 
+#include <functional>
+
 #include "SettingsTestSupport.h"
 #include "settings/IniDocument.h"
 #include "settings/SettingsBackup.h"
@@ -54,17 +56,36 @@ TEST_F(SettingsBackup, CompleteFileRefreshesTheBackupByteForByteAndOnlyWhenItDif
     EXPECT_EQ(Inode(BackupFile()), backupInode);
 }
 
+// A save that broke off, one that marked itself unfinished and a file that is gone all
+// come back from the backup.
 TEST_F(SettingsBackup, FileWithoutTheCompletionMarkIsReplacedByTheBackup) {
-    WriteCompleteSave(0x00563412);
-    GuardSettingsFile(SettingsFile());  // the next start makes the backup
-    const QByteArray backup = ReadBytes(BackupFile());
-    WriteCompleteSave(0xFFFFFF);
-    // The damage: the line that proves a complete save is gone.
-    WriteBytes(SettingsFile(), ReadBytes(SettingsFile()).replace("WroteSuccesful=1\r\n", ""));
+    const struct {
+        const char* damage;
+        std::function<void(const QString&)> apply;
+    } cases[] = {
+        {"the mark's line is gone",
+         [](const QString& file) {
+             WriteBytes(file, ReadBytes(file).replace("WroteSuccesful=1\r\n", ""));
+         }},
+        {"the mark says unfinished",
+         [](const QString& file) {
+             WriteBytes(file, ReadBytes(file).replace("WroteSuccesful=1", "WroteSuccesful=0"));
+         }},
+        {"the file is deleted", [](const QString& file) { ASSERT_TRUE(QFile::remove(file)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damage);
+        QFile::remove(BackupFile());
+        WriteCompleteSave(0x00563412);
+        GuardSettingsFile(SettingsFile());  // the next start makes the backup
+        const QByteArray backup = ReadBytes(BackupFile());
+        WriteCompleteSave(0xFFFFFF);
+        c.apply(SettingsFile());
 
-    GuardSettingsFile(SettingsFile());
-    EXPECT_EQ(ReadBytes(SettingsFile()), backup);
-    EXPECT_EQ(IniDocument(SettingsFile()).ReadInteger("Hintergrund", "Farbe", 0), 0x00563412);
+        GuardSettingsFile(SettingsFile());
+        EXPECT_EQ(ReadBytes(SettingsFile()), backup);
+        EXPECT_EQ(IniDocument(SettingsFile()).ReadInteger("Hintergrund", "Farbe", 0), 0x00563412);
+    }
 }
 
 TEST_F(SettingsBackup, DamagedFileWithoutBackupStaysAsItIs) {
