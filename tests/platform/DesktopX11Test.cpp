@@ -84,7 +84,9 @@ class Observer {
 class X11DesktopTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (PrivateXDisplay().isEmpty()) GTEST_SKIP() << "Xvfb cannot start";
+        const QString display = PrivateXDisplay();
+        if (display.isEmpty()) GTEST_SKIP() << "Xvfb cannot start";
+        displayScope.emplace(display);
         observer = std::make_unique<Observer>();
         ASSERT_TRUE(observer->display());
         ASSERT_TRUE(temp.isValid());
@@ -98,6 +100,7 @@ class X11DesktopTest : public ::testing::Test {
         desktop->ShowWallpaper(FsPath(bitmap));
     }
 
+    std::optional<ScopedDisplay> displayScope;
     std::unique_ptr<platform::Desktop> desktop = platform::CreateDesktop("x11");
     std::unique_ptr<Observer> observer;
     QTemporaryDir temp;
@@ -189,6 +192,7 @@ TEST_F(X11DesktopTest, DrawsThePixelsHandedOverOnceTheFileIsSaved) {
     QImage black(64, 48, QImage::Format_RGB32);
     black.fill(Qt::black);
     ASSERT_TRUE(black.save(bitmap, "bmp"));
+    Show("2", "0");  // a black root, whatever an earlier test left on the shared display
     const QImage quadrants = QuadrantBitmap(320, 240);
     const platform::BitmapPixels pixels{
         quadrants.width(), quadrants.height(), quadrants.bytesPerLine(),

@@ -45,9 +45,21 @@ QString PrivateXDisplay() {
     auto process = std::make_unique<QProcess>();
     display = testsupport::StartXvfb(*process, "320x240x24");
     if (display.isEmpty()) return {};
-    qputenv("DISPLAY", display.toUtf8());
     XvfbProcess() = std::move(process);
     return display;
+}
+
+ScopedDisplay::ScopedDisplay(const QString& display) {
+    if (qEnvironmentVariableIsSet("DISPLAY")) previous_ = qgetenv("DISPLAY");
+    qputenv("DISPLAY", display.toUtf8());
+}
+
+ScopedDisplay::~ScopedDisplay() {
+    if (previous_) {
+        qputenv("DISPLAY", *previous_);
+    } else {
+        qunsetenv("DISPLAY");
+    }
 }
 
 void StopTestServices() {

@@ -9,14 +9,28 @@
 #include <QProcess>
 #include <QString>
 #include <filesystem>
+#include <optional>
 
 // The address of a private D-Bus session bus, started on first use and made the
 // process's session bus; empty when dbus-daemon cannot start.
 QString PrivateSessionBus();
 
-// The X display of a private Xvfb (320 × 240, 24 bits, -noreset), started on first use
-// and exported as DISPLAY; empty when Xvfb cannot start.
+// The X display of a private Xvfb (320 × 240, 24 bits, -noreset), started on first use;
+// empty when Xvfb cannot start. A test names it with ScopedDisplay, so that no test after
+// it finds a display it did not ask for.
 QString PrivateXDisplay();
+
+// DISPLAY names the display while this lives; then it is as it was, unset included.
+class ScopedDisplay {
+  public:
+    explicit ScopedDisplay(const QString& display);
+    ~ScopedDisplay();
+    ScopedDisplay(const ScopedDisplay&) = delete;
+    ScopedDisplay& operator=(const ScopedDisplay&) = delete;
+
+  private:
+    std::optional<QByteArray> previous_;
+};
 
 // Ends what the two above started.
 void StopTestServices();

@@ -48,7 +48,9 @@ TEST(PrimaryScreen, X11PrimaryMonitor) {
 class SwayScreenTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (PrivateXDisplay().isEmpty()) GTEST_SKIP() << "Xvfb cannot start";
+        const QString display = PrivateXDisplay();
+        if (display.isEmpty()) GTEST_SKIP() << "Xvfb cannot start";
+        displayScope.emplace(display);
         ASSERT_TRUE(temp.isValid());
         answer = temp.path() + "/outputs.json";
         swaymsg.emplace(temp.path() + "/bin", "swaymsg",
@@ -67,6 +69,7 @@ class SwayScreenTest : public ::testing::Test {
         file.write(outputs);
     }
 
+    std::optional<ScopedDisplay> displayScope;
     QTemporaryDir temp;
     QString answer;
     std::optional<FakeCommandOnPath> swaymsg;

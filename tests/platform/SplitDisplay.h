@@ -9,8 +9,10 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
+#include "PlatformTestSupport.h"
 #include "support/XDisplay.h"
 
 struct Monitor {
@@ -24,17 +26,15 @@ struct Monitor {
 // DISPLAY names it while it lives.
 class SplitDisplay {
   public:
-    explicit SplitDisplay(const std::vector<Monitor>& monitors)
-        : previousDisplay_(qgetenv("DISPLAY")) {
+    explicit SplitDisplay(const std::vector<Monitor>& monitors) {
         display_ = testsupport::StartXvfb(xvfb_, "3840x1200x24");
         if (display_.isEmpty()) return;
-        qputenv("DISPLAY", display_.toUtf8());
+        scope_.emplace(display_);
         for (size_t i = 0; i < monitors.size(); ++i) Add(monitors[i], i == 0);
     }
     ~SplitDisplay() {
         xvfb_.kill();
         xvfb_.waitForFinished(5000);
-        qputenv("DISPLAY", previousDisplay_);
     }
     SplitDisplay(const SplitDisplay&) = delete;
     SplitDisplay& operator=(const SplitDisplay&) = delete;
@@ -57,7 +57,7 @@ class SplitDisplay {
         ASSERT_EQ(xrandr.exitCode(), 0) << xrandr.readAllStandardError().toStdString();
     }
 
-    QByteArray previousDisplay_;
+    std::optional<ScopedDisplay> scope_;
     QProcess xvfb_;
     QString display_;
 };

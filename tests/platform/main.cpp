@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
     qunsetenv("MOTIVKARUSSELL_DESKTOP");
     qunsetenv("SWAYSOCK");
     qunsetenv("WAYLAND_DISPLAY");
+    qunsetenv("DISPLAY");
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
