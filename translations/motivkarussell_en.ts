@@ -167,6 +167,10 @@ Der Motivkarussell startet automatisch beim nächsten Windows Start</source>
         <translation>An autostart entry was created.
 Motivkarussell will start automatically the next time you log in.</translation>
     </message>
+    <message>
+        <source>Die Verknüpfung im Autostartmenü konnte nicht angelegt werden.</source>
+        <translation>The autostart entry could not be created.</translation>
+    </message>
 </context>
 <context>
     <name>InstanceChannel</name>
