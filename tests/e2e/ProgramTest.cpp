@@ -556,6 +556,60 @@ TEST_F(Program, StartedBeforeTheXfcePanelTheProgramShowsNoWindowAndKeepsItsIconA
                                        });
 }
 
+// Started after XFCE's panel, the program's icon is a StatusNotifierItem. The panel
+// restarts with a new watcher on the bus: the item is registered with it again, and its
+// activation opens the window.
+TEST_F(Program, StartedAfterTheXfcePanelItsStatusNotifierItemComesBackWhenThePanelRestarts) {
+    if (QStandardPaths::findExecutable("xfce4-panel").isEmpty())
+        GTEST_SKIP() << "xfce4-panel is not installed";
+    bus_.setProcessEnvironment(environment_);
+    StartSessionBusWithMonitor();
+    const auto onTheBus = [this](const QStringList& call) {
+        QProcess gdbus;
+        gdbus.setProcessEnvironment(environment_);
+        gdbus.start("gdbus", QStringList{"call", "--session"} + call);
+        gdbus.waitForFinished(10000);
+        return QString::fromUtf8(gdbus.readAllStandardOutput());
+    };
+    const auto watcherOwner = [&] {
+        return onTheBus({"--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
+                         "--method", "org.freedesktop.DBus.GetNameOwner",
+                         "org.kde.StatusNotifierWatcher"});
+    };
+    const auto registeredItems = [&] {
+        return onTheBus({"--dest", "org.kde.StatusNotifierWatcher", "--object-path",
+                         "/StatusNotifierWatcher", "--method",
+                         "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierWatcher",
+                         "RegisteredStatusNotifierItems"});
+    };
+    StartXfcePanel();
+    ASSERT_TRUE(WaitFor([&] { return !watcherOwner().isEmpty(); }));
+    const QString firstWatcher = watcherOwner();
+    StartProgram();
+    static const QRegularExpression itemPattern(QStringLiteral("'(:[0-9.]+)/StatusNotifierItem'"));
+    QString item;
+    ASSERT_TRUE(WaitFor([&] {
+        item = itemPattern.match(registeredItems()).captured(1);
+        return !item.isEmpty();
+    }));
+    EXPECT_FALSE(TrayIconShown());  // no XEmbed icon beside it
+    EXPECT_FALSE(WaitFor(SettingsWindowShown, 2s));
+
+    QProcess restart;
+    restart.setProcessEnvironment(environment_);
+    restart.start("xfce4-panel", {"--restart"});
+    EXPECT_TRUE(restart.waitForFinished(10000));
+    EXPECT_TRUE(WaitFor([&] {
+        const QString owner = watcherOwner();
+        return !owner.isEmpty() && owner != firstWatcher && registeredItems().contains(item);
+    })) << registeredItems().toStdString();
+    EXPECT_FALSE(SettingsWindowShown());
+    onTheBus({"--dest", item, "--object-path", "/StatusNotifierItem", "--method",
+              "org.kde.StatusNotifierItem.Activate", "0", "0"});
+    EXPECT_TRUE(WaitFor(SettingsWindowShown));
+    EXPECT_EQ(EndProgram(), 0);
+}
+
 // A desktop without a tray (GNOME without an extension), where OK minimises the window:
 // the autostart entry's start shows nothing, also past the wait for a tray; a start from
 // the menu then shows the running copy's window, and again after OK.
