@@ -84,11 +84,6 @@ TrayProgram::TrayProgram(ProgramServices services)
 
     trayWait_.setObjectName(QStringLiteral("TrayWait"));
     trayWait_.setSingleShot(true);
-    connect(&trayWait_, &QTimer::timeout, this, [this] {
-        StopWaitingForTray();
-        // At login the user asked for no window; a start from the menu reaches it.
-        if (!StartedByAutostart(services_.Arguments)) EnsureWindow().show();
-    });
     connect(&core_, &Carousel::endRequested, this,
             [this] { Guarded([this] { Beenden2Click(); }); });
     connect(&core_, &Carousel::tickFailed, this,
@@ -194,6 +189,14 @@ void TrayProgram::DecideOnWindow() {
     trayWatch_ = services_.WatchForTrayHosts([this] {
         if (services_.TrayAvailable()) StopWaitingForTray();
     });
+    connect(
+        &trayWait_, &QTimer::timeout, this,
+        [this] {
+            StopWaitingForTray();
+            // At login the user asked for no window; a start from the menu reaches it.
+            if (!StartedByAutostart(services_.Arguments)) EnsureWindow().show();
+        },
+        Qt::SingleShotConnection);
     trayWait_.start(services_.TrayWait);
 }
 

@@ -28,7 +28,8 @@ class Thintergrundbildeinstellungen;
 // service (ShowBalloon empty: the tray or the desktop's notifications).
 struct ProgramServices {
     CarouselServices core;
-    // Whether a notification area exists; without one the window is shown and never hidden.
+    // Whether a notification area exists; without one the window shows after TrayWait
+    // (DecideOnWindow) and is minimised instead of hidden.
     std::function<bool()> TrayAvailable;
     // Calls back, while the watch lives, whenever a notification area may have appeared.
     std::function<std::unique_ptr<platform::TrayHostWatch>(std::function<void()> appeared)>
