@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <stdexcept>
+
 #include "about/Info.h"
 #include "app/AppIcons.h"
 #include "app/DesktopNotification.h"
@@ -26,6 +28,8 @@ namespace {
 
 const QString kTitle = QStringLiteral("Motivkarussell");
 const QString kHelpPage = QStringLiteral("https://www.qx-werk.de/motivkarussell-help.shtml");
+// What the autostart entry passes.
+const QString kAutostartArgument = QStringLiteral("-auto");
 constexpr int kBalloonTimeoutMs = 10000;
 
 void ShowTrayOrDesktopBalloon(QSystemTrayIcon* tray, const QString& title, const QString& text) {
@@ -35,6 +39,10 @@ void ShowTrayOrDesktopBalloon(QSystemTrayIcon* tray, const QString& title, const
     } else {
         ShowDesktopNotification(title, text, kBalloonTimeoutMs);
     }
+}
+
+bool StartedByAutostart(const QStringList& arguments) {
+    return arguments.contains(kAutostartArgument, Qt::CaseInsensitive);
 }
 
 // A second start is told its outcome once.
@@ -48,6 +56,7 @@ ProgramServices DefaultProgramServices() {
     ProgramServices services;
     services.core = DefaultCarouselServices();
     services.TrayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+    services.WatchForTrayHosts = platform::WatchForTrayHosts;
     services.ShowAboutDialog = [](QWidget* owner) { Tinfodialog::Execute(owner); };
     services.CreateAutostartShortcut = CreateAutostartShortcut;
     services.Arguments = GivenArguments();
@@ -60,7 +69,7 @@ TrayProgram::TrayProgram(ProgramServices services)
     // First of all, so that no hand-over finds the program without it.
     InstanceCheck1 = new TInstanceCheck(this);
     InstanceCheck1->setObjectName(QStringLiteral("InstanceCheck1"));
-    // A second start without a command leaves the window where it is.
+    // A second start shows the window itself (InstanceCheck1NewInstance).
     InstanceCheck1->BringToFrontWhenRefused = false;
     InstanceCheck1->OnNewInstance = [this](TInstanceCheck* Sender, std::uint32_t ProcessId,
                                            StringList& Params, bool& Allow, OutcomeReply& Outcome) {
@@ -68,10 +77,13 @@ TrayProgram::TrayProgram(ProgramServices services)
     };
     const ProgramServices defaults = DefaultProgramServices();
     CompleteWith(services_.TrayAvailable, defaults.TrayAvailable);
+    CompleteWith(services_.WatchForTrayHosts, defaults.WatchForTrayHosts);
     CompleteWith(services_.ShowAboutDialog, defaults.ShowAboutDialog);
     CompleteWith(services_.CreateAutostartShortcut, defaults.CreateAutostartShortcut);
     if (services_.ProgramPath.isEmpty()) services_.ProgramPath = defaults.ProgramPath;
 
+    trayWait_.setObjectName(QStringLiteral("TrayWait"));
+    trayWait_.setSingleShot(true);
     connect(&core_, &Carousel::endRequested, this,
             [this] { Guarded([this] { Beenden2Click(); }); });
     connect(&core_, &Carousel::tickFailed, this,
@@ -163,11 +175,34 @@ bool TrayProgram::Guarded(const std::function<void()>& command,
 
 void TrayProgram::Start() {
     if (IsRegSwitch(services_.Arguments)) {
-        services_.CreateAutostartShortcut(kTitle, services_.ProgramPath, QStringLiteral("-auto"));
+        services_.CreateAutostartShortcut(kTitle, services_.ProgramPath, kAutostartArgument);
     }
     Guarded([this] { core_.Start(); });
-    // Without a notification area a hidden window could not be reached again.
-    if (!services_.TrayAvailable()) EnsureWindow().show();
+    DecideOnWindow();
+}
+
+void TrayProgram::DecideOnWindow() {
+    if (services_.TrayAvailable()) return;
+    // At a login the panel often starts after the autostart entries: a tray that comes
+    // within the wait keeps the window hidden. Without one, a hidden window could only be
+    // reached by another start.
+    trayWatch_ = services_.WatchForTrayHosts([this] {
+        if (services_.TrayAvailable()) StopWaitingForTray();
+    });
+    connect(
+        &trayWait_, &QTimer::timeout, this,
+        [this] {
+            StopWaitingForTray();
+            // At login the user asked for no window; a start from the menu reaches it.
+            if (!StartedByAutostart(services_.Arguments)) EnsureWindow().show();
+        },
+        Qt::SingleShotConnection);
+    trayWait_.start(services_.TrayWait);
+}
+
+void TrayProgram::StopWaitingForTray() {
+    trayWait_.stop();
+    trayWatch_.reset();
 }
 
 Thintergrundbildeinstellungen& TrayProgram::EnsureWindow() {
@@ -178,11 +213,19 @@ Thintergrundbildeinstellungen& TrayProgram::EnsureWindow() {
 void TrayProgram::InstanceCheck1NewInstance(TInstanceCheck*, std::uint32_t, StringList& Params,
                                             bool& Allow, OutcomeReply& Outcome) {
     Allow = false;
-    QList<ProgramCommand> commands = ProgramCommands(Params.Items().mid(1));
+    const QStringList arguments = Params.Items().mid(1);
+    QList<ProgramCommand> commands = ProgramCommands(arguments);
+    const bool bare = commands.isEmpty() && !StartedByAutostart(arguments);
     commands.removeIf([](ProgramCommand command) {
         return command == ProgramCommand::Help || command == ProgramCommand::Version;
     });
-    if (!commands.isEmpty()) RunCommands(commands, Outcome.Take());
+    if (!commands.isEmpty()) {
+        RunCommands(commands, Outcome.Take());
+    } else if (bare) {
+        // Started again from the menu: the user looks for the program, whose tray icon may
+        // sit hidden in an overflow or be missing altogether.
+        RunCommands({ProgramCommand::Show});
+    }
 }
 
 void TrayProgram::RunCommands(const QList<ProgramCommand>& commands, OutcomeReply::Send report) {
@@ -225,6 +268,7 @@ void TrayProgram::ShowInFront() {
 // ---- the tray menu's commands ---------------------------------------------------------
 
 void TrayProgram::Zeigen1Click() {
+    StopWaitingForTray();
     EnsureWindow().Zeigen1Click();
 }
 
@@ -247,12 +291,15 @@ void TrayProgram::RescanbutClick() {
 void TrayProgram::Hintergrundbutclick() {
     const QColor current = ColourToQColor(core_.Options().backgroundColour);
     const std::optional<QColor> chosen = CurrentDialogs().ChooseColour(BoxParent(), current);
+    // An end requested while the dialog was open has saved for the last time.
+    if (ending_ || ended_) return;
     // Re-rendered also after a cancel, as a way to redraw the current picture.
     core_.SetBackgroundColour(QColorToColour(chosen.value_or(current)));
 }
 
 void TrayProgram::Autostartclick() {
-    services_.CreateAutostartShortcut(kTitle, services_.ProgramPath, QStringLiteral("-auto"));
+    if (!services_.CreateAutostartShortcut(kTitle, services_.ProgramPath, kAutostartArgument))
+        throw std::runtime_error(AutostartFailureText().toStdString());
     QString text = AutostartConfirmationText();
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     ShowMessageBox(BoxParent(), MessageKind::Information, text);

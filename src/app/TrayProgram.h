@@ -5,7 +5,9 @@
 #include <QList>
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,6 +16,7 @@
 #include "app/ProgramCommand.h"
 #include "carousel/Carousel.h"
 #include "instance/OneInstance.h"
+#include "platform/TrayHost.h"
 
 class QMenu;
 class QSystemTrayIcon;
@@ -25,11 +28,18 @@ class Thintergrundbildeinstellungen;
 // service (ShowBalloon empty: the tray or the desktop's notifications).
 struct ProgramServices {
     CarouselServices core;
-    // Whether a notification area exists; without one the window is shown and never hidden.
+    // Whether a notification area exists; without one the window shows after TrayWait
+    // (DecideOnWindow) and is minimised instead of hidden.
     std::function<bool()> TrayAvailable;
+    // Calls back, while the watch lives, whenever a notification area may have appeared.
+    std::function<std::unique_ptr<platform::TrayHostWatch>(std::function<void()> appeared)>
+        WatchForTrayHosts;
+    // How long start-up waits for a notification area before it shows the window.
+    std::chrono::milliseconds TrayWait = std::chrono::seconds(30);
     std::function<void(const QString& title, const QString& text)> ShowBalloon;
     std::function<void(QWidget* owner)> ShowAboutDialog;
-    std::function<void(const QString& title, const QString& programPath, const QString& arguments)>
+    // False when no autostart entry could be written.
+    std::function<bool(const QString& title, const QString& programPath, const QString& arguments)>
         CreateAutostartShortcut;
     QStringList Arguments;  // the command line without the program path
     QString ProgramPath;
@@ -49,7 +59,7 @@ class TrayProgram : public QObject {
     ~TrayProgram() override;
 
     // Start-up: the "-reg" switch, then the core's start (the first change, where the run
-    // mode makes one). Without a notification area the window is shown.
+    // mode makes one), then the decision whether the window shows (DecideOnWindow).
     void Start();
 
     // Carries out Next, Show and Quit, in order, once the event loop runs: after a start
@@ -102,6 +112,11 @@ class TrayProgram : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The window shows at start-up only where nothing else reaches the program: when no
+    // notification area comes within the wait, and the autostart entry did not start it.
+    void DecideOnWindow();
+    // The decision is made, or moot: nothing of the wait may wake the program any more.
+    void StopWaitingForTray();
     void CreateMenu();
     void CreateTray();
     void InstanceCheck1NewInstance(TInstanceCheck* Sender, std::uint32_t ProcessId,
@@ -122,6 +137,8 @@ class TrayProgram : public QObject {
     std::unique_ptr<QMenu> PopupMenu2;
     std::unique_ptr<QSystemTrayIcon> TrayIcon;
     std::unique_ptr<Thintergrundbildeinstellungen> window_;
+    QTimer trayWait_{this};
+    std::unique_ptr<platform::TrayHostWatch> trayWatch_;
     bool ending_ = false;
     bool ended_ = false;
     QStringList reportedOnTheWayOut_;

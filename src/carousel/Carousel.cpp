@@ -135,10 +135,12 @@ void Carousel::ReportUnreadableMinutes(const QString& file, const QString& minut
 }
 
 void Carousel::ObtainImageList() {
-    if (options_.runMode > kRunModeManual && options_.useListFile && PathExists(ListFilePath()))
+    if (options_.runMode > kRunModeManual && options_.useListFile && PathExists(ListFilePath())) {
         services_.LoadListFile(ListFilePath(), Dateiliste_, listEncoding_);
-    else
+        listObtained_ = true;
+    } else {
         SucheBilder();
+    }
 }
 
 void Carousel::DispatchRunMode() {
@@ -235,7 +237,7 @@ bool Carousel::NoImageLeft() const {
 }
 
 void Carousel::ReportNoPictures() {
-    if (std::exchange(noPicturesReported_, true)) return;
+    if (options_.quietMode || std::exchange(noPicturesReported_, true)) return;
     Balloon(tr("Keine Bilder gefunden in ") + options_.folder);
 }
 
@@ -323,12 +325,17 @@ void Carousel::Searchfiles(const QString& Suchverzeichnis) {
         ListUpdate update(Dateiliste_);
         ScanImageList(folder, options_.filter, Dateiliste_);
     }
+    listObtained_ = true;
     SaveListFile(ListFilePath(), Dateiliste_, listEncoding_);
 }
 
 void Carousel::RescanbutClick() {
     SucheBilder();
-    SaveListFile(ListFilePath(), Dateiliste_, listEncoding_);
+    SaveObtainedList();
+}
+
+void Carousel::SaveObtainedList() {
+    if (listObtained_) SaveListFile(ListFilePath(), Dateiliste_, listEncoding_);
 }
 
 void Carousel::SetBackgroundColour(quint32 colour) {
@@ -363,8 +370,7 @@ void Carousel::SaveSettingsFile() {
 // leaves the settings all old or all new, and an OK that fails changes none of them.
 std::vector<std::function<void()>> Carousel::SaveSteps() {
     PullOptions();
-    return {[this] { SaveListFile(ListFilePath(), Dateiliste_, listEncoding_); },
-            [this] { SaveSettingsFile(); }};
+    return {[this] { SaveObtainedList(); }, [this] { SaveSettingsFile(); }};
 }
 
 void Carousel::SaveAllSettings() {

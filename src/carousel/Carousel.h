@@ -127,6 +127,8 @@ class Carousel : public QObject {
     void ReportUnreadableMinutes(const QString& file, const QString& minutes) const;
     void Balloon(const QString& text) const;
     void SaveSettingsFile();
+    // The list file, unless the list was never obtained (listObtained_).
+    void SaveObtainedList();
     // The steps of SaveAllSettings, in their order.
     std::vector<std::function<void()>> SaveSteps();
 
@@ -144,4 +146,7 @@ class Carousel : public QObject {
     TimerTask timerTask_ = TimerTask::ChangeWallpaper;
     // Said once until a change succeeds again, not at every tick.
     bool noPicturesReported_ = false;
+    // Whether the list came from the list file or a scan; until then (a start cut short
+    // by an unreadable settings or list file) a save leaves the list file as it is.
+    bool listObtained_ = false;
 };

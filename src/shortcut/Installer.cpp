@@ -38,18 +38,19 @@ QString BaseFolder(std::uint8_t kind, const QString& subFolder) {
     return folder;
 }
 
-void WriteShortcut(const QString& Target, std::uint8_t Kind, const QString& SubFolder,
+// False when nothing was written.
+bool WriteShortcut(const QString& Target, std::uint8_t Kind, const QString& SubFolder,
                    const QString& WorkingFolder, const QString& Arguments,
                    const QString& Description, QString& LinkPath, const ShortcutLooks& looks) {
     const QString base = BaseFolder(Kind, SubFolder);
-    if (base.isEmpty()) return;
+    if (base.isEmpty()) return false;
     QString path = base + u'/';
     if (!SubFolder.isEmpty() && Kind != KindAnyFolder) path += SubFolder + u'/';
     path = QDir::cleanPath(path + ShortcutFileName(Target));
 
     const QString working = WorkingFolder.isEmpty() ? FolderPart(Target) : WorkingFolder;
-    WriteShortcutFile(path, Target, Arguments, Description, working, looks);
     LinkPath = path;
+    return WriteShortcutFile(path, Target, Arguments, Description, working, looks);
 }
 
 }  // namespace
@@ -60,7 +61,7 @@ void CreateShellShortcut(const QString& Target, std::uint8_t Kind, const QString
     WriteShortcut(Target, Kind, SubFolder, WorkingFolder, Arguments, Description, LinkPath, {});
 }
 
-void CreateAutostartShortcut(const QString& Title, const QString& ProgramPath,
+bool CreateAutostartShortcut(const QString& Title, const QString& ProgramPath,
                              const QString& Arguments) {
     // Written in both languages, as the session may later run in the other one.
     const ShortcutLooks looks{
@@ -71,8 +72,8 @@ void CreateAutostartShortcut(const QString& Title, const QString& ProgramPath,
         .icon = QStringLiteral("motivkarussell"),
     };
     QString linkPath;
-    WriteShortcut(ProgramPath, KindAutostart, QString(), QString(), Arguments, Title, linkPath,
-                  looks);
+    return WriteShortcut(ProgramPath, KindAutostart, QString(), QString(), Arguments, Title,
+                         linkPath, looks);
 }
 
 QStringList GivenArguments() {
@@ -95,6 +96,11 @@ void HandleRegSwitch(const QStringList& arguments, const QString& Title,
                      const QString& ProgramPath) {
     if (IsRegSwitch(arguments))
         CreateAutostartShortcut(Title, ProgramPath, QStringLiteral("-auto"));
+}
+
+QString AutostartFailureText() {
+    return QCoreApplication::translate(
+        "Installer", "Die Verknüpfung im Autostartmenü konnte nicht angelegt werden.");
 }
 
 QString AutostartConfirmationText() {

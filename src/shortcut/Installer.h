@@ -29,8 +29,9 @@ void CreateShellShortcut(const QString& Target, std::uint8_t Kind, const QString
                          const QString& WorkingFolder, const QString& Arguments,
                          const QString& Description, QString& LinkPath);
 
-// The entry in the user's autostart folder, working folder the program's own.
-void CreateAutostartShortcut(const QString& Title, const QString& ProgramPath,
+// The entry in the user's autostart folder, working folder the program's own; false when
+// none could be written.
+bool CreateAutostartShortcut(const QString& Title, const QString& ProgramPath,
                              const QString& Arguments);
 
 // The arguments the user gave, program path excluded: also the ones Qt takes for itself
@@ -43,6 +44,9 @@ bool IsRegSwitch(const QStringList& arguments);
 // The "-reg" start switch: creates the autostart entry with "-auto" when IsRegSwitch.
 void HandleRegSwitch(const QStringList& arguments, const QString& Title,
                      const QString& ProgramPath);
+
+// What the Autostart command reports when no entry could be written.
+QString AutostartFailureText();
 
 // The confirmation the Autostart command shows after creating the entry.
 QString AutostartConfirmationText();

@@ -23,8 +23,8 @@ struct ShortcutLooks {
     QString icon;
 };
 
-// Writes the shortcut at path, replacing one there; a failure is not reported and leaves
+// Writes the shortcut at path, replacing one there; false when that failed, which leaves
 // the old shortcut. An empty description gives the program file's name.
-void WriteShortcutFile(const QString& path, const QString& target, const QString& arguments,
+bool WriteShortcutFile(const QString& path, const QString& target, const QString& arguments,
                        const QString& description, const QString& workingFolder,
                        const ShortcutLooks& looks = {});

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QCheckBox>
 
+#include <algorithm>
+
 #include "WindowFixture.h"
 #include "widgets/ColourButton.h"
 #include "widgets/RadioGroup.h"
@@ -57,19 +59,27 @@ TEST_F(ChangeCycle, OneCurrentPictureEndsTheCycleWithoutChangeOrWord) {
 // The folder was renamed or the disk unplugged: the stored list names only pictures that
 // are gone. The list is scanned anew and the change goes on; when the scan finds nothing
 // either, the user is told once, not at every tick.
+// Said as every balloon is: not in quiet mode.
 TEST_F(ChangeCycle, ListWhosePicturesAreAllGoneIsScannedAnewAndNothingFoundIsSaidOnce) {
     const QString here = Picture("here.jpg");
-    WriteSettings({{"Optionen", "1"}, {"usedateiliste", "1"}, {"verzeichnis", pictures_}});
+    WriteSettings({{"Optionen", "1"},
+                   {"usedateiliste", "1"},
+                   {"verzeichnis", pictures_},
+                   {"Quietmode", "0"}});
     WriteListFile({root_.path() + "/unplugged/a.jpg", root_.path() + "/unplugged/b.jpg"});
     Start();
     EXPECT_EQ(AppliedFiles(), QStringList({here}));
     EXPECT_EQ(Core().Dateiliste().Items(), QStringList({here}));
+    const QString nothingFound = "Keine Bilder gefunden in " + pictures_;
+    const auto saidNothingFound = [&] {
+        return std::count_if(balloons_.begin(), balloons_.end(),
+                             [&](const Balloon& balloon) { return balloon.text == nothingFound; });
+    };
 
     QFile::remove(here);
     for (int tick = 0; tick < 3; ++tick) Click("testbut");
     EXPECT_EQ(AppliedFiles(), QStringList({here}));
-    ASSERT_EQ(balloons_.size(), 1u);
-    EXPECT_EQ(balloons_[0].text, "Keine Bilder gefunden in " + pictures_);
+    EXPECT_EQ(saidNothingFound(), 1);
     EXPECT_TRUE(messages_.empty());
 
     const QString back = Picture("back.jpg");  // the disk is plugged in again
@@ -78,7 +88,15 @@ TEST_F(ChangeCycle, ListWhosePicturesAreAllGoneIsScannedAnewAndNothingFoundIsSai
     QFile::remove(back);
     Click("testbut");
     Click("testbut");
-    EXPECT_EQ(balloons_.size(), 2u);  // said again once after a change in between
+    EXPECT_EQ(saidNothingFound(), 2);  // said again once after a change in between
+
+    Find<QCheckBox>("Quietmode")->setChecked(true);
+    Picture("again.jpg");
+    Click("testbut");
+    QDir(pictures_).removeRecursively();
+    const size_t before = balloons_.size();
+    Click("testbut");
+    EXPECT_EQ(balloons_.size(), before) << "quiet mode";
 }
 
 TEST_F(ChangeCycle, EmptyListIsRescannedBeforeTheChange) {

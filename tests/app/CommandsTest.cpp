@@ -246,11 +246,18 @@ TEST_F(Commands, RescanWithAnEmptyFolderTextKeepsTheList) {
 }
 
 // The session's end reaches the program as a request to quit, also while a modal dialog
-// runs its own event loop: the dialog closes, everything is saved, the program ends.
+// runs its own event loop: the dialog closes, everything is saved, the program ends, and
+// the closed dialog neither redraws the picture nor writes anything after that save.
 TEST_F(Commands, EndOfTheSessionEndsTheProgramWhileTheColourDialogIsOpen) {
     realColourDialog_ = true;
     Start();
     QFile::remove(SettingsFile());
+    QString finalSave;
+    QObject::connect(&Program(), &TrayProgram::ProgramEnds, [&] {
+        finalSave = ReadSetting("hintergrundbildeinstellungen", "SektionVorhanden");
+        QFile::remove(SettingsFile());
+    });
+    const size_t rendered = wallpapers_.size();
     bool dialogSeen = false;
     QTimer watch;
     QElapsedTimer limit;
@@ -270,7 +277,18 @@ TEST_F(Commands, EndOfTheSessionEndsTheProgramWhileTheColourDialogIsOpen) {
     EXPECT_TRUE(dialogSeen);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(programEnds_, 1);
-    EXPECT_EQ(ReadSetting("hintergrundbildeinstellungen", "SektionVorhanden"), "1");
+    EXPECT_EQ(finalSave, "1");
+    EXPECT_FALSE(QFile::exists(SettingsFile())) << "written after the final save";
+    EXPECT_EQ(wallpapers_.size(), rendered) << "drawn after the final save";
+}
+
+TEST_F(Commands, AutostartEntryThatCouldNotBeWrittenIsReportedAsAFailure) {
+    autostartWritten_ = false;
+    Start();
+    Trigger("VerknpfungInsAutostartmen1");
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].kind, MessageKind::Error);
+    EXPECT_EQ(messages_[0].text, "Die Verknüpfung im Autostartmenü konnte nicht angelegt werden.");
 }
 
 TEST_F(Commands, RightClickAnywhereOpensTheTrayMenu) {

@@ -143,17 +143,36 @@ TEST_F(HandedOverCommands, CommandsRunInTheirOrderAndNothingAfterQuit) {
     EXPECT_EQ(programEnds_, 1);
 }
 
-TEST_F(HandedOverCommands, EveryOtherCommandLineIsRefusedAndChangesNothing) {
+// A start without a command, from the menu or a terminal, shows the window: the user looks
+// for the program. The autostart entry's start shows nothing.
+TEST_F(HandedOverCommands, EveryOtherCommandLineIsRefusedAndShowsTheWindowUnlessAutostarted) {
     ThreePictures();
     Start();
-    for (const char16_t* line : {u"mk", u"mk -auto", u"mk -reg", u"mk -REG", u"mk next",
-                                 u"mk -nextx", u"mk \"\\\"-next\\\"\"", u"mk --help",
-                                 u"mk --version", u"\"/opt/x -next/mk\"", u"mk -auto  -unknown"}) {
-        EXPECT_EQ(HandOver(line), ReplyRefuse);
+    const struct {
+        const char16_t* line;
+        bool shows;
+    } cases[] = {
+        {u"mk", true},
+        {u"mk -auto", false},
+        {u"mk -AUTO", false},
+        {u"mk -reg", true},
+        {u"mk -REG", true},
+        {u"mk next", true},
+        {u"mk -nextx", true},
+        {u"mk \"\\\"-next\\\"\"", true},
+        {u"mk --help", false},
+        {u"mk --version", false},
+        {u"\"/opt/x -next/mk\"", true},
+        {u"mk -auto  -unknown", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromStdU16String(c.line).toStdString());
+        EXPECT_EQ(HandOver(c.line), ReplyRefuse);
+        EXPECT_EQ(Program().Window() && Program().Window()->isVisible(), c.shows);
+        Program().ApplicationEvents1Minimize();
     }
     EXPECT_TRUE(outcomes_.empty());
     EXPECT_TRUE(wallpapers_.empty());
-    EXPECT_FALSE(Window().isVisible());
     EXPECT_EQ(programEnds_, 0);
     EXPECT_TRUE(shortcuts_.empty());
 }

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTimer>
 
 #include "WindowFixture.h"
+#include "app/ProgramCommand.h"
 #include "scan/StringList.h"
+#include "support/RunEvents.h"
 #include "widgets/ColourButton.h"
 #include "widgets/FolderPathEdit.h"
 #include "widgets/NumericEdit.h"
@@ -40,12 +43,58 @@ TEST_F(Startup, FirstStartWithoutSettingsFileUsesTheDefaultsAndScans) {
     EXPECT_TRUE(messages_.empty());
 }
 
-TEST_F(Startup, WithoutNotificationAreaTheWindowIsShownAndMinimisingKeepsIt) {
-    trayAvailable_ = false;
-    Start();
-    EXPECT_TRUE(Window().isVisible());
+// Without a notification area at start-up the program waits for one, after the first
+// change: one that comes keeps the window hidden; when none comes the window shows, unless
+// the autostart entry started the program. Either way the wait then ends for good.
+TEST_F(Startup, WithoutNotificationAreaTheWindowWaitsForOne) {
+    Picture("a.jpg");
+    WriteSettings({{"Optionen", "1"}});
+    const struct {
+        const char* what;
+        QStringList arguments;
+        std::vector<bool> hostsAppearing;  // whether the notification area is then there
+        bool shown;
+    } cases[] = {
+        {"none comes", {}, {}, true},
+        {"none comes, autostart", {"-AUTO"}, {}, false},
+        {"one comes", {}, {true}, false},
+        {"one comes, autostart", {"-auto"}, {true}, false},
+        {"a host Qt's icon cannot use, then one", {}, {false, true}, false},
+        {"only a host Qt's icon cannot use", {}, {false}, true},
+    };
+    trayWait_ = std::chrono::milliseconds(300);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        trayAvailable_ = false;
+        wallpapers_.clear();
+        arguments_ = c.arguments;
+        Start();
+        EXPECT_EQ(wallpapers_.size(), 1u) << "the first change waits for nothing";
+        auto* wait = Program().findChild<QTimer*>("TrayWait");
+        ASSERT_NE(wait, nullptr);
+        EXPECT_TRUE(wait->isActive());
+        for (const bool available : c.hostsAppearing) TrayHostAppears(available);
+        testsupport::RunEventsFor(600);
+        EXPECT_EQ(Program().Window() && Program().Window()->isVisible(), c.shown);
+        EXPECT_FALSE(wait->isActive());
+        EXPECT_FALSE(trayHostAppeared_) << "still watching";
+    }
+    // Without a notification area OK minimises the shown window instead of hiding it.
     Click("okbut");
     EXPECT_TRUE(Window().isVisible());
+}
+
+TEST_F(Startup, WithANotificationAreaOrAShownWindowNothingWaits) {
+    Start();
+    EXPECT_FALSE(Program().findChild<QTimer*>("TrayWait")->isActive());
+    EXPECT_FALSE(trayHostAppeared_);
+    trayAvailable_ = false;
+    Start();
+    Program().RunCommands({ProgramCommand::Show});
+    testsupport::RunEventsFor(50);
+    EXPECT_TRUE(Window().isVisible());
+    EXPECT_FALSE(Program().findChild<QTimer*>("TrayWait")->isActive());
+    EXPECT_FALSE(trayHostAppeared_);
 }
 
 TEST_F(Startup, ListFileIsUsedInRunModes1To3AndScanOtherwise) {
@@ -136,6 +185,23 @@ TEST_F(Startup, UnreadableListFileIsReportedAndSkipsTheRestOfStartUp) {
     QDir().rmdir(ListFile());
     Click("testbut");
     EXPECT_EQ(wallpapers_.size(), 1u);
+}
+
+// A settings file that cannot be read cuts start-up short before the list is read: the
+// saves that follow leave the list file as it is instead of emptying it.
+TEST_F(Startup, UnreadableSettingsFileNeverEmptiesTheListFile) {
+    WriteListFile({Picture("p.jpg")});
+    QFile file(ListFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray list = file.readAll();
+    file.close();
+    QDir().mkpath(SettingsFile());  // a folder where the file should be
+    Start();
+    ASSERT_FALSE(messages_.empty());
+    ASSERT_TRUE(Core().Dateiliste().IsEmpty());
+    Stop();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), list);
 }
 
 TEST_F(Startup, DamagedSettingsFileComesBackFromTheBackup) {

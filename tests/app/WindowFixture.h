@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -41,6 +42,13 @@ struct Balloon {
 struct MessageBoxCall {
     MessageKind kind;
     QString text;
+};
+
+// Stands for the watch on tray hosts: its end stops the calls.
+struct TrayHostWatch : platform::TrayHostWatch {
+    explicit TrayHostWatch(std::function<void()>& appeared) : appeared_(appeared) {}
+    ~TrayHostWatch() override { appeared_ = nullptr; }
+    std::function<void()>& appeared_;
 };
 
 // The program with its world replaced: the settings folder and the pictures in a temporary
@@ -92,6 +100,11 @@ class WindowFixture : public ::testing::Test, public Dialogs {
             return draw;
         };
         services.TrayAvailable = [this] { return trayAvailable_; };
+        services.WatchForTrayHosts = [this](std::function<void()> appeared) {
+            trayHostAppeared_ = std::move(appeared);
+            return std::make_unique<TrayHostWatch>(trayHostAppeared_);
+        };
+        services.TrayWait = trayWait_;
         services.ShowBalloon = [this](const QString& title, const QString& text) {
             balloons_.push_back({title, text});
         };
@@ -104,6 +117,7 @@ class WindowFixture : public ::testing::Test, public Dialogs {
         services.CreateAutostartShortcut = [this](const QString& title, const QString& program,
                                                   const QString& arguments) {
             shortcuts_.push_back(QStringList{title, program, arguments});
+            return autostartWritten_;
         };
         services.Arguments = arguments_;
         services.ProgramPath = "/opt/mk/motivkarussell";
@@ -143,6 +157,13 @@ class WindowFixture : public ::testing::Test, public Dialogs {
     }
 
     void Click(const QString& name) { Find<QAbstractButton>(name)->click(); }
+
+    // A tray host appears; the notification area is there or not (a host Qt's icon cannot use).
+    void TrayHostAppears(bool available) {
+        trayAvailable_ = available;
+        // A copy: the program may end its watch from inside the call.
+        if (const std::function<void()> appeared = trayHostAppeared_) appeared();
+    }
 
     QString Picture(const QString& relative) {
         const QString path = pictures_ + relative;
@@ -199,6 +220,11 @@ class WindowFixture : public ::testing::Test, public Dialogs {
     qint64 monotonicMs_ = 1'000'000;
     std::deque<int> randomDraws_;
     bool trayAvailable_ = true;
+    std::chrono::milliseconds trayWait_ = std::chrono::seconds(30);
+    // What the program calls when a tray host may have appeared; empty once it stopped
+    // watching.
+    std::function<void()> trayHostAppeared_;
+    bool autostartWritten_ = true;
     std::optional<QColor> chosenColour_;
     bool realColourDialog_ = false;
     std::optional<QString> wallpaperFailure_;

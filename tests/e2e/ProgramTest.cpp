@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -35,6 +36,8 @@ namespace {
 using namespace testsupport;
 
 const QString kWindowTitle = QStringLiteral("^Einstellungen Motivkarussell$");
+// Without a tray the window shows after the program's 30 s wait for one.
+constexpr auto kAfterTheTrayWait = 45s;
 
 // The tray icon: a window of the program's class embedded below the tray host's window
 // and shown there; its id, or an empty text.
@@ -175,7 +178,8 @@ class Program : public ::testing::Test {
     }
 
     void TearDown() override {
-        for (QProcess* process : {&program_, &trayHost_, &watcher_, &monitor_, &bus_, &display_}) {
+        for (QProcess* process :
+             {&program_, &trayHost_, &watcher_, &windowManager_, &monitor_, &bus_, &display_}) {
             if (process->state() != QProcess::NotRunning) {
                 process->kill();
                 process->waitForFinished(5000);
@@ -236,6 +240,46 @@ class Program : public ::testing::Test {
         ASSERT_TRUE(WaitFor([] { return WindowVisible("^panel$", "--classname"); }));
     }
 
+    // XFCE's panel with its status tray alone (XEmbed and StatusNotifierItem), on the session
+    // bus of StartSessionBusWithMonitor.
+    void StartXfcePanel() {
+        WriteAll(environment_.value("XDG_CONFIG_HOME") +
+                     "/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml",
+                 R"(<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=6;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="size" type="uint" value="30"/>
+      <property name="plugin-ids" type="array"><value type="int" value="1"/></property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="systray"/>
+  </property>
+</channel>
+)");
+        trayHost_.setProcessEnvironment(environment_);
+        trayHost_.start("xfce4-panel", {"--disable-wm-check"});
+        ASSERT_TRUE(trayHost_.waitForStarted(10000));
+        ASSERT_TRUE(WaitFor([] { return WindowVisible("^xfce4-panel$", "--classname"); }));
+    }
+
+    void StartBeforeTheTrayThatThenRestarts(const std::function<void()>& startTray,
+                                            const std::function<void()>& restartTray);
+
+    // A window manager, which minimises a window by unmapping it.
+    void StartWindowManager() {
+        windowManager_.start("openbox", {"--sm-disable"});
+        ASSERT_TRUE(windowManager_.waitForStarted(10000));
+        ASSERT_TRUE(WaitFor([] {
+            return Output("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+        }));
+    }
+
     // Ends the program the way kill, Ctrl+C or the session do; returns its exit code.
     int EndProgram(int signal = SIGTERM) {
         ::kill(static_cast<pid_t>(program_.processId()), signal);
@@ -283,7 +327,7 @@ class Program : public ::testing::Test {
         PngPicture(pictures_ + "red.png", QColor(255, 0, 0));
         PngPicture(pictures_ + "blue.png", QColor(0, 0, 255));
         WriteSettings("Optionen=0\r\n" + moreKeys + "verzeichnis=" + pictures_.toUtf8() + "\r\n");
-        StartProgram();
+        StartProgram({"-show"});
         ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
     }
 
@@ -326,6 +370,7 @@ class Program : public ::testing::Test {
     QProcess program_;
     QProcess trayHost_;
     QProcess watcher_;
+    QProcess windowManager_;
     bool ordinaryUser_ = false;
 };
 
@@ -378,7 +423,7 @@ TEST_F(Program, ProgramInAFolderOfAnInstalledPackageKeepsItsSettingsPerUser) {
     const QString admin = root_.path() + "/dpkg";
     ASSERT_TRUE(InstallPackageOwning(bin_ + "owned", admin));
     environment_.insert("DPKG_ADMINDIR", admin);
-    StartProgram();
+    StartProgram({"-show"});
     ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
     EXPECT_EQ(EndProgram(), 0);
     EXPECT_EQ(QDir(bin_).entryList(QDir::Files), QStringList({"motivkarussell", "owned"}));
@@ -389,7 +434,7 @@ TEST_F(Program, ProgramInAFolderOfAnInstalledPackageKeepsItsSettingsPerUser) {
 
 TEST_F(Program, FirstStartShowsTheWindowWithoutTrayAndKillSavesTheFirstCompleteSave) {
     StartProgram();
-    ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
+    ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }, kAfterTheTrayWait));
     EXPECT_FALSE(TrayIconShown());
     EXPECT_EQ(EndProgram(SIGTERM), 0);
 
@@ -445,11 +490,167 @@ TEST_F(Program, WithATrayHostTheProgramLivesInTheTray) {
     EXPECT_TRUE(QFile::exists(SettingsFile()));
 }
 
+bool SettingsWindowShown() {
+    return WindowVisible(kWindowTitle);
+}
+
+// A login where the tray comes after the program: the first change happens at once, the
+// icon docks when the tray comes, and no window shows at any moment, also past the end of
+// the program's wait for a tray. The tray then restarts: the icon is back within seconds,
+// and a click on it opens the window.
+void Program::StartBeforeTheTrayThatThenRestarts(const std::function<void()>& startTray,
+                                                 const std::function<void()>& restartTray) {
+    PngPicture(pictures_ + "red.png", QColor(255, 0, 0));
+    WriteSettings("Optionen=1\r\nverzeichnis=" + pictures_.toUtf8() + "\r\n");
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    const auto until = [&sinceStart](std::chrono::milliseconds moment) {
+        return moment - std::chrono::milliseconds(sinceStart.elapsed());
+    };
+    StartProgram();
+    EXPECT_TRUE(WaitFor([] { return RootPixel(1000, 740) == "#FF0000"; }, 6s));
+    EXPECT_FALSE(WaitFor(SettingsWindowShown, until(6s)));
+
+    startTray();
+    ASSERT_TRUE(WaitFor(TrayIconShown));
+    const QString icon = TrayIconWindow();
+    EXPECT_FALSE(WaitFor(SettingsWindowShown, until(kAfterTheTrayWait)));
+
+    restartTray();
+    QElapsedTimer sinceRestart;
+    sinceRestart.start();
+    EXPECT_TRUE(WaitFor([&icon] {
+        const QString docked = TrayIconWindow();
+        return !docked.isEmpty() && docked != icon;
+    }));
+    // The panel's own restart takes seconds on a loaded machine.
+    EXPECT_LE(sinceRestart.elapsed(), 10000) << "the icon came back late";
+    EXPECT_FALSE(SettingsWindowShown());
+    ClickAt(TrayIconWindow(), 4, 4, 2);
+    EXPECT_TRUE(WaitFor(SettingsWindowShown));
+    EXPECT_EQ(EndProgram(), 0);
+}
+
+TEST_F(Program, StartedBeforeTrayerTheProgramShowsNoWindowAndKeepsItsIconAcrossRestarts) {
+    StartBeforeTheTrayThatThenRestarts([this] { StartTrayHost(); },
+                                       [this] {
+                                           trayHost_.kill();
+                                           trayHost_.waitForFinished(5000);
+                                           StartTrayHost();
+                                       });
+}
+
+// XFCE's panel comes with a StatusNotifierWatcher on the session bus too.
+TEST_F(Program, StartedBeforeTheXfcePanelTheProgramShowsNoWindowAndKeepsItsIconAcrossRestarts) {
+    if (QStandardPaths::findExecutable("xfce4-panel").isEmpty())
+        GTEST_SKIP() << "xfce4-panel is not installed";
+    // xfconfd, which the bus starts for the panel, reads the test's configuration folder.
+    bus_.setProcessEnvironment(environment_);
+    StartSessionBusWithMonitor();
+    StartBeforeTheTrayThatThenRestarts([this] { StartXfcePanel(); },
+                                       [this] {
+                                           QProcess restart;
+                                           restart.setProcessEnvironment(environment_);
+                                           restart.start("xfce4-panel", {"--restart"});
+                                           EXPECT_TRUE(restart.waitForFinished(10000));
+                                       });
+}
+
+// Started after XFCE's panel, the program's icon is a StatusNotifierItem. The panel
+// restarts with a new watcher on the bus: the item is registered with it again, and its
+// activation opens the window.
+TEST_F(Program, StartedAfterTheXfcePanelItsStatusNotifierItemComesBackWhenThePanelRestarts) {
+    if (QStandardPaths::findExecutable("xfce4-panel").isEmpty())
+        GTEST_SKIP() << "xfce4-panel is not installed";
+    bus_.setProcessEnvironment(environment_);
+    StartSessionBusWithMonitor();
+    const auto onTheBus = [this](const QStringList& call) {
+        QProcess gdbus;
+        gdbus.setProcessEnvironment(environment_);
+        gdbus.start("gdbus", QStringList{"call", "--session"} + call);
+        gdbus.waitForFinished(10000);
+        return QString::fromUtf8(gdbus.readAllStandardOutput());
+    };
+    const auto watcherOwner = [&] {
+        return onTheBus({"--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
+                         "--method", "org.freedesktop.DBus.GetNameOwner",
+                         "org.kde.StatusNotifierWatcher"});
+    };
+    const auto registeredItems = [&] {
+        return onTheBus({"--dest", "org.kde.StatusNotifierWatcher", "--object-path",
+                         "/StatusNotifierWatcher", "--method",
+                         "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierWatcher",
+                         "RegisteredStatusNotifierItems"});
+    };
+    StartXfcePanel();
+    ASSERT_TRUE(WaitFor([&] { return !watcherOwner().isEmpty(); }));
+    const QString firstWatcher = watcherOwner();
+    StartProgram();
+    static const QRegularExpression itemPattern(QStringLiteral("'(:[0-9.]+)/StatusNotifierItem'"));
+    QString item;
+    ASSERT_TRUE(WaitFor([&] {
+        item = itemPattern.match(registeredItems()).captured(1);
+        return !item.isEmpty();
+    }));
+    EXPECT_FALSE(TrayIconShown());  // no XEmbed icon beside it
+    EXPECT_FALSE(WaitFor(SettingsWindowShown, 2s));
+
+    QProcess restart;
+    restart.setProcessEnvironment(environment_);
+    restart.start("xfce4-panel", {"--restart"});
+    EXPECT_TRUE(restart.waitForFinished(10000));
+    EXPECT_TRUE(WaitFor([&] {
+        const QString owner = watcherOwner();
+        return !owner.isEmpty() && owner != firstWatcher && registeredItems().contains(item);
+    })) << registeredItems().toStdString();
+    EXPECT_FALSE(SettingsWindowShown());
+    onTheBus({"--dest", item, "--object-path", "/StatusNotifierItem", "--method",
+              "org.kde.StatusNotifierItem.Activate", "0", "0"});
+    EXPECT_TRUE(WaitFor(SettingsWindowShown));
+    EXPECT_EQ(EndProgram(), 0);
+}
+
+// A desktop without a tray (GNOME without an extension), where OK minimises the window:
+// the autostart entry's start shows nothing, also past the wait for a tray; a start from
+// the menu then shows the running copy's window, and again after OK.
+TEST_F(Program, WithoutATrayTheAutostartShowsNothingAndEveryStartFromTheMenuShowsTheWindow) {
+    StartWindowManager();
+    PngPicture(pictures_ + "red.png", QColor(255, 0, 0));
+    WriteSettings("Optionen=1\r\nverzeichnis=" + pictures_.toUtf8() + "\r\n");
+    StartProgram({"-auto"});
+    EXPECT_TRUE(WaitFor([] { return RootPixel(1000, 740) == "#FF0000"; }, 10s));
+    EXPECT_FALSE(WaitFor(SettingsWindowShown, kAfterTheTrayWait));
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        EXPECT_EQ(RunAgain({}), 0);
+        ASSERT_TRUE(WaitFor(SettingsWindowShown));
+        QThread::msleep(1000);  // a window just shown takes clicks once Qt has laid it out
+        ClickAt(WindowId(kWindowTitle), 44, 423);  // OK
+        ASSERT_TRUE(WaitFor([] { return !SettingsWindowShown(); }));
+    }
+    EXPECT_EQ(EndProgram(), 0);
+}
+
+// Started from the menu on a desktop without a tray: the first change at once, the window
+// once the wait for a tray is over.
+TEST_F(Program, WithoutATrayAStartFromTheMenuShowsTheWindowAfterTheWait) {
+    PngPicture(pictures_ + "red.png", QColor(255, 0, 0));
+    WriteSettings("Optionen=1\r\nverzeichnis=" + pictures_.toUtf8() + "\r\n");
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    StartProgram();
+    EXPECT_TRUE(WaitFor([] { return RootPixel(1000, 740) == "#FF0000"; }, 10s));
+    EXPECT_FALSE(
+        WaitFor(SettingsWindowShown, 25s - std::chrono::milliseconds(sinceStart.elapsed())));
+    EXPECT_TRUE(WaitFor(SettingsWindowShown, kAfterTheTrayWait));
+    EXPECT_EQ(EndProgram(), 0);
+}
+
 TEST_F(Program, EverySignalOfTheSessionsEndClosesTheOrdinaryWay) {
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal);
         QFile::remove(SettingsFile());
-        StartProgram();
+        StartProgram({"-show"});
         ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
         EXPECT_EQ(EndProgram(signal), 0);
         EXPECT_TRUE(ReadAll(SettingsFile()).endsWith("[Check]\r\nWroteSuccesful=1\r\n\r\n"));
@@ -474,7 +675,7 @@ TEST_F(Program, WithoutTrayTheBalloonGoesToTheDesktopsNotifications) {
 }
 
 TEST_F(Program, SecondStartOfTheSameProgramEndsAtOnce) {
-    StartProgram();
+    StartProgram({"-show"});
     ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
     QProcess second;
     second.setProcessEnvironment(environment_);
@@ -579,7 +780,7 @@ TEST_F(ProgramOnTwoMonitors, WindowAndPictureFollowTheMonitors) {
     WriteSettings("Optionen=1\r\nstrecken=1\r\nbildoptionen=1\r\nverzeichnis=" +
                   pictures_.toUtf8() + "\r\nWidth=372\r\nHeight=504\r\nLeft=100\r\nTop=50");
     WriteAll(SettingsFile(), ReadAll(SettingsFile()) + "[Hintergrund]\r\nFarbe=65280\r\n\r\n");
-    StartProgram();
+    StartProgram({"-show"});
     ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
     const struct {
         int x, y;
@@ -640,7 +841,7 @@ TEST_F(ProgramOnTwoMonitors, FractionalScaleChangesNoPhysicalSize) {
     PngPicture(pictures_ + "red.png", QColor(255, 0, 0));
     WriteSettings("Optionen=1\r\nstrecken=1\r\nbildoptionen=2\r\nverzeichnis=" +
                   pictures_.toUtf8() + "\r\nLeft=100\r\nTop=50");
-    StartProgram();
+    StartProgram({"-show"});
     ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
     ASSERT_TRUE(WaitFor([this] { return QFile::exists(bin_ + "Wallpaper.bmp"); }));
     EXPECT_EQ(QImage(bin_ + "Wallpaper.bmp").size(), QSize(1920, 1200));
@@ -775,18 +976,24 @@ TEST_F(Program, NextFromAnotherStartChangesTheRootPictureEachTime) {
     EXPECT_EQ(EndProgram(), 0);
 }
 
+// "-show", or no command at all as from the menu: the window hidden in the tray shows.
 TEST_F(Program, ShowFromAnotherStartMapsTheWindowHiddenInTheTray) {
     StartTrayHost();
     StartProgram();
     ASSERT_TRUE(WaitFor(TrayIconShown));
-    ASSERT_FALSE(WindowVisible(kWindowTitle));
-    EXPECT_EQ(RunAgain({"-Show"}), 0);
-    EXPECT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
+    for (const QStringList& arguments : {QStringList{"-Show"}, QStringList{}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        ASSERT_FALSE(WindowVisible(kWindowTitle));
+        EXPECT_EQ(RunAgain(arguments), 0);
+        EXPECT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
+        ClickAt(WindowId(kWindowTitle), 44, 423);  // OK: back to the tray
+        ASSERT_TRUE(WaitFor([] { return !WindowVisible(kWindowTitle); }));
+    }
     EXPECT_EQ(EndProgram(), 0);
 }
 
 TEST_F(Program, QuitFromAnotherStartEndsTheProgramAndSavesEverything) {
-    StartProgram();
+    StartProgram({"-show"});
     ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
     QFile::remove(SettingsFile());
     EXPECT_EQ(RunAgain({"--quit"}), 0);
@@ -821,13 +1028,13 @@ TEST_F(Program, WithoutRunningCopyQuitEndsAtOnceAndStartsNothing) {
     EXPECT_FALSE(QFile::exists(SettingsFile()));
     EXPECT_FALSE(WindowVisible("."));
     // Nothing keeps the program file's channel: a plain start after it runs.
-    StartProgram();
+    StartProgram({"-show"});
     EXPECT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
     EXPECT_EQ(EndProgram(), 0);
 }
 
 TEST_F(Program, HelpAndVersionAnswerWithoutDisplayEvenWhileTheProgramRuns) {
-    StartProgram();
+    StartProgram({"-show"});
     ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
     environment_.remove("DISPLAY");
     // The help in the user's language, before Qt's application object exists.
@@ -910,7 +1117,7 @@ TEST_F(Program, SignalsEndTheProgramWhileAModalBoxIsOpen) {
         // A folder where the list file belongs: saving the list fails, at start and on
         // the way out.
         if (brokenList) QDir().mkpath(ListFile());
-        StartProgram();
+        StartProgram(brokenList ? QStringList() : QStringList{"-show"});
         if (!brokenList) {
             ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
             ClickAt(WindowId(kWindowTitle), c.button.x(), c.button.y());
@@ -939,7 +1146,7 @@ TEST_F(Program, SignalsEndTheProgramWhileAModalBoxIsOpen) {
 TEST_F(Program, QuitWhoseSaveFailsIsReportedAndASignalThenEndsTheProgram) {
     StartSessionBusWithMonitor();
     channels_ = QProcess::SeparateChannels;
-    StartProgram();
+    StartProgram({"-show"});
     ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
     // A folder where the list file belongs: no save of it succeeds, whoever runs the test.
     QFile::remove(ListFile());
@@ -988,7 +1195,7 @@ TEST_F(Program, ReadOnlyFilesAndFoldersAreLeftAloneAndTheSaveFailsHonestly) {
         WriteSettings("Optionen=0\r\nverzeichnis=" + pictures_.toUtf8() + "\r\n");
         if (c.kind == List) WriteAll(ListFile(), "/nowhere/old.png\r\n");
         ASSERT_TRUE(AsOrdinaryUser()) << "cannot run the program as an ordinary user";
-        StartProgram();
+        StartProgram({"-show"});
         ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
         if (c.kind == Bitmap) {
             EXPECT_EQ(RunAgain({"-next"}), 0);  // makes the bitmap
@@ -1025,7 +1232,7 @@ TEST_F(Program, ReadOnlyFilesAndFoldersAreLeftAloneAndTheSaveFailsHonestly) {
 TEST_F(Program, CommandsFromAnotherStartEndWithTheirOutcomesStatus) {
     WriteAll(pictures_ + "broken.png", "no picture at all");
     WriteSettings("Optionen=0\r\nverzeichnis=" + pictures_.toUtf8() + "\r\n");
-    StartProgram();
+    StartProgram({"-show"});
     ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
     const pid_t pid = static_cast<pid_t>(program_.processId());
     const struct {

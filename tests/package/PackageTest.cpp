@@ -266,7 +266,8 @@ TEST_F(DebianPackage, UnpackedProgramStartsTakesCommandsAndWritesAValidAutostart
     running.setProcessEnvironment(environment);
     running.start(program, {"-reg"});
     const QString title = "^Einstellungen Motivkarussell$";
-    EXPECT_TRUE(WaitFor([&] { return WindowVisible(title); }));
+    // No tray here: the window shows once the program's 30 s wait for one is over.
+    EXPECT_TRUE(WaitFor([&] { return WindowVisible(title); }, 45s));
 
     const QString autostart = root_.path() + "/XDG_CONFIG_HOME/autostart/motivkarussell.desktop";
     EXPECT_EQ(EntryValue(autostart, "Exec"), "\"" + program + "\" -auto");

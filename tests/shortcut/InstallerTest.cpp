@@ -67,7 +67,7 @@ QMap<QString, QString> ReadEntry(const QString& path) {
 }
 
 TEST_F(InstallerTest, AutostartEntryStartsTheProgramWithItsArgumentsInItsFolder) {
-    CreateAutostartShortcut("Motivkarussell", "/opt/mk/motivkarussell", "-auto");
+    EXPECT_TRUE(CreateAutostartShortcut("Motivkarussell", "/opt/mk/motivkarussell", "-auto"));
     const QMap<QString, QString> entry = ReadEntry(AutostartEntry());
     EXPECT_EQ(entry.value("Type"), "Application");
     EXPECT_EQ(entry.value("Name"), "Motivkarussell");
@@ -229,7 +229,8 @@ TEST_F(InstallerTest, DesktopLauncherStartsAnAwkwardPathWithTheSameArguments) {
         << launch.readAllStandardError().toStdString();
 }
 
-TEST_F(InstallerTest, UnwritableAutostartFolderIsNoError) {
+// No exception: the "-reg" switch writes the entry silently; the command reports false.
+TEST_F(InstallerTest, UnwritableAutostartFolderIsNoErrorButWritesNothing) {
     // Folders the unprivileged check below may enter but not write.
     QDir().mkpath(Autostart());
     for (const QString& folder : {home_.path(), home_.path() + "/config", Autostart()}) {
@@ -239,7 +240,8 @@ TEST_F(InstallerTest, UnwritableAutostartFolderIsNoError) {
     const QString entry = AutostartEntry();
     const auto failure = testsupport::RunUnprivileged([&]() -> std::string {
         try {
-            CreateAutostartShortcut("Motivkarussell", "/opt/mk/motivkarussell", "-auto");
+            if (CreateAutostartShortcut("Motivkarussell", "/opt/mk/motivkarussell", "-auto"))
+                return "reported as written";
         } catch (const std::exception& error) {
             return std::string("error: ") + error.what();
         }

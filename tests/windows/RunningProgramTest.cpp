@@ -141,13 +141,14 @@ TEST_F(RunningProgram, ItsInstanceWindowIsNamedAfterItsFullPath) {
     EXPECT_NE(InstanceWindow(), nullptr);
 }
 
-TEST_F(RunningProgram, AStartWithoutCommandLeavesItInTheTray) {
+// As from the start menu: the icon may sit hidden in the notification area's overflow, so
+// the running copy's window comes to the front.
+TEST_F(RunningProgram, AStartWithoutCommandBringsItsWindowToTheFront) {
     HWND instance = InstanceWindow();
     ASSERT_NE(instance, nullptr);
     EXPECT_EQ(StartAgain(), std::optional<DWORD>(0));
-    std::this_thread::sleep_for(2s);
-    const HWND front = GetForegroundWindow();
-    EXPECT_FALSE(front && ProcessOf(front) == ProcessOf(instance) && IsWindowVisible(front));
+    EXPECT_NE(WindowInFront(ProcessOf(instance)), nullptr)
+        << "no window of the running copy came to the front";
 }
 
 TEST_F(RunningProgram, AStartWithShowBringsItsWindowToTheFrontInTheUsersLanguage) {

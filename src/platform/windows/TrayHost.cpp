@@ -8,4 +8,10 @@ bool TrayReportsOnlySingleClicks() {
     return false;
 }
 
+// The taskbar's notification area is always there; when Explorer restarts, Qt adds the icon
+// again on its own.
+std::unique_ptr<TrayHostWatch> WatchForTrayHosts(std::function<void()>) {
+    return std::make_unique<TrayHostWatch>();
+}
+
 }  // namespace platform

@@ -78,13 +78,13 @@ QString ShortcutExtension() {
     return QStringLiteral(".desktop");
 }
 
-void WriteShortcutFile(const QString& path, const QString& target, const QString& arguments,
+bool WriteShortcutFile(const QString& path, const QString& target, const QString& arguments,
                        const QString& description, const QString& workingFolder,
                        const ShortcutLooks& looks) {
     SaveFile file(path);
-    if (!file.open()) return;
+    if (!file.open()) return false;
     const QByteArray text =
         EntryText(target, arguments, description, workingFolder, looks).toUtf8();
     file.write(text.constData(), text.size());
-    file.commit();  // a failed write is not reported; the old entry then stays
+    return file.commit();  // a failed write leaves the old entry
 }

@@ -8,12 +8,12 @@ QString ShortcutExtension() {
 }
 
 // A shell link has its description only; the looks are a desktop entry's.
-void WriteShortcutFile(const QString& path, const QString& target, const QString& arguments,
+bool WriteShortcutFile(const QString& path, const QString& target, const QString& arguments,
                        const QString& description, const QString& workingFolder,
                        const ShortcutLooks&) {
-    std::string ignored;  // a failure is not reported
-    platform::WriteShellLink(path.toStdString(),
-                             {target.toStdString(), arguments.toStdString(),
-                              workingFolder.toStdString(), description.toStdString()},
-                             ignored);
+    std::string ignored;  // the caller names the failure
+    return platform::WriteShellLink(path.toStdString(),
+                                    {target.toStdString(), arguments.toStdString(),
+                                     workingFolder.toStdString(), description.toStdString()},
+                                    ignored);
 }

@@ -427,10 +427,9 @@ class ProgramProcessTest : public InstanceProcessTest {
 };
 
 TEST_F(ProgramProcessTest, SecondStartEndsAndChangesNothingInTheFirst) {
-    QProcess* first = Start(program_);
+    QProcess* first = Start(program_, {"-show"});
     ASSERT_TRUE(WaitServing(first));
-    // This display has no notification area, so the first copy shows its window once its
-    // start-up is over; the comparison starts from there.
+    // The comparison starts from the first copy's window.
     ASSERT_TRUE(WaitFor([&] { return !VisibleWindows().isEmpty(); }));
     const QString windowsBefore = VisibleWindows();
     EXPECT_TRUE(EndsWithZero(Start(program_, {"-auto"}), kRefusedWithin));
@@ -438,8 +437,10 @@ TEST_F(ProgramProcessTest, SecondStartEndsAndChangesNothingInTheFirst) {
     EXPECT_EQ(VisibleWindows(), windowsBefore);
 }
 
-TEST_F(ProgramProcessTest, ShowBringsTheWindowToTheFrontWhereOtherStartsLeaveItBehind) {
-    QProcess* first = Start(program_);
+// A start without a command is the menu entry's: it looks for the program as "-show" does.
+TEST_F(ProgramProcessTest,
+       ShowOrAPlainStartBringsTheWindowToTheFrontWhereOtherStartsLeaveItBehind) {
+    QProcess* first = Start(program_, {"-show"});
     ASSERT_TRUE(WaitServing(first));
     QString window;
     ASSERT_TRUE(WaitFor([&] {
@@ -449,16 +450,23 @@ TEST_F(ProgramProcessTest, ShowBringsTheWindowToTheFrontWhereOtherStartsLeaveItB
     }));
     const QString otherWindow = WaitReady(Start(CopyProgram(root_.filePath("elsewhere"))));
     ASSERT_FALSE(otherWindow.isEmpty());
-    RunTool("xdotool", {"windowactivate", "--sync", otherWindow}, display->Environment());
-    ASSERT_TRUE(WaitFor([&] { return ActiveWindow() == otherWindow; }));
+    const auto activateOther = [&] {
+        RunTool("xdotool", {"windowactivate", "--sync", otherWindow}, display->Environment());
+        return WaitFor([&] { return ActiveWindow() == otherWindow; });
+    };
+    ASSERT_TRUE(activateOther());
 
-    for (const QStringList& arguments : {QStringList{}, QStringList{"-auto"}, {"-next"}}) {
+    for (const QStringList& arguments : {QStringList{"-auto"}, QStringList{"-next"}}) {
         EXPECT_TRUE(EndsWithZero(Start(program_, arguments), kRefusedWithin));
     }
     EXPECT_FALSE(WaitFor([&] { return ActiveWindow() != otherWindow; }, 1500ms));
-    EXPECT_TRUE(EndsWithZero(Start(program_, {"-show"}), kRefusedWithin));
-    EXPECT_TRUE(WaitFor([&] { return ActiveWindow() == window; }, 5000ms))
-        << "active: " << ActiveWindow().toStdString();
+    for (const QStringList& arguments : {QStringList{"-show"}, QStringList{}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        ASSERT_TRUE(activateOther());
+        EXPECT_TRUE(EndsWithZero(Start(program_, arguments), kRefusedWithin));
+        EXPECT_TRUE(WaitFor([&] { return ActiveWindow() == window; }, 5000ms))
+            << "active: " << ActiveWindow().toStdString();
+    }
     EXPECT_TRUE(StillRunning(first));
 }
 
