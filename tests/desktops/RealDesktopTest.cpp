@@ -132,15 +132,23 @@ TEST_P(ProgramOnAMonitorAdded, ShowsTheCurrentPictureOnIt) {
     // The colour outside the monitors comes with the bitmap spanning them.
     const Outside outside =
         eachOwn || desktop.outside == Outside::Black ? desktop.outside : Outside::Unchecked;
+    const QString bitmap = bin + "/Wallpaper.bmp";
+    const QDateTime writtenAtStart = QFileInfo(bitmap).lastModified();
     ASSERT_EQ(session->AddLeftMonitor(), "");
     const QDateTime added = QDateTime::currentDateTime();
-    const qint64 shownAfterMs = ExpectPicturesOn(
-        {{DesktopSession::kLeftMonitor, eachOwn ? &first : &second}, {right, &second}},
-        "monitor added", Shown::Centred, kTeal, outside);
-    EXPECT_GE(shownAfterMs, 0);
-    std::printf("shown %lld ms after the monitor was added\n", shownAfterMs);
-    EXPECT_LE(added.msecsTo(QFileInfo(bin + "/Wallpaper.bmp").lastModified()), 2000);
-    EXPECT_EQ(QImage(bin + "/Wallpaper.bmp").width(), right.width());
+    // The screen is looked at once the program has laid the picture out again, as a
+    // desktop that shows one picture on every monitor may show it there by itself.
+    ASSERT_TRUE(
+        testsupport::WaitFor([&] { return QFileInfo(bitmap).lastModified() > writtenAtStart; },
+                             std::chrono::seconds(10)));
+    const qint64 writtenAfterMs = added.msecsTo(QFileInfo(bitmap).lastModified());
+    std::printf("Wallpaper.bmp written %lld ms after the monitor was added\n", writtenAfterMs);
+    EXPECT_LE(writtenAfterMs, 2000);
+    EXPECT_EQ(QImage(bitmap).width(), right.width());
+    EXPECT_GE(ExpectPicturesOn(
+                  {{DesktopSession::kLeftMonitor, eachOwn ? &first : &second}, {right, &second}},
+                  "monitor added", Shown::Centred, kTeal, outside),
+              0);
     EXPECT_EQ(SettingsFileText(), settings);
     ASSERT_TRUE(QuitProgram());
     EXPECT_TRUE(SettingsFileText().contains("[LastNum]\r\nIndex=1\r\n"))
