@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <tuple>
 
@@ -86,6 +87,10 @@ struct TwoMonitorDesktop {
     std::unique_ptr<DesktopSession> (*make)();
     Outside outside;
 };
+
+void PrintTo(const TwoMonitorDesktop& desktop, std::ostream* out) {
+    *out << desktop.name;
+}
 
 class RealDesktopOnTwoMonitors : public RealDesktop,
                                  public ::testing::WithParamInterface<TwoMonitorDesktop> {};
