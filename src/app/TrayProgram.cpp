@@ -16,6 +16,7 @@
 #include "app/DesktopNotification.h"
 #include "app/Guard.h"
 #include "app/Hintergrundbildeinstellungsform.h"
+#include "app/ScreenWatch.h"
 #include "carousel/ChangeCycle.h"
 #include "carousel/Defaults.h"
 #include "instance/InstanceCheck.h"
@@ -89,6 +90,9 @@ TrayProgram::TrayProgram(ProgramServices services)
     connect(&core_, &Carousel::tickFailed, this,
             [this](const QString& text) { ShowMessageBox(BoxParent(), MessageKind::Error, text); });
     QCoreApplication::instance()->installEventFilter(this);
+    WatchScreens(this, [this] {
+        if (!ended_) core_.ScreensChanged();
+    });
     CreateMenu();
     CreateTray();
 }

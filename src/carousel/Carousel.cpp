@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
+#include <QTimer>
 
 #include <cmath>
 #include <utility>
@@ -77,6 +78,16 @@ Carousel::Carousel(CarouselServices services, QObject* parent)
     connect(Timer_, &LongTimer::timeout, this, [this] {
         if (const std::optional<QString> failure = FailureOf([this] { OnTimerTick(); }))
             emit tickFailed(*failure);
+    });
+
+    screensSettled_ = new QTimer(this);
+    screensSettled_->setObjectName(QStringLiteral("ScreensSettled"));
+    screensSettled_->setSingleShot(true);
+    screensSettled_->setInterval(kScreensSettleMs);
+    // Nobody asked for this change: a failure is told without a box.
+    connect(screensSettled_, &QTimer::timeout, this, [this] {
+        const std::optional<QString> failure = FailureOf([this] { RelayOutForScreens(); });
+        if (failure && services_.ReportProblem) services_.ReportProblem(*failure);
     });
 }
 
@@ -190,6 +201,7 @@ void Carousel::Test_Changewallpaper() {
     noPicturesReported_ = false;
     shownNames_.clear();
     for (const int index : picked) shownNames_ << Dateiliste_.At(index);
+    shownMonitors_ = monitors.names;
     Lastname_ = shownNames_[monitors.primary];
     lastchanged_ = services_.Now();
     ShowPictures();
@@ -220,13 +232,66 @@ std::vector<int> Carousel::PickImages(const MonitorOrder& monitors) {
 }
 
 void Carousel::ShowPictures() {
-    if (shownNames_.size() > 1 && options_.PictureForEachMonitor()) {
+    const bool eachOwn = options_.PictureForEachMonitor();
+    if (shownNames_.size() > 1 && eachOwn) {
         services_.ApplyMonitorWallpapers(shownNames_, options_.backgroundColour, options_.alignment,
                                          options_.stretch);
         return;
     }
-    services_.ApplyWallpaper(Lastname_, options_.backgroundColour, options_.alignment,
+    // The one monitor left of several keeps its own picture, which need not be the last.
+    const QString& shown = eachOwn && shownNames_.size() == 1 ? shownNames_.front() : Lastname_;
+    services_.ApplyWallpaper(shown, options_.backgroundColour, options_.alignment,
                              options_.stretch);
+}
+
+void Carousel::ScreensChanged() {
+    screensSettled_->start();
+}
+
+void Carousel::RelayOutForScreens() {
+    PullOptions();
+    if (shownNames_.isEmpty()) return;
+    if (options_.PictureForEachMonitor()) {
+        const MonitorOrder monitors = MonitorsOfChange();
+        shownNames_ = PicturesForScreens(monitors);
+        shownMonitors_ = monitors.names;
+    } else {
+        shownNames_ = {Lastname_};
+        shownMonitors_.clear();
+    }
+    ShowPictures();
+}
+
+QStringList Carousel::PicturesForScreens(const MonitorOrder& monitors) const {
+    QStringList pictures;
+    std::vector<int> newMonitors;
+    for (int i = 0; i < monitors.count; ++i) {
+        const QString name = monitors.names.value(i);
+        const qsizetype before = name.isEmpty() ? -1 : shownMonitors_.indexOf(name);
+        pictures << shownNames_.value(before);
+        if (before < 0) newMonitors.push_back(i);
+    }
+    // A laptop's lid closed at a new monitor, or the option switched on since the change:
+    // the picture on the screen stays there.
+    if (newMonitors.size() == size_t(monitors.count)) {
+        pictures[monitors.primary] = Lastname_;
+        std::erase(newMonitors, monitors.primary);
+    }
+    if (newMonitors.empty()) return pictures;
+    PickRules rules;
+    rules.sequential = options_.sequential;
+    rules.lastname = Lastname_;
+    rules.randomBelow = services_.RandomBelow;
+    rules.alsoAvoided = shownNames_ + pictures;
+    rules.alsoAvoided.removeAll(QString());
+    int num = Num_;  // no step in the list
+    const std::vector<int> picked =
+        PickImagesForMonitors(Dateiliste_, num, rules, int(newMonitors.size()));
+    for (size_t i = 0; i < newMonitors.size(); ++i) {
+        // Without a picture left the new monitor shows the last one.
+        pictures[newMonitors[i]] = picked.empty() ? Lastname_ : Dateiliste_.At(picked[i]);
+    }
+    return pictures;
 }
 
 bool Carousel::NoImageLeft() const {

@@ -15,6 +15,8 @@
 #include "settings/TextFile.h"
 #include "wallpaper/ApplyWallpaper.h"
 
+class QTimer;
+
 // What the core needs from the world outside it. Members left empty get the real service
 // (ShowBalloon and OptionsSource: none). Tests replace single members.
 struct CarouselServices {
@@ -56,6 +58,8 @@ class Carousel : public QObject {
     Q_OBJECT
   public:
     static constexpr qint64 kEndAfterMs = 600000;
+    // A monitor switched on or docked sends several events in a row.
+    static constexpr int kScreensSettleMs = 500;
 
     explicit Carousel(CarouselServices services = DefaultCarouselServices(),
                       QObject* parent = nullptr);
@@ -80,6 +84,17 @@ class Carousel : public QObject {
     void RescanbutClick();
     // Redraws the current picture in the colour, and saves colour and index.
     void SetBackgroundColour(quint32 colour);
+
+    // A monitor was added or removed, or changed its size, place or primary: once the
+    // screens have been quiet for kScreensSettleMs, RelayOutForScreens runs. Each call
+    // restarts the wait.
+    void ScreensChanged();
+    // The pictures shown are laid out again for the screens as they are now: no step in
+    // the list, no balloon, Lastname and the index as they were, nothing saved. With a
+    // picture for each monitor, a monitor that was there keeps its picture and a new one
+    // gets the next new picture; when none of the monitors was there, the primary shows
+    // the last picture. Nothing happens before the run's first change.
+    void RelayOutForScreens();
 
     void SaveColorAndIndex();
     void SaveAllSettings();
@@ -122,6 +137,8 @@ class Carousel : public QObject {
     std::vector<int> PickImages(const MonitorOrder& monitors);
     MonitorOrder MonitorsOfChange() const;
     void ShowPictures();
+    // The pictures for the monitors after a change of screens, left to right.
+    QStringList PicturesForScreens(const MonitorOrder& monitors) const;
     bool NoImageLeft() const;
     void ReportNoPictures();
     void ReportUnreadableMinutes(const QString& file, const QString& minutes) const;
@@ -142,6 +159,9 @@ class Carousel : public QObject {
     QString Lastname_;  // the primary monitor's picture
     // The pictures of the last change, left to right; one unless each monitor has its own.
     QStringList shownNames_;
+    // The monitors they were laid out for, by name; empty unless each monitor has its own.
+    QStringList shownMonitors_;
+    QTimer* screensSettled_;
     std::optional<QDateTime> lastchanged_;
     TimerTask timerTask_ = TimerTask::ChangeWallpaper;
     // Said once until a change succeeds again, not at every tick.

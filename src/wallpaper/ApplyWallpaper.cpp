@@ -508,8 +508,10 @@ MonitorOrder WallpaperMonitorOrder() {
     const std::vector<platform::Monitor> monitors = platform::CurrentDesktop().MonitorsForChange();
     const auto primary = std::find_if(monitors.begin(), monitors.end(),
                                       [](const platform::Monitor& m) { return m.primary; });
+    QStringList names;
+    for (const platform::Monitor& monitor : monitors) names << QString::fromStdString(monitor.name);
     return {std::max(int(monitors.size()), 1),
-            primary == monitors.end() ? 0 : int(primary - monitors.begin())};
+            primary == monitors.end() ? 0 : int(primary - monitors.begin()), names};
 }
 
 void ApplyMonitorWallpapers(const QStringList& fileNames, quint32 backgroundColour, int alignment,

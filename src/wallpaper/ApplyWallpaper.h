@@ -27,12 +27,14 @@ void ApplyWallpaper(const QString& fileName, quint32 backgroundColour, int align
 void ApplyWallpaper(const QString& fileName, quint32 backgroundColour, int alignment, int stretch,
                     platform::Desktop& desktop);
 
-// The monitors a change with a picture for each covers: how many, and which of them,
-// counted from the left from 0, is the primary one. One where the desktop shows one
-// picture on all monitors.
+// The monitors a change with a picture for each covers: how many, which of them, counted
+// from the left from 0, is the primary one, and their connectors' names in that order (an
+// empty name where the desktop tells none). One where the desktop shows one picture on all
+// monitors.
 struct MonitorOrder {
     int count = 1;
     int primary = 0;
+    QStringList names;
 };
 MonitorOrder WallpaperMonitorOrder();
 

@@ -2,8 +2,10 @@
 #include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTimer>
 
 #include <climits>
@@ -66,6 +68,42 @@ TEST_F(RunMode, OnlyTheChangeTimerRunsWhileNoWindowShows) {
     Program().Zeigen1Click();
     EXPECT_THAT(Find<QLabel>("Label3")->text().toStdString(),
                 ::testing::HasSubstr("Zeit seit letztem Wechsel: 00:02:05"));
+}
+
+// Each of Qt's screen signals lays the current picture out again once the screens are
+// quiet, without a balloon or a box, and leaves no timer running.
+TEST_F(RunMode, EachScreenSignalLaysTheCurrentPictureOutAgain) {
+    Picture("a.jpg");
+    Picture("b.jpg");
+    WriteSettings({{"Optionen", "3"}, {"Minuten", "60"}, {"Quietmode", "0"}});
+    Start();
+    ASSERT_EQ(wallpapers_.size(), 1u);
+    const QString shown = wallpapers_.front().file;
+    const size_t balloons = balloons_.size();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    Core().Timer().findChild<QTimer*>()->setObjectName("change timer");
+    const struct {
+        const char* what;
+        std::function<void()> emitIt;
+    } signals_[] = {
+        {"geometryChanged", [&] { emit screen->geometryChanged(screen->geometry()); }},
+        {"screenAdded", [&] { emit qApp->screenAdded(screen); }},
+        {"screenRemoved", [&] { emit qApp->screenRemoved(screen); }},
+        {"primaryScreenChanged", [&] { emit qApp->primaryScreenChanged(screen); }},
+    };
+    for (const auto& signal : signals_) {
+        SCOPED_TRACE(signal.what);
+        const size_t before = wallpapers_.size();
+        signal.emitIt();
+        ASSERT_TRUE(
+            testsupport::RunEventsUntil([&] { return wallpapers_.size() > before; }, 10000));
+        EXPECT_EQ(wallpapers_.size(), before + 1);
+        EXPECT_EQ(wallpapers_.back().file, shown);
+        EXPECT_EQ(RunningTimers(&Program(), &Core()), QStringList{"change timer"});
+    }
+    EXPECT_EQ(balloons_.size(), balloons);
+    EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(RunMode, ClickOnARunModeEnablesTheEditsThatBelongToIt) {

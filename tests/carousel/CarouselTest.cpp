@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -185,8 +186,8 @@ TEST_F(CarouselTest, EachMonitorGetsAPictureOfItsOwnOnlyWithTheOptionOn) {
         MonitorOrder monitors;
         qsizetype picturesPerChange;
     } cases[] = {
-        {std::nullopt, {3, 1}, 1}, {false, {3, 1}, 1}, {true, {1, 0}, 1},
-        {true, {2, 1}, 2},         {true, {2, 0}, 2},
+        {std::nullopt, {3, 1, {}}, 1}, {false, {3, 1, {}}, 1}, {true, {1, 0, {}}, 1},
+        {true, {2, 1, {}}, 2},         {true, {2, 0, {}}, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.option.value_or(false) << " " << c.monitors.count);
@@ -231,7 +232,7 @@ TEST_F(CarouselTest, ThreePicturesOnTwoMonitorsNeverKeepAMonitorsPicture) {
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) Picture(name);
     std::vector<QStringList> changes;
     CarouselServices services = Services();
-    services.MonitorsForChange = [] { return MonitorOrder{2, 0}; };
+    services.MonitorsForChange = [] { return MonitorOrder{2, 0, {"left", "right"}}; };
     services.ApplyMonitorWallpapers = [&](const QStringList& files, quint32, int, int) {
         changes.push_back(files);
     };
@@ -272,6 +273,138 @@ TEST_F(CarouselTest, RandomChangeDrawsOverTheWholeList) {
     core.Test_Changewallpaper();
     EXPECT_EQ(bounds, std::vector<int>{4});
     EXPECT_EQ(core.Lastname(), core.Dateiliste().At(3));
+// After a change of screens the pictures shown are laid out again: no step in the list, no
+// balloon, the last picture and the settings file as they were. Each monitor that was there
+// keeps its picture, a new one gets the next new picture; when none was there the primary
+// keeps the last picture. Without the option the last picture is laid out again alone.
+TEST_F(CarouselTest, ScreensChangedLaysTheSamePicturesOutAgainForTheNewMonitors) {
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}) Picture(name);
+    // The change at start gives b to L and c to the primary R (sequential, sorted); b alone
+    // without the option.
+    const MonitorOrder atStart{2, 1, {"L", "R"}};
+    const struct {
+        const char* what;
+        bool option;
+        MonitorOrder now;
+        QStringList monitorPictures;  // empty: one picture for all
+        QString single;
+    } cases[] = {
+        {"option off, a monitor added", false, {3, 1, {"L", "R", "N"}}, {}, "b.jpg"},
+        {"primary moved", true, {2, 0, {"L", "R"}}, {"b.jpg", "c.jpg"}, {}},
+        {"a monitor added at the right",
+         true,
+         {3, 1, {"L", "R", "N"}},
+         {"b.jpg", "c.jpg", "d.jpg"},
+         {}},
+        {"a monitor added at the left",
+         true,
+         {3, 2, {"N", "L", "R"}},
+         {"d.jpg", "b.jpg", "c.jpg"},
+         {}},
+        {"two monitors added",
+         true,
+         {4, 1, {"L", "R", "N", "O"}},
+         {"b.jpg", "c.jpg", "d.jpg", "e.jpg"},
+         {}},
+        {"the left one removed", true, {1, 0, {"R"}}, {}, "c.jpg"},
+        {"the primary removed", true, {1, 0, {"L"}}, {}, "b.jpg"},
+        {"lid closed at a new monitor", true, {1, 0, {"X"}}, {}, "c.jpg"},
+        {"all new", true, {2, 1, {"X", "Y"}}, {"d.jpg", "c.jpg"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteSettings(QByteArray("Optionen=1\r\nSequentiell=1\r\nSortieren=1\r\nQuietmode=0\r\n") +
+                      "EigenesBildJeBildschirm=" + (c.option ? "1" : "0") +
+                      "\r\nverzeichnis=" + pictures_.toUtf8() + "\r\n");
+        QFile::remove(settings_ + "Wallpaper.list");
+        MonitorOrder monitors = atStart;
+        std::vector<QStringList> monitorChanges;
+        CarouselServices services = Services();
+        services.MonitorsForChange = [&] { return monitors; };
+        services.ApplyMonitorWallpapers = [&](const QStringList& files, quint32, int, int) {
+            monitorChanges.push_back(files);
+        };
+        Carousel core(services);
+        core.Start();
+        const QString lastname = core.Lastname();
+        const int num = core.Num();
+        core.SaveAllSettings();
+        const QByteArray saved = SettingsBytes();
+        applied_.clear();
+        monitorChanges.clear();
+        balloons_.clear();
+
+        monitors = c.now;
+        core.RelayOutForScreens();
+        if (c.monitorPictures.isEmpty()) {
+            EXPECT_EQ(applied_, QStringList{pictures_ + c.single});
+            EXPECT_TRUE(monitorChanges.empty());
+        } else {
+            QStringList expected;
+            for (const QString& name : c.monitorPictures) expected << pictures_ + name;
+            ASSERT_EQ(monitorChanges.size(), 1u);
+            EXPECT_EQ(monitorChanges.front(), expected);
+            EXPECT_TRUE(applied_.isEmpty());
+        }
+        EXPECT_EQ(core.Lastname(), lastname);
+        EXPECT_EQ(core.Num(), num);
+        EXPECT_TRUE(balloons_.isEmpty());
+        EXPECT_EQ(SettingsBytes(), saved);
+
+        // The colour command redraws what the screens show now.
+        const qsizetype before = applied_.size() + qsizetype(monitorChanges.size());
+        core.SetBackgroundColour(0x123456);
+        EXPECT_EQ(applied_.size() + qsizetype(monitorChanges.size()), before + 1);
+        if (!c.monitorPictures.isEmpty()) {
+            EXPECT_EQ(monitorChanges.back(), monitorChanges.front());
+        } else {
+            EXPECT_EQ(applied_.back(), pictures_ + c.single);
+        }
+    }
+}
+
+// Before the run's first change nothing is shown, so nothing is laid out again.
+TEST_F(CarouselTest, ScreensChangedBeforeTheFirstChangeShowsNothing) {
+    Picture("a.jpg");
+    WriteSettings("Optionen=0\r\nverzeichnis=" + pictures_.toUtf8() + "\r\n");
+    Carousel core(Services());
+    core.Start();
+    core.RelayOutForScreens();
+    EXPECT_TRUE(applied_.isEmpty());
+}
+
+// On the real clock: a burst of screen events gives one re-layout, half a second after the
+// last of them; a failing one is told without a box.
+TEST_F(CarouselTest, ScreensChangedWaitsForHalfASecondOfQuietAndReportsFailuresWithoutABox) {
+    Picture("a.jpg");
+    WriteSettings("Optionen=1\r\nverzeichnis=" + pictures_.toUtf8() + "\r\n");
+    CarouselServices services = Services();
+    QStringList problems;
+    services.ReportProblem = [&](const QString& text) { problems << text; };
+    Carousel core(services);
+    QStringList boxes;
+    QObject::connect(&core, &Carousel::tickFailed, [&](const QString& t) { boxes << t; });
+    core.Start();
+    ASSERT_EQ(applied_.size(), 1);
+
+    QElapsedTimer sinceLast;
+    for (int event = 0; event < 4; ++event) {
+        core.ScreensChanged();
+        sinceLast.start();
+        testsupport::RunEventsFor(200);
+        EXPECT_EQ(applied_.size(), 1) << "event " << event;
+    }
+    ASSERT_TRUE(testsupport::RunEventsUntil([this] { return applied_.size() > 1; }, 10000));
+    EXPECT_GE(sinceLast.elapsed(), Carousel::kScreensSettleMs);
+    testsupport::RunEventsFor(2 * Carousel::kScreensSettleMs);
+    EXPECT_EQ(applied_.size(), 2);
+    EXPECT_EQ(applied_.back(), applied_.front());
+
+    failure_ = "kaputt";
+    core.ScreensChanged();
+    ASSERT_TRUE(testsupport::RunEventsUntil([&] { return !problems.isEmpty(); }, 10000));
+    EXPECT_EQ(problems, QStringList{"kaputt"});
+    EXPECT_TRUE(boxes.isEmpty());
 }
 
 // An uncomputable minutes value falls back to ten minutes and says so to whoever shows it.

@@ -23,6 +23,19 @@ class DesktopSession {
     void SplitIntoTwoMonitors() { twoMonitors_ = true; }
     static constexpr QRect kLeftMonitor{0, 384, 512, 384};
     static constexpr QRect kRightMonitor{512, 0, 512, 768};
+    // The same two monitors, but the right one alone at first; AddLeftMonitor switches the
+    // left one on. Called before Start.
+    void StartWithTheRightMonitorAlone() {
+        twoMonitors_ = true;
+        rightAlone_ = true;
+    }
+    // An empty text once the left monitor is on beside the right one, else what went wrong.
+    virtual QString AddLeftMonitor() { return "this desktop cannot add a monitor"; }
+    // The same once the left monitor is off again and the right one is the primary.
+    virtual QString RemoveLeftMonitor() { return "this desktop cannot remove a monitor"; }
+    // Where the screenshot's top-left corner lies on the desktop: the screen begins at the
+    // right monitor while it is alone.
+    QPoint ScreenshotOrigin() const { return rightAlone_ ? kRightMonitor.topLeft() : QPoint(); }
 
     // Each returns an empty text on success, else what went wrong.
     QString Start();
@@ -76,6 +89,7 @@ class DesktopSession {
     QTemporaryDir root_;
     QProcessEnvironment environment_;
     bool twoMonitors_ = false;
+    bool rightAlone_ = false;
 
   private:
     struct Part {
@@ -91,6 +105,11 @@ class DesktopSession {
 class XDesktopSession : public DesktopSession {
   public:
     QImage Screenshot() override;
+    QString AddLeftMonitor() override;
+    QString RemoveLeftMonitor() override;
+    // A mode of that size for one of the dummy driver's outputs (DUMMY0, DUMMY1), for
+    // xrandr's --mode; an empty text on success.
+    QString AddOutputMode(const QString& output, QSize size);
 
   protected:
     // currentDesktop: what XDG_CURRENT_DESKTOP says in the session.

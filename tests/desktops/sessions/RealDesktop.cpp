@@ -2,7 +2,9 @@
 #include "desktops/sessions/RealDesktop.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -96,12 +98,18 @@ QString Hex(QRgb colour) {
     return QColor(colour).name();
 }
 
-// What differs between the screen and the samples; empty when they agree.
-QString Mismatches(const QImage& screen, const std::vector<Sample>& samples) {
+// What differs between the screen, its top-left corner at `origin`, and the samples; empty
+// when they agree.
+QString Mismatches(const QImage& screen, const std::vector<Sample>& samples, QPoint origin) {
     if (screen.isNull()) return "no screenshot";
     QString text;
     for (const Sample& sample : samples) {
-        const QRgb seen = screen.pixel(sample.at);
+        const QPoint at = sample.at - origin;
+        if (!screen.valid(at)) {
+            text += QString(" (%1,%2) is off the screen;").arg(sample.at.x()).arg(sample.at.y());
+            continue;
+        }
+        const QRgb seen = screen.pixel(at);
         if (!Near(seen, sample.colour)) {
             text += QString(" (%1,%2) is %3, not %4;")
                         .arg(sample.at.x())
@@ -216,20 +224,25 @@ void RealDesktop::ExpectOneWriteAndNoProcess(const Change& change) {
 namespace {
 
 // Waits for the screen to show the samples `expected` gives for its size; on failure the
-// screenshot is kept.
-void ExpectSamples(DesktopSession& session, const char* what,
-                   const std::function<std::vector<Sample>(QSize)>& expected) {
+// screenshot is kept. Returns the milliseconds until the first look that saw them began.
+qint64 ExpectSamples(DesktopSession& session, const char* what,
+                     const std::function<std::vector<Sample>(QSize)>& expected) {
     QImage screen;
     QString mismatches;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lookBegan = 0;
     const bool shown = testsupport::WaitFor(
         [&] {
+            lookBegan = clock.elapsed();
             screen = session.Screenshot();
-            mismatches =
-                screen.isNull() ? "no screenshot" : Mismatches(screen, expected(screen.size()));
+            mismatches = screen.isNull() ? "no screenshot"
+                                         : Mismatches(screen, expected(screen.size()),
+                                                      session.ScreenshotOrigin());
             return mismatches.isEmpty();
         },
         20s);
-    if (shown) return;
+    if (shown) return lookBegan;
     const QString kept = QDir::temp().filePath(
         QString("motivkarussell-%1-%2.png")
             .arg(QString(::testing::UnitTest::GetInstance()->current_test_info()->name())
@@ -239,6 +252,7 @@ void ExpectSamples(DesktopSession& session, const char* what,
     ADD_FAILURE() << what << ":" << mismatches.toStdString() << " (screen in " << kept.toStdString()
                   << ")\n"
                   << session.EndedParts().toStdString();
+    return -1;
 }
 
 // A sample in the middle of the rows above the left monitor, outside both.
@@ -264,24 +278,70 @@ void RealDesktop::ApplyOnMonitors(const MonitorsChange& change) {
 
 void RealDesktop::ExpectShownOnMonitors(const MonitorsChange& change, Outside outside,
                                         bool rightShown) {
-    ExpectSamples(*session, change.what, [&](QSize) {
+    std::vector<MonitorPicture> monitors = {{DesktopSession::kLeftMonitor, change.left}};
+    if (rightShown) monitors.emplace_back(DesktopSession::kRightMonitor, change.right);
+    ExpectPicturesOn(monitors, change.what, change.shown, change.colour, outside);
+}
+
+qint64 RealDesktop::ExpectPicturesOn(const std::vector<MonitorPicture>& monitors, const char* what,
+                                     Shown shown, QRgb colour, Outside outside) {
+    const qint64 shownAfterMs = ExpectSamples(*session, what, [&](QSize) {
         std::vector<Sample> samples;
-        std::vector<std::pair<QRect, const Picture*>> monitors = {
-            {DesktopSession::kLeftMonitor, change.left}};
-        if (rightShown) monitors.emplace_back(DesktopSession::kRightMonitor, change.right);
         for (const auto& [monitor, picture] : monitors) {
             for (const Sample& sample :
-                 ExpectedSamples(picture->image, change.shown, change.colour, monitor.size(),
+                 ExpectedSamples(picture->image, shown, colour, monitor.size(),
                                  session->TileOrigin(monitor.size(), picture->image.size()))) {
                 samples.push_back({sample.at + monitor.topLeft(), sample.colour});
             }
         }
         if (outside != Outside::Unchecked) {
-            samples.push_back(
-                {kOutside, outside == Outside::Black ? qRgb(0, 0, 0) : change.colour});
+            samples.push_back({kOutside, outside == Outside::Black ? qRgb(0, 0, 0) : colour});
         }
         return samples;
     });
+    const QString programOutput = FileText(session->LogFile("motivkarussell"));
+    if (shownAfterMs < 0 && !programOutput.isEmpty())
+        ADD_FAILURE() << "the program wrote: " << programOutput.toStdString();
+    return shownAfterMs;
+}
+
+void RealDesktop::StartProgram(bool pictureForEachMonitor) {
+    for (const char* copied : {MK_PROGRAM, MK_SNI_WATCHER}) {
+        const QString file = bin + "/" + QFileInfo(copied).fileName();
+        ASSERT_TRUE(QFile::copy(copied, file));
+        session->GiveToUser(file);
+    }
+    const QString settings = bin + "/motivkarussell.ini";
+    QFile file(settings);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Hintergrund]\r\nFarbe=" + StoredColour(kTeal).toUtf8() +
+               "\r\n\r\n[hintergrundbildeinstellungen]\r\nSektionVorhanden=1\r\nOptionen=1\r\n"
+               "strecken=0\r\nbildoptionen=2\r\nSequentiell=1\r\nSortieren=1\r\nverzeichnis=" +
+               QFileInfo(first.file).path().toUtf8() + "/\r\nEigenesBildJeBildschirm=" +
+               (pictureForEachMonitor ? "1" : "0") + "\r\n\r\n[Check]\r\nWroteSuccesful=1\r\n\r\n");
+    file.close();
+    session->GiveToUser(settings);
+
+    session->Launch(bin + "/sni_watcher", {}, "sni_watcher");
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return FileText(session->LogFile("sni_watcher")).contains("ready"); }, 20s))
+        << FileText(session->LogFile("sni_watcher")).toStdString();
+    session->Launch(bin + "/motivkarussell", {}, "motivkarussell");
+    // In the tray, so no window covers the desktop.
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return FileText(session->LogFile("sni_watcher")).contains("item "); }, 20s))
+        << FileText(session->LogFile("motivkarussell")).toStdString();
+}
+
+QString RealDesktop::SettingsFileText() const {
+    return FileText(bin + "/motivkarussell.ini");
+}
+
+bool RealDesktop::QuitProgram() {
+    QString errors;
+    const int status = session->Run(bin + "/motivkarussell", {"-quit"}, &errors);
+    EXPECT_EQ(status, 0) << errors.toStdString();
+    return status == 0;
 }
 
 void RealDesktop::ShowEveryChangeOnMonitors(Outside outside) {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "desktops/sessions/DesktopSession.h"
 
@@ -65,6 +67,22 @@ class RealDesktop : public ::testing::Test {
                                bool rightShown = true);
     // Every placement with the pictures swapped between them, then another colour.
     void ShowEveryChangeOnMonitors(Outside outside);
+
+    // The program itself in the session, living in the tray (a watcher stands in for the
+    // panel's), its settings beside it: a change at start, the picture centred on teal, the
+    // pictures in order, with a picture for each monitor or not.
+    void StartProgram(bool pictureForEachMonitor);
+    QString SettingsFileText() const;
+    // Ends the program as a second start's -quit does; true when it ended saved.
+    bool QuitProgram();
+
+    // One monitor's rectangle and the picture it is to show.
+    using MonitorPicture = std::pair<QRect, const Picture*>;
+    // Waits until each monitor shows its picture as `shown` lays it out for the monitor,
+    // and the area outside them as `outside` says; on failure the screenshot is kept.
+    // Returns the milliseconds until the first look that saw it began.
+    qint64 ExpectPicturesOn(const std::vector<MonitorPicture>& monitors, const char* what,
+                            Shown shown, QRgb colour, Outside outside = Outside::Unchecked);
 
     static constexpr QRgb kTeal = 0xff008080;
     static constexpr QRgb kPurple = 0xff800080;

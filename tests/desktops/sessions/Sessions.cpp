@@ -71,30 +71,51 @@ QString XDesktopSession::StartDummyXorg() {
     return number.isEmpty() ? QString() : ":" + number;
 }
 
+QString XDesktopSession::AddOutputMode(const QString& output, QSize size) {
+    const int w = size.width(), h = size.height();
+    const QString mode = QString("%1x%2").arg(w).arg(h);
+    // The driver shows nothing: any timings of that size do.
+    QStringList timings = {QString::number((w + 128) * (h + 32) * 60 / 1e6, 'f', 2)};
+    for (const int each : {w, w + 16, w + 64, w + 128, h, h + 1, h + 4, h + 32}) {
+        timings << QString::number(each);
+    }
+    QString errors;
+    // A mode made before for the other output is there already.
+    Run("xrandr", QStringList{"--newmode", mode} + timings, &errors);
+    if (Run("xrandr", {"--addmode", output, mode}, &errors) != 0) {
+        return "xrandr cannot make the mode " + mode + ": " + errors;
+    }
+    return {};
+}
+
 // The outputs' modes, then their places.
 QString XDesktopSession::PlaceOutputs() {
-    QString errors;
     for (const auto& [output, area] : kDummyOutputs) {
-        const QString mode = QString("%1x%2").arg(area.width()).arg(area.height());
-        // The driver shows nothing: any timings of that size do.
-        const int w = area.width(), h = area.height();
-        QStringList timings = {QString::number((w + 128) * (h + 32) * 60 / 1e6, 'f', 2)};
-        for (const int each : {w, w + 16, w + 64, w + 128, h, h + 1, h + 4, h + 32}) {
-            timings << QString::number(each);
-        }
-        if (Run("xrandr", QStringList{"--newmode", mode} + timings, &errors) != 0 ||
-            Run("xrandr", {"--addmode", output, mode}, &errors) != 0) {
-            return "xrandr cannot make the mode " + mode + ": " + errors;
-        }
+        const QString failure = AddOutputMode(output, area.size());
+        if (!failure.isEmpty()) return failure;
     }
+    return ArrangeOutputs();
+}
+
+QString XDesktopSession::AddLeftMonitor() {
+    rightAlone_ = false;
+    return ArrangeOutputs();
+}
+
+QString XDesktopSession::RemoveLeftMonitor() {
+    rightAlone_ = true;
     return ArrangeOutputs();
 }
 
 QString XDesktopSession::ArrangeOutputs() {
     QStringList arguments;
     for (const auto& [output, area] : kDummyOutputs) {
-        arguments << "--output" << output << "--mode"
-                  << QString("%1x%2").arg(area.width()).arg(area.height()) << "--pos"
+        arguments << "--output" << output;
+        if (rightAlone_ && area == kLeftMonitor) {
+            arguments << "--off";
+            continue;
+        }
+        arguments << "--mode" << QString("%1x%2").arg(area.width()).arg(area.height()) << "--pos"
                   << QString("%1x%2").arg(area.x()).arg(area.y());
     }
     QString errors;
@@ -465,7 +486,7 @@ class SwaySession : public DesktopSession {
     }
 
     QString StartDisplay() override {
-        if (twoMonitors_) environment_.insert("WLR_HEADLESS_OUTPUTS", "2");
+        if (twoMonitors_) environment_.insert("WLR_HEADLESS_OUTPUTS", rightAlone_ ? "1" : "2");
         Launch("sway", {"--config", "/dev/null"});
         const QDir runtime(environment_.value("XDG_RUNTIME_DIR"));
         QString socket, display;
@@ -485,6 +506,8 @@ class SwaySession : public DesktopSession {
             },
             30s);
         if (!answers) return "sway does not answer: " + LogTail("sway");
+        const QString failure = StartUserBus();
+        if (!failure.isEmpty()) return failure;
         return twoMonitors_ ? PlaceOutputs() : QString();
     }
     // sway draws its backgrounds itself (through swaybg).
@@ -492,11 +515,41 @@ class SwaySession : public DesktopSession {
 
     QImage Screenshot() override { return QImage::fromData(Capture("grim", {"-"}), "PNG"); }
 
-  private:
-    QString PlaceOutputs() {
+    // A new headless output, HEADLESS-2, placed at the left; the right one stays primary.
+    QString AddLeftMonitor() override {
         QString errors;
-        for (const auto& [output, area] :
-             {std::pair{"HEADLESS-1", kLeftMonitor}, std::pair{"HEADLESS-2", kRightMonitor}}) {
+        if (Run("swaymsg", {"create_output"}, &errors) != 0)
+            return "sway makes no output: " + errors;
+        rightAlone_ = false;
+        return PlaceOutputs();
+    }
+
+  private:
+    // The session's bus for its user, as sway's user is not root.
+    QString StartUserBus() {
+        const QStringList command =
+            AsUser({"dbus-daemon", "--session", "--nofork", "--print-address=1"});
+        const QString address = testsupport::StartServer(NewPart("dbus-daemon"), command.first(),
+                                                         command.mid(1), LogFile("dbus-daemon"));
+        if (address.isEmpty()) return "dbus-daemon did not start: " + LogTail("dbus-daemon");
+        environment_.insert("DBUS_SESSION_BUS_ADDRESS", address);
+        return {};
+    }
+
+    // The outputs there are: HEADLESS-1 at the left, HEADLESS-2 at the right and primary;
+    // where the session began with the right one alone, that is HEADLESS-1 and the one
+    // added later HEADLESS-2.
+    QString PlaceOutputs() {
+        std::vector<std::pair<const char*, QRect>> outputs = {{"HEADLESS-1", kLeftMonitor},
+                                                              {"HEADLESS-2", kRightMonitor}};
+        if (rightAlone_) {
+            outputs = {{"HEADLESS-1", kRightMonitor}};
+            leftAddedLater_ = true;
+        } else if (leftAddedLater_) {
+            outputs = {{"HEADLESS-2", kLeftMonitor}, {"HEADLESS-1", kRightMonitor}};
+        }
+        QString errors;
+        for (const auto& [output, area] : outputs) {
             const QStringList command = {"output",
                                          output,
                                          "mode",
@@ -508,9 +561,13 @@ class SwaySession : public DesktopSession {
                 return "sway cannot place its outputs: " + errors;
         }
         // The primary, as on X.
-        Run("swaymsg", {"focus", "output", "HEADLESS-2"});
+        for (const auto& [output, area] : outputs) {
+            if (area == kRightMonitor) Run("swaymsg", {"focus", "output", output});
+        }
         return {};
     }
+
+    bool leftAddedLater_ = false;
 };
 
 }  // namespace
