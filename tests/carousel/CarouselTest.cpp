@@ -273,6 +273,8 @@ TEST_F(CarouselTest, RandomChangeDrawsOverTheWholeList) {
     core.Test_Changewallpaper();
     EXPECT_EQ(bounds, std::vector<int>{4});
     EXPECT_EQ(core.Lastname(), core.Dateiliste().At(3));
+}
+
 // After a change of screens the pictures shown are laid out again: no step in the list, no
 // balloon, the last picture and the settings file as they were. Each monitor that was there
 // keeps its picture, a new one gets the next new picture; when none was there the primary
