@@ -69,6 +69,10 @@ class TrayProgram : public QObject {
     void letztesbild1Click();
     void DateinamedesletztenBildesindieZwischenablage1Click();
     void Test_Changewallpaper();
+    void VorigesBild1Click();
+    void WechselAnhalten1Click();
+    void BildImOrdnerZeigen1Click();
+    void BildInDenPapierkorb1Click();
     void RescanbutClick();
     void Hintergrundbutclick();
     void Autostartclick();
@@ -103,6 +107,10 @@ class TrayProgram : public QObject {
 
   private:
     void CreateMenu();
+    // The items for the picture shown: back, pause, its file, the trash; after the change.
+    void AddPictureItems();
+    void EnablePictureItems();
+    void ShowPaused(bool paused);
     void CreateTray();
     void InstanceCheck1NewInstance(TInstanceCheck* Sender, std::uint32_t ProcessId,
                                    StringList& Params, bool& Allow, OutcomeReply& Outcome);

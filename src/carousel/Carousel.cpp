@@ -167,6 +167,7 @@ void Carousel::DispatchRunMode() {
 
 void Carousel::Test_Changewallpaper() {
     PullOptions();
+    if (ShowFromHistory(history_.Forward(ImageFileExists))) return;
     bool scanned = false;
     if (Dateiliste_.IsEmpty()) {
         SucheBilder();
@@ -190,7 +191,12 @@ void Carousel::Test_Changewallpaper() {
     for (const int index : picked) shownNames_ << Dateiliste_.At(index);
     Lastname_ = shownNames_[monitors.primary];
     lastchanged_ = services_.Now();
+    history_.Record({shownNames_, monitors.primary});
     ShowPictures();
+    AnnounceChange();
+}
+
+void Carousel::AnnounceChange() {
     if (options_.quietMode) return;
     Balloon(tr("Neues Wallpaper...") + FileNamePart(Lastname_));
 }
@@ -275,6 +281,7 @@ void Carousel::ApplyMinutesInterval() {
 
 void Carousel::SetTimerTask(TimerTask task) {
     timerTask_ = task;
+    HoldTimerWhilePaused();
     Timer_->Restart();
 }
 
