@@ -55,8 +55,8 @@ QList<ProgramCommand> ProgramCommands(const QStringList& arguments) {
 QString UsageText() {
     return TranslatedEarly(
         "ProgramCommand",
-        "Aufruf: motivkarussell [-next | -previous | -pause | -resume | -show | -quit] [-reg]\n"
-        "                       [-auto]\n"
+        "Aufruf: motivkarussell [-next | -previous | -pause | -resume | -show | -quit]\n"
+        "                       [-reg] [-auto]\n"
         "Wechselt das Hintergrundbild des Desktops immer wieder mit Bildern aus einem\n"
         "Verzeichnis.\n"
         "\n"

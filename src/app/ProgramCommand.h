@@ -24,8 +24,9 @@ enum ExitStatus : int {
     ExitFailure = 1,
     ExitNotRunning = 2,  // "-quit": no copy runs
     ExitNoAnswer = 3,    // the running copy did not answer in time
-    ExitRefused = 4,  // the running copy did not carry out the command ("-previous": none left)
-    ExitFailed = 5,      // the command failed in the running copy ("-quit": the save)
+    // The running copy did not carry out the command ("-previous": no earlier picture).
+    ExitRefused = 4,
+    ExitFailed = 5,  // the command failed in the running copy ("-quit": the save)
 };
 
 // How a start ends that does not become the running copy, or "-quit" when none runs:

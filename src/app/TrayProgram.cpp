@@ -325,8 +325,8 @@ void TrayProgram::BildImOrdnerZeigen1Click() {
 void TrayProgram::BildInDenPapierkorb1Click() {
     const QString file = core_.Lastname();
     if (file.isEmpty()) return;
-    const QString question = tr("Das Bild \"%1\" in den Papierkorb verschieben?")
-                                 .arg(QDir::toNativeSeparators(file));
+    const QString question =
+        tr("Das Bild \"%1\" in den Papierkorb verschieben?").arg(QDir::toNativeSeparators(file));
     if (CurrentDialogs().Message(BoxParent(), MessageKind::Confirmation, question))
         core_.MoveCurrentToTrash();
 }

@@ -7,6 +7,7 @@
 
 #include "carousel/Carousel.h"
 #include "carousel/ChangeCycle.h"
+#include "platform/Trash.h"
 #include "scan/ScanFolder.h"
 #include "settings/ListFile.h"
 
@@ -66,9 +67,15 @@ void Carousel::MoveCurrentToTrash() {
     const QString name = Lastname_;
     if (name.isEmpty()) return;  // no picture shown yet
     QFile file(name);
-    if (!file.moveToTrash()) {
+    const std::string trashProblem = platform::HomeTrashProblem();
+    if (!trashProblem.empty() || !file.moveToTrash()) {
+        const QString reason =
+            trashProblem.empty()
+                ? file.errorString()
+                : tr("Der Ordner %1 lässt sich nicht anlegen.")
+                      .arg(QDir::toNativeSeparators(QString::fromStdString(trashProblem)));
         throw std::runtime_error(tr("%1 ließ sich nicht in den Papierkorb verschieben: %2")
-                                     .arg(QDir::toNativeSeparators(name), file.errorString())
+                                     .arg(QDir::toNativeSeparators(name), reason)
                                      .toStdString());
     }
     DropFromList(name);

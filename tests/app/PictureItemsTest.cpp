@@ -19,7 +19,9 @@ class PictureItems : public WindowFixture {
 
     void ThreePictures() {
         for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) Picture(name);
-        WriteSettings({{"Optionen", "0"}, {"Sequentiell", "1"}, {"Sortieren", "1"},
+        WriteSettings({{"Optionen", "0"},
+                       {"Sequentiell", "1"},
+                       {"Sortieren", "1"},
                        {"verzeichnis", pictures_}});
     }
 
@@ -44,12 +46,12 @@ TEST_F(PictureItems, FormOneGroupRightAfterTheChange) {
     QStringList names;
     for (const QAction* action : Program().PopupMenu()->actions())
         names << (action->isSeparator() ? "-" : action->objectName());
-    EXPECT_EQ(names, QStringList({"Menzeigen2", "letztesbild1",
-                                  "DateinamedesletztenBildesindieZwischenablage1", "Menzeigen1",
-                                  "-", "VorigesBild1", "WechselAnhalten1", "BildImOrdnerZeigen1",
-                                  "BildInDenPapierkorb1", "-", "RscanBildervzeichnis1",
-                                  "Hintergrundfarbesetzen1", "VerknpfungInsAutostartmen1",
-                                  "Hilfe1", "Info2", "Beenden2"}));
+    EXPECT_EQ(names,
+              QStringList(
+                  {"Menzeigen2", "letztesbild1", "DateinamedesletztenBildesindieZwischenablage1",
+                   "Menzeigen1", "-", "VorigesBild1", "WechselAnhalten1", "BildImOrdnerZeigen1",
+                   "BildInDenPapierkorb1", "-", "RscanBildervzeichnis1", "Hintergrundfarbesetzen1",
+                   "VerknpfungInsAutostartmen1", "Hilfe1", "Info2", "Beenden2"}));
     EXPECT_TRUE(Item("WechselAnhalten1")->isCheckable());
     for (const char* name : {"VorigesBild1", "BildImOrdnerZeigen1", "BildInDenPapierkorb1"})
         EXPECT_FALSE(Item(name)->isCheckable()) << name;

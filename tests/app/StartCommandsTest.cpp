@@ -50,8 +50,8 @@ TEST(ProgramCommands, AreKnownWithOneOrTwoDashesInAnyLetterCase) {
 }
 
 TEST(ProgramCommands, UsageNamesEveryArgumentAndTheVersionIsTheProjectsOwn) {
-    for (const char* argument : {"-next", "-previous", "-pause", "-resume", "-show", "-quit", "-reg",
-                                 "-auto", "--help", "--version"})
+    for (const char* argument : {"-next", "-previous", "-pause", "-resume", "-show", "-quit",
+                                 "-reg", "-auto", "--help", "--version"})
         EXPECT_TRUE(UsageText().contains(argument)) << argument;
     EXPECT_EQ(VersionLine(), QStringLiteral("Motivkarussell %1\n").arg(MK_PROJECT_VERSION));
 }
@@ -227,7 +227,8 @@ TEST_F(HandedOverCommands, OutcomeIsToldOnceAndBeforeTheBox) {
         {u"mk -quit", false, true, {OutcomeSaveFailed, 0}, 1, 0},
         // Nothing shown before the change at start: nothing to go back to.
         {u"mk -previous", false, false, {OutcomeRefused, 0}, 0, 0},
-        {u"mk -next -previous", false, false, {OutcomeDone, 0}, 0, 0},
+        {u"mk -next -previous", false, false, {OutcomeRefused, 0}, 0, 0},
+        {u"mk -next -next -previous", false, false, {OutcomeDone, 0}, 0, 0},
         {u"mk -pause -resume", false, false, {OutcomeDone, 0}, 0, 0},
     };
     for (const auto& c : cases) {
@@ -345,7 +346,10 @@ TEST(StartEndings, EachOutcomeHasItsOwnStatus) {
 // holds the timed changes with the tray saying so, "-resume" starts a full interval.
 TEST_F(HandedOverCommands, PreviousStepsBackAndPauseHoldsTheTimerUntilResumed) {
     ThreePictures();
-    WriteSettings({{"Optionen", "3"}, {"Minuten", "1"}, {"Sequentiell", "1"}, {"Sortieren", "1"},
+    WriteSettings({{"Optionen", "3"},
+                   {"Minuten", "1"},
+                   {"Sequentiell", "1"},
+                   {"Sortieren", "1"},
                    {"verzeichnis", pictures_}});
     Start();
     EXPECT_EQ(HandOver(u"mk -next"), ReplyRefuseOutcomeFollows);
@@ -369,7 +373,7 @@ TEST_F(HandedOverCommands, PreviousStepsBackAndPauseHoldsTheTimerUntilResumed) {
     Advance(1);
     // Forward to the picture stepped back from.
     EXPECT_EQ(AppliedFiles().last(), pictures_ + "c.jpg");
-    EXPECT_EQ(outcomes_, std::vector<Told>(5, {OutcomeDone, 0}));
+    EXPECT_EQ(outcomes_, std::vector<Told>(4, {OutcomeDone, 0}));
 }
 
 }  // namespace

@@ -358,9 +358,10 @@ TEST_F(CarouselTest, HistoryRestoresTheSetOfEachMonitor) {
     services.ApplyMonitorWallpapers = [&](const QStringList& files, quint32, int, int) {
         sets.push_back(files);
     };
-    WriteSettings("Optionen=0\r\nSequentiell=1\r\nSortieren=1\r\nEigenesBildJeBildschirm=1\r\n"
-                  "verzeichnis=" +
-                  pictures_.toUtf8() + "\r\n");
+    WriteSettings(
+        "Optionen=0\r\nSequentiell=1\r\nSortieren=1\r\nEigenesBildJeBildschirm=1\r\n"
+        "verzeichnis=" +
+        pictures_.toUtf8() + "\r\n");
     Carousel core(services);
     core.Start();
     core.Test_Changewallpaper();
@@ -423,7 +424,8 @@ TEST_F(CarouselTest, PauseHoldsTheTimedChangesOnTheRealClock) {
 }
 
 // The current picture goes to the trash of XDG_DATA_HOME, the list and its file lose it,
-// and the next in order shows. A file that cannot go changes nothing.
+// and the next in order shows. Without a trash, or for a file that cannot go, nothing
+// changes.
 TEST_F(CarouselTest, TrashMovesTheCurrentPictureAndDropsItFromTheList) {
     // The trash of this test's own data folder.
     struct DataHome {
@@ -432,14 +434,27 @@ TEST_F(CarouselTest, TrashMovesTheCurrentPictureAndDropsItFromTheList) {
     } dataHome{qEnvironmentVariableIsSet("XDG_DATA_HOME")
                    ? std::optional<QByteArray>(qgetenv("XDG_DATA_HOME"))
                    : std::nullopt};
-    qputenv("XDG_DATA_HOME", (root_.path() + "/data").toUtf8());
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) Picture(name);
-    WriteSettings("Optionen=0\r\nSequentiell=1\r\nSortieren=1\r\nverzeichnis=" +
-                  pictures_.toUtf8() + "\r\n");
+    WriteSettings(
+        "Optionen=0\r\nSequentiell=1\r\nSortieren=1\r\nverzeichnis=" + pictures_.toUtf8() + "\r\n");
     Carousel core(Services());
     core.Start();
     core.Test_Changewallpaper();
     ASSERT_EQ(core.Lastname(), pictures_ + "b.jpg");
+
+    // No trash to be had: the data folder would lie below a file. Nothing moves, neither
+    // into the trash nor anywhere else.
+    QFile(root_.path() + "/plain").open(QIODevice::WriteOnly);
+    qputenv("XDG_DATA_HOME", (root_.path() + "/plain/data").toUtf8());
+    const QStringList before = QDir::current().entryList();
+    EXPECT_THROW(core.MoveCurrentToTrash(), std::exception);
+    EXPECT_TRUE(QFile::exists(pictures_ + "b.jpg"));
+    EXPECT_EQ(QDir::current().entryList(), before);
+    EXPECT_EQ(core.Dateiliste().Count(), 3);
+    EXPECT_EQ(Letters(applied_), "b");
+
+    // The data folder not made yet: the trash is made in it.
+    qputenv("XDG_DATA_HOME", (root_.path() + "/data").toUtf8());
     core.MoveCurrentToTrash();
     EXPECT_FALSE(QFile::exists(pictures_ + "b.jpg"));
     EXPECT_TRUE(QFile::exists(root_.path() + "/data/Trash/files/b.jpg"));

@@ -1211,7 +1211,9 @@ TEST_F(Program, TrashMovesThePictureOrSaysWhyItCannot) {
         ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
         ASSERT_TRUE(WaitFor([] { return RootPixel(1000, 740) == "#FF0000"; }));
         ASSERT_TRUE(ReadAll(ListFile()).contains("red.png"));
-        if (readOnly) ASSERT_EQ(::chmod(pictures_.toLocal8Bit().constData(), 0555), 0);
+        if (readOnly) {
+            ASSERT_EQ(::chmod(pictures_.toLocal8Bit().constData(), 0555), 0);
+        }
 
         ChooseFromMenu(WindowId(kWindowTitle), "p");
         ASSERT_TRUE(WaitFor([] { return WindowVisible("^Motivkarussell$"); }));
@@ -1229,9 +1231,9 @@ TEST_F(Program, TrashMovesThePictureOrSaysWhyItCannot) {
             EXPECT_TRUE(WaitFor([] { return RootPixel(1000, 740) == "#0000FF"; }));
             EXPECT_FALSE(QFile::exists(pictures_ + "red.png"));
             EXPECT_TRUE(QFile::exists(trash + "files/red.png"));
-            EXPECT_TRUE(ReadAll(trash + "info/red.png.trashinfo")
-                            .contains("\nPath=" + QUrl::toPercentEncoding(pictures_ + "red.png",
-                                                                          "/")));
+            EXPECT_TRUE(
+                ReadAll(trash + "info/red.png.trashinfo")
+                    .contains("\nPath=" + QUrl::toPercentEncoding(pictures_ + "red.png", "/")));
             const QByteArray listed = ReadAll(ListFile());
             EXPECT_FALSE(listed.contains("red.png")) << listed.toStdString();
             EXPECT_TRUE(listed.contains("blue.png")) << listed.toStdString();

@@ -28,7 +28,8 @@ void ShowFileInFileManager(const std::filesystem::path& file, std::function<void
     }
     // Nautilus, Nemo, Caja, Dolphin and Thunar offer it, started by the bus when needed.
     QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"),
+        QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << QStringList{FileUri(file)} << QString();
     // Not waited for: a file manager that the bus starts first may take seconds to answer.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QStringList>
 
 #include <cstdio>
