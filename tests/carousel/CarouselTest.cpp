@@ -299,7 +299,7 @@ std::string Letters(const QStringList& files) {
 
 // Walks through the pictures shown: "n" a change (the tray's test, "-next", the timer), "p"
 // a step back, "-x" the file of x deleted. Five pictures a to e in order, the change after
-// the start showing b.
+// the start showing b; or at random, by the draws given.
 TEST_F(CarouselTest, HistoryWalksBackForwardAndOnToNewPictures) {
     const auto repeat = [](const std::string& text, int times) {
         std::string all;
@@ -311,24 +311,38 @@ TEST_F(CarouselTest, HistoryWalksBackForwardAndOnToNewPictures) {
         std::string script;
         std::string shown;
         int backsRefused;
+        std::deque<int> draws;  // at random; none: in order
     } cases[] = {
-        {"back twice", "nnnpp", "bcdcb", 0},
-        {"forward through the history, then new pictures", "nnnppnnn", "bcdcbcde", 0},
-        {"nothing before the first change of the run", "pnp", "b", 2},
-        {"a file gone is skipped back and forth", "nnn-cpnn", "bcdbde", 0},
-        {"forward with every later file gone picks anew", "nnnpp-c-dnp", "bcdcbeb", 0},
+        {"back twice", "nnnpp", "bcdcb", 0, {}},
+        {"forward through the history, then new pictures", "nnnppnnn", "bcdcbcde", 0, {}},
+        // Forward is not the next draw: the draws left would show a and e.
+        {"forward at random", "nnnppnnn", "bdcdbdca", 0, {1, 3, 2}},
+        {"nothing before the first change of the run", "pnp", "b", 2, {}},
+        {"a file gone is skipped back and forth", "nnn-cpnn", "bcdbde", 0, {}},
+        {"forward with every later file gone picks anew", "nnnpp-c-dnp", "bcdcbeb", 0, {}},
         // The 100 changes kept: after 105, 99 steps back reach the oldest kept (the 6th).
-        {"the oldest beyond 100 are forgotten", repeat("n", 105) + repeat("p", 100),
-         repeat("bcdea", 21) + repeat("edcba", 19) + std::string("edcb"), 1},
+        {"the oldest beyond 100 are forgotten",
+         repeat("n", 105) + repeat("p", 100),
+         repeat("bcdea", 21) + repeat("edcba", 19) + std::string("edcb"),
+         1,
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}) Picture(name);
         applied_.clear();
-        WriteSettings("Optionen=0\r\nSequentiell=1\r\nSortieren=1\r\nverzeichnis=" +
-                      pictures_.toUtf8() + "\r\n");
+        const QByteArray sequential = c.draws.empty() ? "1" : "0";
+        WriteSettings("Optionen=0\r\nSequentiell=" + sequential +
+                      "\r\nSortieren=1\r\nverzeichnis=" + pictures_.toUtf8() + "\r\n");
         QFile::remove(settings_ + "Wallpaper.list");
-        Carousel core(Services());
+        std::deque<int> draws = c.draws;
+        CarouselServices services = Services();
+        services.RandomBelow = [&draws](int n) {
+            const int draw = draws.empty() ? 0 : draws.front() % n;
+            if (!draws.empty()) draws.pop_front();
+            return draw;
+        };
+        Carousel core(services);
         core.Start();
         int refused = 0;
         for (size_t i = 0; i < c.script.size(); ++i) {

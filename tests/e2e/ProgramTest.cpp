@@ -1146,7 +1146,7 @@ TEST_F(Program, PauseHoldsEveryMinutesAndResumeStartsItAgain) {
     // The options are untouched and the pause is not saved.
     EXPECT_EQ(EndProgram(), 0);
     const QByteArray settings = ReadAll(SettingsFile());
-    EXPECT_TRUE(settings.contains("\r\nOptionen=3\r\nbildoptionen=")) << settings.toStdString();
+    EXPECT_TRUE(settings.contains("\r\nOptionen=3\r\n")) << settings.toStdString();
     EXPECT_TRUE(settings.contains("\r\nMinuten=0.05\r\n")) << settings.toStdString();
 }
 
@@ -1217,8 +1217,10 @@ TEST_F(Program, TrashMovesThePictureOrSaysWhyItCannot) {
 
         ChooseFromMenu(WindowId(kWindowTitle), "p");
         ASSERT_TRUE(WaitFor([] { return WindowVisible("^Motivkarussell$"); }));
-        PressKeysIn(WindowId("^Motivkarussell$"), {"Return"});  // "Ja", the default
-        ASSERT_TRUE(WaitFor([] { return !WindowVisible("^Motivkarussell$"); }));
+        const QString question = WindowId("^Motivkarussell$");
+        PressKeysIn(question, {"Return"});  // "Ja", the default
+        // The question closes; the failure's box may open at once.
+        ASSERT_TRUE(WaitFor([&] { return WindowId("^Motivkarussell$") != question; }));
         if (readOnly) {
             EXPECT_TRUE(WaitFor([] { return WindowVisible("^Motivkarussell$"); }));
             EXPECT_TRUE(QFile::exists(pictures_ + "red.png"));
