@@ -4,6 +4,7 @@
 #include "platform/Translation.h"
 #include "shortcut/VersionInfo.h"
 
+#include <algorithm>
 #include <optional>
 
 using platform::TranslatedEarly;
@@ -21,6 +22,9 @@ constexpr CommandName kCommandNames[] = {
     {QLatin1String("quit"), ProgramCommand::Quit},
     {QLatin1String("help"), ProgramCommand::Help},
     {QLatin1String("version"), ProgramCommand::Version},
+    {QLatin1String("previous"), ProgramCommand::Previous},
+    {QLatin1String("pause"), ProgramCommand::Pause},
+    {QLatin1String("resume"), ProgramCommand::Resume},
 };
 
 std::optional<ProgramCommand> CommandOf(const QString& argument) {
@@ -51,12 +55,19 @@ QList<ProgramCommand> ProgramCommands(const QStringList& arguments) {
 QString UsageText() {
     return TranslatedEarly(
         "ProgramCommand",
-        "Aufruf: motivkarussell [-next | -show | -quit] [-reg] [-auto]\n"
+        "Aufruf: motivkarussell [-next | -previous | -pause | -resume | -show | -quit]\n"
+        "                       [-reg] [-auto]\n"
         "Wechselt das Hintergrundbild des Desktops immer wieder mit Bildern aus einem\n"
         "Verzeichnis.\n"
         "\n"
         "  -next      das Hintergrundbild jetzt wechseln; startet das Programm, wenn es nicht\n"
         "             läuft\n"
+        "  -previous  zum Bild zurückgehen, das vor dem jetzigen gezeigt wurde; startet das\n"
+        "             Programm, wenn es nicht läuft\n"
+        "  -pause     den Wechsel alle xx Minuten anhalten, bis -resume kommt oder das Programm\n"
+        "             endet; die Einstellungen bleiben\n"
+        "  -resume    den angehaltenen Wechsel fortsetzen: das nächste Bild nach einem vollen\n"
+        "             Abstand\n"
         "  -show      das Einstellungsfenster zeigen; startet das Programm, wenn es nicht läuft\n"
         "  -quit      das laufende Programm beenden, seine Einstellungen werden gespeichert\n"
         "  -reg       als einziges Argument: das Programm in den Autostart der Sitzung eintragen\n"
@@ -78,7 +89,7 @@ QString UsageText() {
         "  2  -quit: das Programm läuft nicht\n"
         "  3  das laufende Programm hat nicht rechtzeitig geantwortet\n"
         "  4  das laufende Programm hat den Befehl nicht ausgeführt (es beendet sich oder\n"
-        "     schließt bereits)\n"
+        "     schließt bereits); mit -previous: es gibt kein früheres Bild mehr\n"
         "  5  der Befehl ist im laufenden Programm gescheitert, das weiterläuft und den Grund\n"
         "     zeigt; mit -quit: es konnte seine Einstellungen nicht speichern\n");
 }
@@ -86,8 +97,9 @@ QString UsageText() {
 std::optional<StartEnding> EndingOfStart(const HandOverResult& handOver,
                                          const QList<ProgramCommand>& commands) {
     const bool quit = commands.contains(ProgramCommand::Quit);
-    const bool carried =
-        quit || commands.contains(ProgramCommand::Next) || commands.contains(ProgramCommand::Show);
+    const bool carried = std::any_of(commands.begin(), commands.end(), [](ProgramCommand c) {
+        return c != ProgramCommand::Help && c != ProgramCommand::Version;
+    });
     const StartEnding refused{
         ExitRefused,
         TranslatedEarly("ProgramCommand", "das laufende Programm hat den Befehl nicht ausgeführt")};

@@ -10,8 +10,8 @@
 #include "instance/OneInstance.h"
 
 // What a start of the program asks for besides starting. A running copy carries out
-// Next, Show and Quit for a second start; Help and Version are answered at once.
-enum class ProgramCommand { Next, Show, Quit, Help, Version };
+// all but Help and Version for a second start; those are answered at once.
+enum class ProgramCommand { Next, Show, Quit, Help, Version, Previous, Pause, Resume };
 
 // The commands among a start's arguments (program path excluded), in their order:
 // "-next" or "--next", letters in any case, and so on. Any other argument is none.
@@ -24,8 +24,9 @@ enum ExitStatus : int {
     ExitFailure = 1,
     ExitNotRunning = 2,  // "-quit": no copy runs
     ExitNoAnswer = 3,    // the running copy did not answer in time
-    ExitRefused = 4,     // the running copy did not carry out the command
-    ExitFailed = 5,      // the command failed in the running copy ("-quit": the save)
+    // The running copy did not carry out the command ("-previous": no earlier picture).
+    ExitRefused = 4,
+    ExitFailed = 5,  // the command failed in the running copy ("-quit": the save)
 };
 
 // How a start ends that does not become the running copy, or "-quit" when none runs:

@@ -20,7 +20,9 @@
 #include "carousel/ChangeCycle.h"
 #include "carousel/Defaults.h"
 #include "instance/InstanceCheck.h"
+#include "platform/FileManager.h"
 #include "platform/TrayHost.h"
+#include "scan/FileAccess.h"
 #include "scan/FileName.h"
 #include "shortcut/Installer.h"
 #include "wallpaper/Colour.h"
@@ -89,11 +91,13 @@ TrayProgram::TrayProgram(ProgramServices services)
             [this] { Guarded([this] { Beenden2Click(); }); });
     connect(&core_, &Carousel::tickFailed, this,
             [this](const QString& text) { ShowMessageBox(BoxParent(), MessageKind::Error, text); });
+    connect(&core_, &Carousel::pausedChanged, this, &TrayProgram::ShowPaused);
     QCoreApplication::instance()->installEventFilter(this);
     WatchScreens(this, [this] {
         if (!ended_) core_.ScreensChanged();
     });
     CreateMenu();
+    AddPictureItems();
     CreateTray();
 }
 
@@ -138,6 +142,51 @@ void TrayProgram::CreateMenu() {
             Guarded([this, handler] { (this->*handler)(); });
         });
     }
+}
+
+void TrayProgram::AddPictureItems() {
+    const QList<QAction*> existing = PopupMenu2->actions();
+    QAction* before = existing.value(
+        existing.indexOf(PopupMenu2->findChild<QAction*>(QStringLiteral("Menzeigen1"))) + 1);
+    const struct {
+        const char* name;
+        const char* caption;
+        void (TrayProgram::*handler)();
+    } items[] = {
+        {"VorigesBild1", QT_TR_NOOP("&Zurück zum vorigen Bild"), &TrayProgram::VorigesBild1Click},
+        {"WechselAnhalten1", QT_TR_NOOP("&Wechsel anhalten"), &TrayProgram::WechselAnhalten1Click},
+        {"BildImOrdnerZeigen1", QT_TR_NOOP("Bild im &Ordner zeigen"),
+         &TrayProgram::BildImOrdnerZeigen1Click},
+        {"BildInDenPapierkorb1", QT_TR_NOOP("Bild in den &Papierkorb"),
+         &TrayProgram::BildInDenPapierkorb1Click},
+    };
+    PopupMenu2->insertSeparator(before);
+    for (const auto& item : items) {
+        QAction* action = new QAction(tr(item.caption), PopupMenu2.get());
+        action->setObjectName(QLatin1String(item.name));
+        PopupMenu2->insertAction(before, action);
+        connect(action, &QAction::triggered, this, [this, handler = item.handler] {
+            Guarded([this, handler] { (this->*handler)(); });
+        });
+    }
+    PopupMenu2->insertSeparator(before);
+    PopupMenu2->findChild<QAction*>(QStringLiteral("WechselAnhalten1"))->setCheckable(true);
+    connect(PopupMenu2.get(), &QMenu::aboutToShow, this, &TrayProgram::EnablePictureItems);
+}
+
+void TrayProgram::EnablePictureItems() {
+    const bool shown = !core_.Lastname().isEmpty() && ImageFileExists(core_.Lastname());
+    const auto enable = [this](const char* name, bool enabled) {
+        PopupMenu2->findChild<QAction*>(QLatin1String(name))->setEnabled(enabled);
+    };
+    enable("VorigesBild1", core_.CanGoBack());
+    enable("BildImOrdnerZeigen1", shown);
+    enable("BildInDenPapierkorb1", shown);
+}
+
+void TrayProgram::ShowPaused(bool paused) {
+    PopupMenu2->findChild<QAction*>(QStringLiteral("WechselAnhalten1"))->setChecked(paused);
+    TrayIcon->setToolTip(paused ? tr("%1 – Wechsel angehalten").arg(kTitle) : kTitle);
 }
 
 void TrayProgram::CreateTray() {
@@ -241,10 +290,19 @@ void TrayProgram::RunCommands(const QList<ProgramCommand>& commands, OutcomeRepl
         }
         // The second start learns of a failure before its box waits for the user.
         const auto failed = [&report] { Tell(report, OutcomeFailed); };
+        bool carried = true;
         for (const ProgramCommand command : commands) {
             switch (command) {
                 case ProgramCommand::Next:
                     Guarded([this] { core_.NextWallpaper(); }, failed);
+                    break;
+                case ProgramCommand::Previous:
+                    Guarded([this, &carried] { carried = core_.PreviousWallpaper() && carried; },
+                            failed);
+                    break;
+                case ProgramCommand::Pause:
+                case ProgramCommand::Resume:
+                    core_.SetPaused(command == ProgramCommand::Pause);
                     break;
                 case ProgramCommand::Show:
                     Guarded([this] { ShowInFront(); }, failed);
@@ -260,7 +318,7 @@ void TrayProgram::RunCommands(const QList<ProgramCommand>& commands, OutcomeRepl
                     break;  // answered before a copy starts
             }
         }
-        Tell(report, OutcomeDone);
+        Tell(report, carried ? OutcomeDone : OutcomeRefused);
     });
 }
 
@@ -286,6 +344,37 @@ void TrayProgram::DateinamedesletztenBildesindieZwischenablage1Click() {
 
 void TrayProgram::Test_Changewallpaper() {
     core_.Test_Changewallpaper();
+}
+
+void TrayProgram::VorigesBild1Click() {
+    core_.PreviousWallpaper();
+}
+
+void TrayProgram::WechselAnhalten1Click() {
+    core_.SetPaused(!core_.Paused());
+}
+
+void TrayProgram::BildImOrdnerZeigen1Click() {
+    const QString file = core_.Lastname();
+    if (file.isEmpty()) return;
+    platform::ShowFileInFileManager(NativePath(file), [this, file] {
+        Guarded([this, &file] {
+            const QString folder = FolderPart(file);
+            if (!CurrentDialogs().OpenUrl(QUrl::fromLocalFile(folder)))
+                throw std::runtime_error(tr("Kein Dateimanager öffnet den Ordner %1.")
+                                             .arg(QDir::toNativeSeparators(folder))
+                                             .toStdString());
+        });
+    });
+}
+
+void TrayProgram::BildInDenPapierkorb1Click() {
+    const QString file = core_.Lastname();
+    if (file.isEmpty()) return;
+    const QString question =
+        tr("Das Bild \"%1\" in den Papierkorb verschieben?").arg(QDir::toNativeSeparators(file));
+    if (CurrentDialogs().Message(BoxParent(), MessageKind::Confirmation, question))
+        core_.MoveCurrentToTrash();
 }
 
 void TrayProgram::RescanbutClick() {

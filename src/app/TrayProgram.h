@@ -79,6 +79,10 @@ class TrayProgram : public QObject {
     void letztesbild1Click();
     void DateinamedesletztenBildesindieZwischenablage1Click();
     void Test_Changewallpaper();
+    void VorigesBild1Click();
+    void WechselAnhalten1Click();
+    void BildImOrdnerZeigen1Click();
+    void BildInDenPapierkorb1Click();
     void RescanbutClick();
     void Hintergrundbutclick();
     void Autostartclick();
@@ -118,6 +122,10 @@ class TrayProgram : public QObject {
     // The decision is made, or moot: nothing of the wait may wake the program any more.
     void StopWaitingForTray();
     void CreateMenu();
+    // The items for the picture shown: back, pause, its file, the trash; after the change.
+    void AddPictureItems();
+    void EnablePictureItems();
+    void ShowPaused(bool paused);
     void CreateTray();
     void InstanceCheck1NewInstance(TInstanceCheck* Sender, std::uint32_t ProcessId,
                                    StringList& Params, bool& Allow, OutcomeReply& Outcome);

@@ -180,6 +180,7 @@ void Carousel::DispatchRunMode() {
 
 void Carousel::Test_Changewallpaper() {
     PullOptions();
+    if (ShowFromHistory(history_.Forward(ImageFileExists))) return;
     bool scanned = false;
     if (Dateiliste_.IsEmpty()) {
         SucheBilder();
@@ -204,7 +205,12 @@ void Carousel::Test_Changewallpaper() {
     shownMonitors_ = monitors.names;
     Lastname_ = shownNames_[monitors.primary];
     lastchanged_ = services_.Now();
+    history_.Record({shownNames_, monitors.primary});
     ShowPictures();
+    AnnounceChange();
+}
+
+void Carousel::AnnounceChange() {
     if (options_.quietMode) return;
     Balloon(tr("Neues Wallpaper...") + FileNamePart(Lastname_));
 }
@@ -342,6 +348,7 @@ void Carousel::ApplyMinutesInterval() {
 
 void Carousel::SetTimerTask(TimerTask task) {
     timerTask_ = task;
+    HoldTimerWhilePaused();
     Timer_->Restart();
 }
 

@@ -11,6 +11,7 @@
 
 #include "carousel/CarouselOptions.h"
 #include "carousel/LongTimer.h"
+#include "carousel/PictureHistory.h"
 #include "scan/StringList.h"
 #include "settings/TextFile.h"
 #include "wallpaper/ApplyWallpaper.h"
@@ -75,6 +76,19 @@ class Carousel : public QObject {
     void Test_Changewallpaper();
     // A change now, and the next timed change one full interval later.
     void NextWallpaper();
+    // Back to the pictures shown before the current ones, and the next timed change one full
+    // interval later; false when no earlier pictures are left. A change after a step back
+    // walks forward through the ones stepped over before it picks new pictures.
+    bool PreviousWallpaper();
+    bool CanGoBack() const;
+    // Holds the timed changes of "every N minutes" (never run mode 2's end) without touching
+    // the options; resumed, the timer counts a full interval from then.
+    void SetPaused(bool paused);
+    bool Paused() const { return paused_; }
+    // Moves the current picture's file to the desktop's trash, drops it from the list and
+    // the list file, and changes to the next picture. Throws, nothing changed, when the
+    // file cannot go to the trash.
+    void MoveCurrentToTrash();
     // The run mode or the minutes changed: the timer follows.
     void Optionenclick();
     // Leaving the minutes field: sets the interval and changes at once.
@@ -123,6 +137,7 @@ class Carousel : public QObject {
     // A scan starts or ends; a window shows the wait cursor meanwhile.
     void busyChanged(bool busy);
     void tickFailed(const QString& text);
+    void pausedChanged(bool paused);
 
   private:
     enum class TimerTask { ChangeWallpaper, EndProgram };
@@ -139,6 +154,11 @@ class Carousel : public QObject {
     void ShowPictures();
     // The pictures for the monitors after a change of screens, left to right.
     QStringList PicturesForScreens(const MonitorOrder& monitors) const;
+    // Shows the pictures of a change this run showed before; false when there are none.
+    bool ShowFromHistory(const std::optional<ShownPictures>& shown);
+    void AnnounceChange();
+    void HoldTimerWhilePaused();
+    void DropFromList(const QString& name);
     bool NoImageLeft() const;
     void ReportNoPictures();
     void ReportUnreadableMinutes(const QString& file, const QString& minutes) const;
@@ -163,6 +183,8 @@ class Carousel : public QObject {
     QStringList shownMonitors_;
     QTimer* screensSettled_;
     std::optional<QDateTime> lastchanged_;
+    PictureHistory history_;
+    bool paused_ = false;
     TimerTask timerTask_ = TimerTask::ChangeWallpaper;
     // Said once until a change succeeds again, not at every tick.
     bool noPicturesReported_ = false;

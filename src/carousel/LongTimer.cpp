@@ -41,6 +41,12 @@ void LongTimer::SetEnabled(bool enabled) {
     Restart();
 }
 
+void LongTimer::SetHeld(bool held) {
+    if (held == held_) return;
+    held_ = held;
+    Restart();
+}
+
 void LongTimer::Restart() {
     wait_.stop();
     if (!CanFire()) return;

@@ -28,6 +28,11 @@ class LongTimer : public QObject {
     void SetEnabled(bool enabled);
     bool Enabled() const { return enabled_; }
 
+    // A held timer keeps its interval and its switch but does not fire; let go, it counts
+    // a full interval from then.
+    void SetHeld(bool held);
+    bool Held() const { return held_; }
+
     // Starts the countdown anew from now (when enabled).
     void Restart();
 
@@ -44,7 +49,7 @@ class LongTimer : public QObject {
     void timeout();
 
   private:
-    bool CanFire() const { return enabled_ && interval_ > 0; }
+    bool CanFire() const { return enabled_ && !held_ && interval_ > 0; }
     void Schedule();
 
     Clock clock_;
@@ -53,4 +58,5 @@ class LongTimer : public QObject {
     qint64 interval_ = 1000;
     qint64 deadline_ = 0;
     bool enabled_ = false;
+    bool held_ = false;
 };

@@ -47,8 +47,19 @@ EXPECTED = {
 FILTER = {"de": "Filtertext (mehrere Einträge mit \";\" trennen).",
           "en": "Filter (separate several entries with \";\")."}[LANGUAGE]
 
-# The menu that Shift+F10 opens: Down reaches its first item, Up then its last.
-MENU_ITEMS = {"de": ["Menü zeigen", "Beenden"], "en": ["Show settings", "Quit"]}[LANGUAGE]
+# The menu that Shift+F10 opens, item by item as Down reaches them, after two changes: every
+# item is offered then.
+MENU_ITEMS = {
+    "de": ["Menü zeigen", "Info über das letzte Bild",
+           "Dateiname des letzten Bildes in die Zwischenablage", "Test / Bild wechseln",
+           "Zurück zum vorigen Bild", "Wechsel anhalten", "Bild im Ordner zeigen",
+           "Bild in den Papierkorb", "Rscan Bildervzeichnis", "Hintergrundfarbe setzen",
+           "Verknüpfung Ins Autostartmenü", "Hilfe", "Info", "Beenden"],
+    "en": ["Show settings", "Info about the last picture", "Copy the last picture's file name",
+           "Test / change picture", "Back to the previous picture", "Pause changes",
+           "Show picture in folder", "Move picture to the trash", "Rescan picture folder",
+           "Set background colour", "Add to autostart", "Help", "Info", "Quit"],
+}[LANGUAGE]
 
 CONTROL_ROLES = {"push button", "check box", "radio button", "text", "spin button",
                  "menu item", "toggle button", "combo box"}
@@ -90,8 +101,9 @@ def main():
     shutil.copy2(PROGRAM, program)
     pictures = os.path.join(root, "Pictures")
     os.makedirs(pictures)
-    subprocess.run(["convert", "-size", "64x48", "xc:red", os.path.join(pictures, "red.png")],
-                   check=True)
+    for colour in ("red", "blue"):
+        subprocess.run(["convert", "-size", "64x48", "xc:" + colour,
+                        os.path.join(pictures, colour + ".png")], check=True)
     env.pop("LC_ALL", None)
     env.update(LANG=LOCALE, LC_MESSAGES=LOCALE, QT_QPA_PLATFORM="xcb",
                QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
@@ -171,11 +183,15 @@ def main():
             time.sleep(0.15)
         else:
             failures.append("Tab never reached the Test button")
-        subprocess.run(["xdotool", "key", "space"], env=env)
-        changed = wait_for(lambda: subprocess.run(["xwd", "-root", "-silent"], env=env,
-                                                  capture_output=True).stdout != before, 15)
-        if not changed:
-            failures.append("the wallpaper did not change on the keyboard's Test")
+        # Twice: with a picture before the current one, every item of the menu is offered.
+        for _ in range(2):
+            subprocess.run(["xdotool", "key", "space"], env=env)
+            changed = wait_for(lambda: subprocess.run(["xwd", "-root", "-silent"], env=env,
+                                                      capture_output=True).stdout != before, 15)
+            if not changed:
+                failures.append("the wallpaper did not change on the keyboard's Test")
+            before = subprocess.run(["xwd", "-root", "-silent"], env=env,
+                                    capture_output=True).stdout
 
         # Shift+F10 opens the window's menu: a screen reader learns of a popup menu from
         # the focus moving to its items (popups are not among the application's windows).
@@ -197,14 +213,14 @@ def main():
 
         subprocess.run(["xdotool", "key", "shift+F10"], env=env)
         pump(1)
-        subprocess.run(["xdotool", "key", "Down"], env=env)
-        pump(1)
-        subprocess.run(["xdotool", "key", "Up"], env=env)
-        pump(1)
+        for _ in MENU_ITEMS:
+            subprocess.run(["xdotool", "key", "Down"], env=env)
+            pump(0.4)
+        pump(0.6)
         print("menu items focused:", focused)
         if not focused:
             failures.append("Shift+F10 opened no menu")
-        elif set(MENU_ITEMS) - set(focused):
+        elif [name.strip() for name in focused] != MENU_ITEMS:
             failures.append("menu items %s, expected %s" % (focused, MENU_ITEMS))
         subprocess.run(["xdotool", "key", "Escape"], env=env)
         filter_field = next(n for role, name, n in nodes if role == "text" and name == FILTER)

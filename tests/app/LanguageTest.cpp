@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolButton>
 #include <QXmlStreamReader>
@@ -163,6 +164,7 @@ class Languages : public WindowFixture, public ::testing::WithParamInterface<Int
             add(w, w->accessibleDescription());
         }
         for (const QAction* action : Program().PopupMenu()->actions()) add(action, action->text());
+        add(Program().Tray(), Program().Tray()->toolTip());
         for (const Balloon& balloon : balloons_) shown.push_back({"balloon", balloon.text});
         for (const MessageBoxCall& box : messages_) shown.push_back({"box", box.text});
         shown.insert(shown.end(), notices_.begin(), notices_.end());
@@ -213,6 +215,12 @@ class Languages : public WindowFixture, public ::testing::WithParamInterface<Int
             1);
         for (int i = 0; i < 3; ++i) notifications.Report(*FailureOf([] { throw 1; }));
         testsupport::RunEventsUntil([this] { return notices_.size() == 3; }, 5000);
+        // The pause in the tray's tooltip; the trash's question, and its failure on a picture
+        // gone meanwhile.
+        Core().SetPaused(true);
+        Core().Test_Changewallpaper();
+        QFile::remove(Core().Lastname());
+        Find<QAction>("BildInDenPapierkorb1")->trigger();
     }
 
     std::vector<Shown> notices_;
@@ -232,8 +240,9 @@ TEST_P(Languages, EveryTextIsInTheLanguageAndFromTheCatalogue) {
     const std::vector<Shown> shown = EveryText();
     ASSERT_GT(shown.size(), 60u);
     // Each box met above came: the autostart note, the unknown error, three decoder
-    // errors, two file errors, two errors of the desktop's choice, two of its back ends.
-    EXPECT_EQ(messages_.size(), 11u);
+    // errors, two file errors, two errors of the desktop's choice, two of its back ends,
+    // the trash's question and its failure.
+    EXPECT_EQ(messages_.size(), 13u);
     // Names that are not words of either language: file names, colours, the filter.
     const QRegularExpression noWords(QStringLiteral("^[^\\p{L}]*$|^\\*\\.|^Motivkarussell$"));
     for (const auto& [where, text] : shown) {

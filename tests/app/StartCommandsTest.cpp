@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QAction>
 #include <QCheckBox>
+#include <QSystemTrayIcon>
 
 #include "WindowFixture.h"
 #include "app/ProgramCommand.h"
@@ -39,6 +41,8 @@ TEST(ProgramCommands, AreKnownWithOneOrTwoDashesInAnyLetterCase) {
         {{"\"-next\""}, {}},
         {{""}, {}},
         {{"-auto", "-next", "x", "--show", "-next"}, {Next, Show, Next}},
+        {{"-previous", "--PAUSE", "-Resume"}, {Previous, Pause, Resume}},
+        {{"-prev"}, {}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ProgramCommands(c.arguments), c.commands) << c.arguments.join(' ').toStdString();
@@ -46,7 +50,8 @@ TEST(ProgramCommands, AreKnownWithOneOrTwoDashesInAnyLetterCase) {
 }
 
 TEST(ProgramCommands, UsageNamesEveryArgumentAndTheVersionIsTheProjectsOwn) {
-    for (const char* argument : {"-next", "-show", "-quit", "-reg", "-auto", "--help", "--version"})
+    for (const char* argument : {"-next", "-previous", "-pause", "-resume", "-show", "-quit",
+                                 "-reg", "-auto", "--help", "--version"})
         EXPECT_TRUE(UsageText().contains(argument)) << argument;
     EXPECT_EQ(VersionLine(), QStringLiteral("Motivkarussell %1\n").arg(MK_PROJECT_VERSION));
 }
@@ -239,6 +244,11 @@ TEST_F(HandedOverCommands, OutcomeIsToldOnceAndBeforeTheBox) {
         // The quit is still carried out after the failed change, and says nothing more.
         {u"mk -next -quit", true, false, {OutcomeFailed, 0}, 1, 1},
         {u"mk -quit", false, true, {OutcomeSaveFailed, 0}, 1, 0},
+        // Nothing shown before the change at start: nothing to go back to.
+        {u"mk -previous", false, false, {OutcomeRefused, 0}, 0, 0},
+        {u"mk -next -previous", false, false, {OutcomeRefused, 0}, 0, 0},
+        {u"mk -next -next -previous", false, false, {OutcomeDone, 0}, 0, 0},
+        {u"mk -pause -resume", false, false, {OutcomeDone, 0}, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QString::fromStdU16String(c.line).toStdString());
@@ -334,6 +344,10 @@ TEST(StartEndings, EachOutcomeHasItsOwnStatus) {
         {{Kind::Reported, OutcomeFailed}, {Next}, ExitFailed},
         {{Kind::Reported, OutcomeSaveFailed}, {Quit}, ExitFailed},
         {{Kind::Reported, 0x12345678u}, {Quit}, ExitRefused},
+        {{Kind::Runs}, {Previous}, std::nullopt},
+        {{Kind::Refused}, {Pause}, ExitRefused},
+        {{Kind::NoAnswer}, {Resume}, ExitNoAnswer},
+        {{Kind::Reported, OutcomeRefused}, {Previous}, ExitRefused},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.handOver.kind << " outcome "
@@ -345,6 +359,40 @@ TEST(StartEndings, EachOutcomeHasItsOwnStatus) {
         // A failing start says why; a successful one says nothing.
         EXPECT_EQ(ending->message.isEmpty(), *c.status == ExitSuccess);
     }
+}
+
+// Back and the pause from another start: "-previous" shows the picture before, "-pause"
+// holds the timed changes with the tray saying so, "-resume" starts a full interval.
+TEST_F(HandedOverCommands, PreviousStepsBackAndPauseHoldsTheTimerUntilResumed) {
+    ThreePictures();
+    WriteSettings({{"Optionen", "3"},
+                   {"Minuten", "1"},
+                   {"Sequentiell", "1"},
+                   {"Sortieren", "1"},
+                   {"verzeichnis", pictures_}});
+    Start();
+    EXPECT_EQ(HandOver(u"mk -next"), ReplyRefuseOutcomeFollows);
+    EXPECT_EQ(HandOver(u"mk -previous"), ReplyRefuseOutcomeFollows);
+    EXPECT_EQ(AppliedFiles(),
+              QStringList({pictures_ + "b.jpg", pictures_ + "c.jpg", pictures_ + "b.jpg"}));
+    EXPECT_EQ(Core().Lastname(), pictures_ + "b.jpg");
+
+    auto* pause = Find<QAction>("WechselAnhalten1");
+    EXPECT_EQ(HandOver(u"mk -pause"), ReplyRefuseOutcomeFollows);
+    EXPECT_TRUE(pause->isChecked());
+    EXPECT_TRUE(Program().Tray()->toolTip().contains("Wechsel angehalten"));
+    Advance(3 * 60000);
+    EXPECT_EQ(wallpapers_.size(), 3u);
+
+    EXPECT_EQ(HandOver(u"mk -resume"), ReplyRefuseOutcomeFollows);
+    EXPECT_FALSE(pause->isChecked());
+    EXPECT_EQ(Program().Tray()->toolTip(), "Motivkarussell");
+    Advance(59999);
+    EXPECT_EQ(wallpapers_.size(), 3u);
+    Advance(1);
+    // Forward to the picture stepped back from.
+    EXPECT_EQ(AppliedFiles().last(), pictures_ + "c.jpg");
+    EXPECT_EQ(outcomes_, std::vector<Told>(4, {OutcomeDone, 0}));
 }
 
 }  // namespace

@@ -210,7 +210,13 @@ TEST_F(WindowLayout, PopupMenuHoldsTheTenItemsInOrderWithPictures) {
         {"Info2", "&Info"},
         {"Beenden2", "&Beenden"},
     };
-    const QList<QAction*> actions = Program().PopupMenu()->actions();
+    // The group for the picture shown, with its separators, sits among them (PictureItems).
+    QList<QAction*> actions = Program().PopupMenu()->actions();
+    actions.removeIf([](const QAction* action) {
+        return action->isSeparator() || QStringList{"VorigesBild1", "WechselAnhalten1",
+                                                    "BildImOrdnerZeigen1", "BildInDenPapierkorb1"}
+                                            .contains(action->objectName());
+    });
     ASSERT_EQ(actions.size(), static_cast<qsizetype>(expected.size()));
     for (size_t i = 0; i < expected.size(); ++i) {
         const QAction* action = actions[static_cast<qsizetype>(i)];

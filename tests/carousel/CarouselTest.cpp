@@ -473,4 +473,204 @@ TEST_F(CarouselTest, RunModeTwoAsksToEndOnTheRealClock) {
     EXPECT_EQ(applied_.size(), 1);
 }
 
+// The letters of the pictures named, "a.jpg" as "a".
+std::string Letters(const QStringList& files) {
+    std::string letters;
+    for (const QString& file : files) letters += FileNamePart(file).left(1).toStdString();
+    return letters;
+}
+
+// Walks through the pictures shown: "n" a change (the tray's test, "-next", the timer), "p"
+// a step back, "-x" the file of x deleted. Five pictures a to e in order, the change after
+// the start showing b; or at random, by the draws given.
+TEST_F(CarouselTest, HistoryWalksBackForwardAndOnToNewPictures) {
+    const auto repeat = [](const std::string& text, int times) {
+        std::string all;
+        for (int i = 0; i < times; ++i) all += text;
+        return all;
+    };
+    const struct {
+        const char* what;
+        std::string script;
+        std::string shown;
+        int backsRefused;
+        std::deque<int> draws;  // at random; none: in order
+    } cases[] = {
+        {"back twice", "nnnpp", "bcdcb", 0, {}},
+        {"forward through the history, then new pictures", "nnnppnnn", "bcdcbcde", 0, {}},
+        // Forward is not the next draw: the draws left would show a and e.
+        {"forward at random", "nnnppnnn", "bdcdbdca", 0, {1, 3, 2}},
+        {"nothing before the first change of the run", "pnp", "b", 2, {}},
+        {"a file gone is skipped back and forth", "nnn-cpnn", "bcdbde", 0, {}},
+        {"forward with every later file gone picks anew", "nnnpp-c-dnp", "bcdcbeb", 0, {}},
+        // The 100 changes kept: after 105, 99 steps back reach the oldest kept (the 6th).
+        {"the oldest beyond 100 are forgotten",
+         repeat("n", 105) + repeat("p", 100),
+         repeat("bcdea", 21) + repeat("edcba", 19) + std::string("edcb"),
+         1,
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}) Picture(name);
+        applied_.clear();
+        const QByteArray sequential = c.draws.empty() ? "1" : "0";
+        WriteSettings("Optionen=0\r\nSequentiell=" + sequential +
+                      "\r\nSortieren=1\r\nverzeichnis=" + pictures_.toUtf8() + "\r\n");
+        QFile::remove(settings_ + "Wallpaper.list");
+        std::deque<int> draws = c.draws;
+        CarouselServices services = Services();
+        services.RandomBelow = [&draws](int n) {
+            const int draw = draws.empty() ? 0 : draws.front() % n;
+            if (!draws.empty()) draws.pop_front();
+            return draw;
+        };
+        Carousel core(services);
+        core.Start();
+        int refused = 0;
+        for (size_t i = 0; i < c.script.size(); ++i) {
+            if (c.script[i] == 'n') core.Test_Changewallpaper();
+            if (c.script[i] == 'p' && !core.PreviousWallpaper()) ++refused;
+            if (c.script[i] == '-') QFile::remove(pictures_ + c.script[++i] + ".jpg");
+        }
+        EXPECT_EQ(Letters(applied_), c.shown);
+        EXPECT_EQ(refused, c.backsRefused);
+        // The last picture, its index and what is saved follow the picture shown.
+        EXPECT_EQ(core.Lastname(), applied_.last());
+        EXPECT_EQ(core.Dateiliste().At(core.Num()), core.Lastname());
+        core.SaveColorAndIndex();
+        EXPECT_TRUE(SettingsBytes().contains("Index=" + QByteArray::number(core.Num())));
+    }
+}
+
+// With a picture for each monitor a step back shows the whole set of the change before,
+// the primary's picture as the last one; a set made for other monitors than there are now
+// comes back as its primary's picture alone.
+TEST_F(CarouselTest, HistoryRestoresTheSetOfEachMonitor) {
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}) Picture(name);
+    MonitorOrder monitors{2, 1};
+    std::vector<QStringList> sets;
+    CarouselServices services = Services();
+    services.MonitorsForChange = [&] { return monitors; };
+    services.ApplyMonitorWallpapers = [&](const QStringList& files, quint32, int, int) {
+        sets.push_back(files);
+    };
+    WriteSettings(
+        "Optionen=0\r\nSequentiell=1\r\nSortieren=1\r\nEigenesBildJeBildschirm=1\r\n"
+        "verzeichnis=" +
+        pictures_.toUtf8() + "\r\n");
+    Carousel core(services);
+    core.Start();
+    core.Test_Changewallpaper();
+    core.Test_Changewallpaper();
+    ASSERT_TRUE(core.PreviousWallpaper());
+    EXPECT_EQ(core.Lastname(), pictures_ + "c.jpg");
+    core.Test_Changewallpaper();  // forward to the set stepped back from
+    core.Test_Changewallpaper();  // new: after e, the last one shown
+    std::vector<std::string> shown;
+    for (const QStringList& set : sets) shown.push_back(Letters(set));
+    EXPECT_EQ(shown, std::vector<std::string>({"bc", "de", "bc", "de", "ab"}));
+    EXPECT_TRUE(applied_.isEmpty());
+
+    monitors = {3, 0};
+    ASSERT_TRUE(core.PreviousWallpaper());
+    EXPECT_EQ(sets.size(), 5u);
+    EXPECT_EQ(applied_, QStringList({pictures_ + "e.jpg"}));
+    EXPECT_EQ(core.Lastname(), pictures_ + "e.jpg");
+}
+
+// A pause holds "every N minutes" on the real clock without touching the options; resumed,
+// the next change comes a full interval later. Run mode 2 still ends.
+TEST_F(CarouselTest, PauseHoldsTheTimedChangesOnTheRealClock) {
+    Picture("a.jpg");
+    Picture("b.jpg");
+    WriteSettings("Optionen=3\r\nMinuten=0.01\r\nverzeichnis=" + pictures_.toUtf8() + "\r\n");
+    Carousel core(Services());
+    QList<bool> signalled;
+    QObject::connect(&core, &Carousel::pausedChanged, [&](bool paused) { signalled << paused; });
+    core.Start();
+    ASSERT_EQ(applied_.size(), 1);
+    core.SetPaused(true);
+    testsupport::RunEventsFor(2000);  // more than three intervals of 0.6 s
+    EXPECT_EQ(applied_.size(), 1);
+    EXPECT_TRUE(core.Timer().Enabled());
+    EXPECT_EQ(core.Options().minutes, 0.01);
+    EXPECT_EQ(core.Options().runMode, 3);
+    // A change by hand while paused leaves the timer held.
+    core.NextWallpaper();
+    testsupport::RunEventsFor(1000);
+    EXPECT_EQ(applied_.size(), 2);
+
+    QElapsedTimer sinceResume;
+    sinceResume.start();
+    core.SetPaused(false);
+    ASSERT_TRUE(testsupport::RunEventsUntil([this] { return applied_.size() == 3; }, 10000));
+    EXPECT_GE(sinceResume.elapsed(), 590);
+    EXPECT_EQ(signalled, QList<bool>({true, false}));
+
+    WriteSettings("Optionen=2\r\nverzeichnis=" + pictures_.toUtf8() + "\r\n");
+    CarouselServices services = Services();
+    services.EndAfterMs = 300;
+    Carousel ending(services);
+    ending.SetPaused(true);
+    int endRequests = 0;
+    QObject::connect(&ending, &Carousel::endRequested, [&] { ++endRequests; });
+    ending.Start();
+    ASSERT_TRUE(testsupport::RunEventsUntil([&] { return endRequests > 0; }, 10000));
+    EXPECT_TRUE(ending.Paused());
+}
+
+// The current picture goes to the trash of XDG_DATA_HOME, the list and its file lose it,
+// and the next in order shows. Without a trash, or for a file that cannot go, nothing
+// changes.
+TEST_F(CarouselTest, TrashMovesTheCurrentPictureAndDropsItFromTheList) {
+    // The trash of this test's own data folder.
+    struct DataHome {
+        std::optional<QByteArray> saved;
+        ~DataHome() { saved ? qputenv("XDG_DATA_HOME", *saved) : qunsetenv("XDG_DATA_HOME"); }
+    } dataHome{qEnvironmentVariableIsSet("XDG_DATA_HOME")
+                   ? std::optional<QByteArray>(qgetenv("XDG_DATA_HOME"))
+                   : std::nullopt};
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) Picture(name);
+    WriteSettings(
+        "Optionen=0\r\nSequentiell=1\r\nSortieren=1\r\nverzeichnis=" + pictures_.toUtf8() + "\r\n");
+    Carousel core(Services());
+    core.Start();
+    core.Test_Changewallpaper();
+    ASSERT_EQ(core.Lastname(), pictures_ + "b.jpg");
+
+    // No trash to be had: the data folder would lie below a file. Nothing moves, neither
+    // into the trash nor anywhere else.
+    QFile(root_.path() + "/plain").open(QIODevice::WriteOnly);
+    qputenv("XDG_DATA_HOME", (root_.path() + "/plain/data").toUtf8());
+    const QStringList before = QDir::current().entryList();
+    EXPECT_THROW(core.MoveCurrentToTrash(), std::exception);
+    EXPECT_TRUE(QFile::exists(pictures_ + "b.jpg"));
+    EXPECT_EQ(QDir::current().entryList(), before);
+    EXPECT_EQ(core.Dateiliste().Count(), 3);
+    EXPECT_EQ(Letters(applied_), "b");
+
+    // The data folder not made yet: the trash is made in it.
+    qputenv("XDG_DATA_HOME", (root_.path() + "/data").toUtf8());
+    core.MoveCurrentToTrash();
+    EXPECT_FALSE(QFile::exists(pictures_ + "b.jpg"));
+    EXPECT_TRUE(QFile::exists(root_.path() + "/data/Trash/files/b.jpg"));
+    EXPECT_TRUE(QFile::exists(root_.path() + "/data/Trash/info/b.jpg.trashinfo"));
+    EXPECT_EQ(core.Dateiliste().Items(), QStringList({pictures_ + "a.jpg", pictures_ + "c.jpg"}));
+    QFile list(settings_ + "Wallpaper.list");
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    const QByteArray listed = list.readAll();
+    EXPECT_FALSE(listed.contains("b.jpg"));
+    EXPECT_TRUE(listed.contains("c.jpg"));
+    EXPECT_EQ(Letters(applied_), "bc");
+    EXPECT_FALSE(core.PreviousWallpaper());  // b is gone
+
+    // Gone under the program's feet: the trash refuses, and nothing else changes.
+    QFile::remove(pictures_ + "c.jpg");
+    EXPECT_THROW(core.MoveCurrentToTrash(), std::exception);
+    EXPECT_EQ(core.Lastname(), pictures_ + "c.jpg");
+    EXPECT_EQ(core.Dateiliste().Count(), 2);
+    EXPECT_EQ(Letters(applied_), "bc");
+}
+
 }  // namespace

@@ -222,9 +222,10 @@ TEST_F(DebianPackage, ManualPagesRenderWithoutWarningsAndNameEveryArgument) {
         reading.insert("MANPAGER", "cat");
         const Result text = RunTool("man", {"-E", "ascii", "-l", root + page}, reading);
         ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
-        for (const QString& word : QStringList{"-next", "-show", "-quit", "-reg", "-auto", "--help",
-                                               "--version", MK_PROJECT_VERSION} +
-                                       words)
+        for (const QString& word :
+             QStringList{"-next", "-previous", "-pause", "-resume", "-show", "-quit", "-reg",
+                         "-auto", "--help", "--version", MK_PROJECT_VERSION} +
+                 words)
             EXPECT_TRUE(text.out.contains(word)) << word.toStdString();
     }
 }
