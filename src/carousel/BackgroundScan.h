@@ -37,6 +37,9 @@ class BackgroundScan : public QObject {
     // ends. Returns at once.
     void Stop();
 
+    // Whether a caller waits for a scan.
+    bool Busy() const { return !waits_.empty(); }
+
   signals:
     // The first wait begins or the last one ends.
     void busyChanged(bool busy);

@@ -336,6 +336,10 @@ void Carousel::StopScanning() {
     scans_->Stop();
 }
 
+bool Carousel::Scanning() const {
+    return scans_->Busy();
+}
+
 void Carousel::RescanbutClick() {
     SucheBilder();
     SaveListFile(ListFilePath(), Dateiliste_, listEncoding_);

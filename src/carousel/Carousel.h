@@ -88,6 +88,7 @@ class Carousel : public QObject {
 
     // The program ends: a running scan is cut short and no further one starts.
     void StopScanning();
+    bool Scanning() const;
 
     void SaveColorAndIndex();
     void SaveAllSettings();

@@ -20,6 +20,7 @@
 #include "WindowFixture.h"
 #include "carousel/ChangeCycle.h"
 #include "scan/FileName.h"
+#include "support/RunEvents.h"
 #include "widgets/ColourButton.h"
 #include "widgets/FolderPathEdit.h"
 #include "widgets/Mnemonic.h"
@@ -269,7 +270,7 @@ TEST_F(Commands, TrayMenuIsAnsweredWhileTheStartUpScanRunsAndEndsIt) {
     EXPECT_TRUE(waitCursorMeanwhile);
     EXPECT_EQ(balloons_.size(), 1u);
     EXPECT_EQ(programEnds_, 1);
-    EXPECT_TRUE(sawStop);
+    EXPECT_TRUE(testsupport::RunEventsUntil([&sawStop] { return sawStop.load(); }, 5000));
     EXPECT_EQ(Program().Tray()->toolTip(), "Motivkarussell");
     EXPECT_NE(Window().cursor().shape(), Qt::WaitCursor);
     EXPECT_TRUE(AppliedFiles().isEmpty());

@@ -518,6 +518,7 @@ TEST_F(Program, EndsWithinTwoSecondsDuringTheStartUpScan) {
         ASSERT_TRUE(WaitFor([&] { return HasThread(traced, "scan"); }));
         QThread::sleep(3);
         ASSERT_TRUE(HasThread(traced, "scan")) << "the scan ended before the test could end it";
+        QFile::remove(SettingsFile());
         QElapsedTimer clock;
         clock.start();
         if (ending == "SIGTERM") {
@@ -527,13 +528,14 @@ TEST_F(Program, EndsWithinTwoSecondsDuringTheStartUpScan) {
         }
         EXPECT_TRUE(strace.waitForFinished(20000));
         EXPECT_LE(clock.elapsed(), 2000);
+        RecordProperty(("ms after " + ending).toStdString(), int(clock.elapsed()));
         EXPECT_EQ(ReadAll(ListFile()), oldList);
         EXPECT_TRUE(ReadAll(SettingsFile()).endsWith("[Check]\r\nWroteSuccesful=1\r\n\r\n"));
     }
 }
 
 // A folder of "/" is searched everywhere but in the kernel's file systems: the scan's
-// thread turns /proc and /sys away by their type without opening anything below them.
+// thread turns /proc and /sys away by their type without opening them or any folder below.
 TEST_F(Program, ScanOfTheRootOpensNothingUnderProcOrSys) {
     WriteSettings("Optionen=0\r\nverzeichnis=/\r\n");
     const QString log = root_.path() + "/strace.log";
@@ -558,7 +560,9 @@ TEST_F(Program, ScanOfTheRootOpensNothingUnderProcOrSys) {
     ASSERT_FALSE(scanThread.isEmpty());
     QStringList kernelOpened;
     QStringList kernelMet;
-    static const QRegularExpression opened(R"(^(\d+) +open(at2?)?\([^"]*"/(proc|sys)(/|"))");
+    // Folders only: glibc's malloc reads /proc/sys/vm/overcommit_memory once in a new thread.
+    static const QRegularExpression opened(
+        R"(^(\d+) +open(at2?)?\([^"]*"/(proc|sys)(/[^"]*)?".*O_DIRECTORY)");
     static const QRegularExpression met(R"(^(\d+) +statfs\("/(proc|sys)/")");
     for (const QString& line : lines) {
         if (const auto match = opened.match(line);
@@ -567,7 +571,7 @@ TEST_F(Program, ScanOfTheRootOpensNothingUnderProcOrSys) {
         if (const auto match = met.match(line); match.hasMatch() && match.captured(1) == scanThread)
             kernelMet << match.captured(2);
     }
-    EXPECT_EQ(kernelOpened, QStringList()) << kernelOpened.join('\n').toStdString();
+    EXPECT_TRUE(kernelOpened.isEmpty()) << kernelOpened.join('\n').toStdString();
     kernelMet.removeDuplicates();
     kernelMet.sort();
     EXPECT_EQ(kernelMet, QStringList({"proc", "sys"}));
