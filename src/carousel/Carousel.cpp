@@ -329,6 +329,7 @@ void Carousel::Searchfiles(const QString& Suchverzeichnis) {
     if (asked < listFromScan_) return;
     listFromScan_ = asked;
     Dateiliste_ = std::move(*found);
+    listObtained_ = true;
     SaveListFile(ListFilePath(), Dateiliste_, listEncoding_);
 }
 
