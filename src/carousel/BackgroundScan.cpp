@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 namespace {
@@ -26,6 +27,8 @@ struct BackgroundScan::Job {
     // The worker's alone until it has finished.
     StringList result;
     std::atomic<bool> stop{false};
+    // What the work threw, for the caller: an exception must not leave a thread.
+    std::exception_ptr failure;
     QThread* worker = nullptr;
     bool finished = false;
 };
@@ -58,6 +61,7 @@ std::optional<StringList> BackgroundScan::Run(const QString& folder, const QStri
     waits_.erase(std::find(waits_.begin(), waits_.end(), &wait));
     if (waits_.empty()) emit busyChanged(false);
     if (!job->finished || stopped_) return std::nullopt;
+    if (job->failure) std::rethrow_exception(job->failure);
     return job->result;
 }
 
@@ -75,8 +79,13 @@ std::shared_ptr<BackgroundScan::Job> BackgroundScan::Begin(const QString& folder
                                                            const QString& filter, bool sorted) {
     auto job = std::make_shared<Job>(folder, filter, sorted);
     // The worker holds the job too: a worker left behind at the end never reads freed memory.
-    job->worker = QThread::create(
-        [job, work = work_] { work(job->folder, job->filter, job->result, &job->stop); });
+    job->worker = QThread::create([job, work = work_] {
+        try {
+            work(job->folder, job->filter, job->result, &job->stop);
+        } catch (...) {
+            job->failure = std::current_exception();
+        }
+    });
     job->worker->setObjectName(QStringLiteral("scan"));  // the thread's name in ps and top
     connect(job->worker, &QThread::finished, this, [this, job] { Finished(job); });
     jobs_.push_back(job);

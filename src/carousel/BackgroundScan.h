@@ -30,7 +30,8 @@ class BackgroundScan : public QObject {
 
     // The list work gives for folder and filter, sorted or not; none when Stop came
     // first or the event loops were told to end (QCoreApplication::exit). Asked for the same
-    // while that scan runs, it waits for the running one instead of starting another.
+    // while that scan runs, it waits for the running one instead of starting another. What
+    // the work throws is thrown here.
     std::optional<StringList> Run(const QString& folder, const QString& filter, bool sorted);
 
     // Ends every wait without a result and refuses the scans asked for later: the program

@@ -277,6 +277,24 @@ TEST_F(CarouselTest, ScanCutShortByTheEndLeavesListAndListFileAsTheyWere) {
     }
 }
 
+// An error on the worker reaches the one who asked for the scan, as any failure does; the
+// list stays as it was.
+TEST_F(CarouselTest, ScanThatFailsOnItsWorkerReportsTheErrorAndKeepsTheList) {
+    const QString a = Picture("a.jpg");
+    bool fail = false;
+    CarouselServices services = Services();
+    services.ScanImageList = [&fail, a](const QString&, const QString&, StringList& list,
+                                        const std::atomic<bool>*) {
+        if (fail) throw std::runtime_error("Der Ordner antwortet nicht.");
+        list.Add(a);
+    };
+    Carousel core(services);
+    core.Start();
+    fail = true;
+    EXPECT_EQ(FailureOf([&core] { core.RescanbutClick(); }), "Der Ordner antwortet nicht.");
+    EXPECT_EQ(core.Dateiliste().Items(), QStringList({a}));
+}
+
 // With the option on, each change asks for the monitors and hands one picture to each; the
 // primary's is the last picture, and no name comes back in the change after. Off, or with
 // one monitor, the change is today's single picture, and the monitors are not asked.
