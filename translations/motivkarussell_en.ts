@@ -556,6 +556,10 @@ Do you want to replace it?</source>
         <source>Letztes Wallpaper: </source>
         <translation>Last wallpaper: </translation>
     </message>
+    <message>
+        <source>%1 sucht Bilder …</source>
+        <translation>%1 is looking for pictures …</translation>
+    </message>
 </context>
 <context>
     <name>Wallpaper</name>

@@ -101,12 +101,14 @@ Thintergrundbildeinstellungen::Thintergrundbildeinstellungen(TrayProgram& progra
 
     Carousel& core = program_.Core();
     connect(&core, &Carousel::optionsChanged, this, &Thintergrundbildeinstellungen::ShowOptions);
-    connect(&core, &Carousel::busyChanged, this, [this](bool busy) {
+    const auto showBusy = [this](bool busy) {
         if (busy)
             setCursor(Qt::WaitCursor);
         else
             unsetCursor();
-    });
+    };
+    connect(&core, &Carousel::busyChanged, this, showBusy);
+    showBusy(core.Scanning());  // opened while a scan runs
     core.SetOptionsSource([this] { return OptionsFromControls(); });
 }
 

@@ -77,15 +77,19 @@ int main(int argc, char* argv[]) {
 
     // kill, Ctrl+C and the end of the session end the program the ordinary way, saving
     // everything. They are watched before start-up: one that comes while start-up shows an
-    // error box closes the box, and the program ends once start-up is complete.
+    // error box or scans the folder closes the box or cuts the scan short, and the program
+    // ends once start-up is complete.
+    TrayProgram* starting = nullptr;
     TrayProgram* complete = nullptr;
     bool endRequested = false;
     platform::WatchTerminationSignals([&] {
         endRequested = true;
-        if (complete)
+        if (complete) {
             complete->Terminate();
-        else
+        } else {
             CloseModalWidgets();
+            if (starting) starting->Core().StopScanning();
+        }
     });
 
     // The random generator is seeded here, before the first change.
@@ -95,6 +99,7 @@ int main(int argc, char* argv[]) {
         listFile.Load(filePath, list, encoding);
     };
     TrayProgram program(std::move(services));
+    starting = &program;
     bool ended = false;
     QObject::connect(&program, &TrayProgram::ProgramEnds, &application, [&] {
         ended = true;

@@ -195,6 +195,9 @@ void TrayProgram::CreateTray() {
     TrayIcon->setToolTip(kTitle);
     TrayIcon->setContextMenu(PopupMenu2.get());
     connect(TrayIcon.get(), &QSystemTrayIcon::activated, this, &TrayProgram::OnTrayActivated);
+    connect(&core_, &Carousel::busyChanged, TrayIcon.get(), [tray = TrayIcon.get()](bool busy) {
+        tray->setToolTip(busy ? tr("%1 sucht Bilder …").arg(kTitle) : kTitle);
+    });
     // Shown also while no notification area exists: it appears when a panel starts later.
     TrayIcon->show();
 }
@@ -446,6 +449,7 @@ bool TrayProgram::Formclose() {
     }
     Tell(report, OutcomeDone);
     ended_ = true;
+    core_.StopScanning();
     emit ProgramEnds();
     return true;
 }

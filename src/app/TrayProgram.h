@@ -68,8 +68,8 @@ class TrayProgram : public QObject {
     // the commands are done (for Quit: saved, just before the end).
     void RunCommands(const QList<ProgramCommand>& commands, OutcomeReply::Send report = {});
     // Ends the program on a request from outside (a signal, the end of the session), also
-    // while a modal box or dialog is open: saves every part it can, reports what could not
-    // be saved without a box, and ends.
+    // while a modal box or dialog is open or a scan runs: saves every part it can, reports
+    // what could not be saved without a box, and ends.
     void Terminate();
     // What main returns: ExitFailure when the save on the way out left something unsaved.
     int ExitStatus() const;

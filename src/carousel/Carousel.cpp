@@ -10,13 +10,13 @@
 #include <cmath>
 #include <utility>
 
+#include "carousel/BackgroundScan.h"
 #include "carousel/ChangeCycle.h"
 #include "carousel/Defaults.h"
 #include "carousel/Failure.h"
 #include "scan/FileAccess.h"
 #include "scan/FileName.h"
 #include "scan/ImageList.h"
-#include "scan/ScanFolder.h"
 #include "settings/AppPaths.h"
 #include "settings/IniDocument.h"
 #include "settings/ListFile.h"
@@ -55,6 +55,10 @@ CarouselServices DefaultCarouselServices() {
                                          int stretch) {
         ApplyMonitorWallpapers(files, colour, alignment, stretch);
     };
+    services.ScanImageList = [](const QString& folder, const QString& filter, StringList& list,
+                                const std::atomic<bool>* stop) {
+        ScanImageList(folder, filter, list, stop);
+    };
     services.LoadListFile = [](const QString& filePath, StringList& list, TextEncoding& encoding) {
         LoadListFile(filePath, list, encoding);
     };
@@ -69,9 +73,12 @@ Carousel::Carousel(CarouselServices services, QObject* parent)
     CompleteWith(services_.ApplyWallpaper, defaults.ApplyWallpaper);
     CompleteWith(services_.MonitorsForChange, defaults.MonitorsForChange);
     CompleteWith(services_.ApplyMonitorWallpapers, defaults.ApplyMonitorWallpapers);
+    CompleteWith(services_.ScanImageList, defaults.ScanImageList);
     CompleteWith(services_.LoadListFile, defaults.LoadListFile);
     if (services_.EndAfterMs <= 0) services_.EndAfterMs = kEndAfterMs;
 
+    scans_ = new BackgroundScan(services_.ScanImageList, this);
+    connect(scans_, &BackgroundScan::busyChanged, this, &Carousel::busyChanged);
     Timer_ = new LongTimer(this, services_.MonotonicMs);
     Timer_->setObjectName(QStringLiteral("Timer"));
     Timer_->SetInterval(1000);
@@ -115,6 +122,7 @@ void Carousel::PullOptions() const {
 void Carousel::Start() {
     Num_ = 0;
     Dateiliste_.Clear();
+    listObtained_ = false;
     Dateiliste_.SetSorted(false);
     LoadSettings();
     Optionenclick();
@@ -148,10 +156,10 @@ void Carousel::ReportUnreadableMinutes(const QString& file, const QString& minut
 void Carousel::ObtainImageList() {
     if (options_.runMode > kRunModeManual && options_.useListFile && PathExists(ListFilePath())) {
         services_.LoadListFile(ListFilePath(), Dateiliste_, listEncoding_);
-        listObtained_ = true;
     } else {
         SucheBilder();
     }
+    listObtained_ = true;
 }
 
 void Carousel::DispatchRunMode() {
@@ -377,12 +385,6 @@ QString Carousel::ElapsedText() const {
 
 void Carousel::SucheBilder() {
     PullOptions();
-    emit busyChanged(true);
-    struct BusyEnds {
-        Carousel* core;
-        ~BusyEnds() { emit core->busyChanged(false); }
-    } busyEnds{this};
-    QCoreApplication::processEvents();
     Searchfiles(options_.folder);
 }
 
@@ -392,13 +394,24 @@ void Carousel::Searchfiles(const QString& Suchverzeichnis) {
     QString folder = Suchverzeichnis;
     if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
     if (!FolderExists(folder)) return;
-    Dateiliste_.Clear();
-    {
-        ListUpdate update(Dateiliste_);
-        ScanImageList(folder, options_.filter, Dateiliste_);
-    }
+    // Until the scan is done the old list serves the changes.
+    const quint64 asked = ++scansAsked_;
+    std::optional<StringList> found = scans_->Run(folder, options_.filter, Dateiliste_.IsSorted());
+    if (!found) throw CutShortByTheEnd();
+    // A scan asked for later, while this one was waited for, has given the list already.
+    if (asked < listFromScan_) return;
+    listFromScan_ = asked;
+    Dateiliste_ = std::move(*found);
     listObtained_ = true;
     SaveListFile(ListFilePath(), Dateiliste_, listEncoding_);
+}
+
+void Carousel::StopScanning() {
+    scans_->Stop();
+}
+
+bool Carousel::Scanning() const {
+    return scans_->Busy();
 }
 
 void Carousel::RescanbutClick() {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "carousel/BackgroundScan.h"
 #include "carousel/CarouselOptions.h"
 #include "carousel/LongTimer.h"
 #include "carousel/PictureHistory.h"
@@ -33,6 +34,8 @@ struct CarouselServices {
     std::function<void(const QStringList& fileNames, quint32 backgroundColour, int alignment,
                        int stretch)>
         ApplyMonitorWallpapers;
+    // The folder scan behind a rescan, run on a thread of its own.
+    BackgroundScan::Work ScanImageList;
     // Start-up hands in one that began reading before the core was built.
     std::function<void(const QString& filePath, StringList& list, TextEncoding& encoding)>
         LoadListFile;
@@ -93,7 +96,9 @@ class Carousel : public QObject {
     void Optionenclick();
     // Leaving the minutes field: sets the interval and changes at once.
     void Minutenexit();
-    // Rebuilds the list from the folder and saves the list file.
+    // Rebuilds the list from the folder and saves the list file. The folder is read on a
+    // thread of its own while the event loop runs on; the program's end cuts the scan short
+    // (CutShortByTheEnd), leaving the list and the list file as they were.
     void SucheBilder();
     void RescanbutClick();
     // Redraws the current picture in the colour, and saves colour and index.
@@ -109,6 +114,9 @@ class Carousel : public QObject {
     // gets the next new picture; when none of the monitors was there, the primary shows
     // the last picture. Nothing happens before the run's first change.
     void RelayOutForScreens();
+    // The program ends: a running scan is cut short and no further one starts.
+    void StopScanning();
+    bool Scanning() const;
 
     void SaveColorAndIndex();
     void SaveAllSettings();
@@ -134,7 +142,7 @@ class Carousel : public QObject {
     void endRequested();
     // The core changed an option itself (the minutes fell back to 10).
     void optionsChanged(const CarouselOptions& options);
-    // A scan starts or ends; a window shows the wait cursor meanwhile.
+    // A scan starts or ends; the window shows the wait cursor meanwhile, the tray says so.
     void busyChanged(bool busy);
     void tickFailed(const QString& text);
     void pausedChanged(bool paused);
@@ -173,7 +181,16 @@ class Carousel : public QObject {
     mutable CarouselOptions options_;
     std::function<CarouselOptions()> optionsSource_;
     LongTimer* Timer_;
+    BackgroundScan* scans_;
     StringList Dateiliste_;
+    // False from a start until the list has been read or scanned: a start cut short by an
+    // unreadable settings or list file, or by the end of the program, leaves the list file
+    // as it was.
+    bool listObtained_ = true;
+    // The scans asked for, and the one whose list is Dateiliste_: waits nest, and a scan
+    // that ends inside an older one's wait must not be undone by it.
+    quint64 scansAsked_ = 0;
+    quint64 listFromScan_ = 0;
     TextEncoding listEncoding_ = TextEncoding::Utf8;
     int Num_ = 0;
     QString Lastname_;  // the primary monitor's picture
@@ -188,7 +205,4 @@ class Carousel : public QObject {
     TimerTask timerTask_ = TimerTask::ChangeWallpaper;
     // Said once until a change succeeds again, not at every tick.
     bool noPicturesReported_ = false;
-    // Whether the list came from the list file or a scan; until then (a start cut short
-    // by an unreadable settings or list file) a save leaves the list file as it is.
-    bool listObtained_ = false;
 };

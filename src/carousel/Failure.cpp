@@ -9,6 +9,8 @@ std::optional<QString> FailureOf(const std::function<void()>& work) {
     try {
         work();
         return std::nullopt;
+    } catch (const CutShortByTheEnd&) {
+        return std::nullopt;
     } catch (const std::exception& error) {
         return QString::fromUtf8(error.what());
     } catch (...) {

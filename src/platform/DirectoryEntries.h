@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,11 +27,20 @@ struct FolderListing {
     std::string names;
 };
 
+// Asked with a folder's device and inode before its entries are read; false leaves them
+// unread.
+using FolderWanted = std::function<bool(std::uint64_t device, std::uint64_t inode)>;
+
 // Reads the folder at nativePath (bytes, as the file system takes them) in one pass.
-// Returns false, with no entries, when the folder cannot be opened or read or
-// its volume does not answer a free-space query; an unreadable folder is not an error
-// to the callers, only a folder without entries.
+// Returns false, with no entries, when the folder cannot be opened or read, its volume
+// does not answer a free-space query, it lies on a file system the kernel makes up from
+// its own state (proc, sysfs, cgroup, devpts and the like; none on Windows), or wanted
+// turns it down; an unreadable folder is not an error to the callers, only a folder
+// without entries. The kernel's file systems are told by their type, never by a path,
+// and are not even opened: their entries are no files of the user's, and some lead on
+// without end (/proc/self/root).
 // A listing passed in again is reused, so its storage grows only once.
-bool ReadFolder(const std::string& nativePath, FolderListing& listing);
+bool ReadFolder(const std::string& nativePath, FolderListing& listing,
+                const FolderWanted& wanted = {});
 
 }  // namespace platform

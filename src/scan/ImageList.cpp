@@ -12,12 +12,13 @@ QStringList SplitFilter(const QString& filter) {
 
 // The result of one ScanFolder per piece, appended piece after piece, from one read of
 // every folder: the hits are kept per piece and added in the order of the pieces.
-void ScanImageList(const QString& folder, const QString& filter, StringList& list) {
+void ScanImageList(const QString& folder, const QString& filter, StringList& list,
+                   const std::atomic<bool>* stop) {
     const QStringList pieces = SplitFilter(filter);
     std::vector<QStringList> hitsOfPiece(static_cast<size_t>(pieces.size()));
-    SearchFolderTree(folder, pieces, [&hitsOfPiece](size_t piece, const QString& hit) {
-        hitsOfPiece[piece].append(hit);
-    });
+    SearchFolderTree(
+        folder, pieces,
+        [&hitsOfPiece](size_t piece, const QString& hit) { hitsOfPiece[piece].append(hit); }, stop);
     // One update around all pieces: a sorted list orders its entries once, not per piece.
     ListUpdate update(list);
     for (const QStringList& hits : hitsOfPiece) {

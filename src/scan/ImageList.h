@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 
 #include "scan/StringList.h"
 
@@ -12,5 +13,7 @@ QStringList SplitFilter(const QString& filter);
 
 // Appends to list what one ScanFolder(folder, piece, list, false) per piece of filter
 // would, piece by piece in the order of the filter text; list is not cleared. Every
-// folder is read once for all pieces.
-void ScanImageList(const QString& folder, const QString& filter, StringList& list);
+// folder is read once for all pieces. Once stop is set the list gets only part of the
+// hits.
+void ScanImageList(const QString& folder, const QString& filter, StringList& list,
+                   const std::atomic<bool>* stop = nullptr);

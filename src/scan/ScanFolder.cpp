@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -16,19 +17,23 @@ using FolderId = std::pair<std::uint64_t, std::uint64_t>;  // device, inode
 
 class FolderSearch {
   public:
-    FolderSearch(const QStringList& patterns, const FolderHitHandler& onHit) : onHit_(onHit) {
+    FolderSearch(const QStringList& patterns, const FolderHitHandler& onHit,
+                 const std::atomic<bool>* stop)
+        : onHit_(onHit), stop_(stop) {
         for (const QString& pattern : patterns) patterns_.emplace_back(pattern);
     }
 
     // folder and nativeFolder name the same folder and end in "/".
     void Search(const QString& folder, const std::string& nativeFolder) {
+        if (stop_ && stop_->load(std::memory_order_relaxed)) return;
         // One listing per depth, reused: its storage is allocated once, not per folder.
-        if (listings_.size() <= chain_.size()) listings_.emplace_back();
-        platform::FolderListing& listing = listings_[chain_.size()];
-        if (!platform::ReadFolder(nativeFolder, listing)) return;
-        const FolderId id{listing.device, listing.inode};
-        if (std::find(chain_.begin(), chain_.end(), id) != chain_.end()) return;
-        chain_.push_back(id);
+        if (listings_.size() <= depth_) listings_.emplace_back();
+        platform::FolderListing& listing = listings_[depth_];
+        const auto firstVisit = [this](std::uint64_t device, std::uint64_t inode) {
+            return visited_.insert({device, inode}).second;
+        };
+        if (!platform::ReadFolder(nativeFolder, listing, firstVisit)) return;
+        ++depth_;
         for (const platform::FolderEntry& entry : listing.entries) {
             if (entry.isFolder) continue;
             for (size_t i = 0; i < patterns_.size(); ++i) {
@@ -41,7 +46,7 @@ class FolderSearch {
                        nativeFolder + std::string(entry.name) + '/');
             }
         }
-        chain_.pop_back();
+        --depth_;
     }
 
   private:
@@ -55,19 +60,22 @@ class FolderSearch {
 
     std::vector<NamePattern> patterns_;
     const FolderHitHandler& onHit_;
-    // The folders from the top down to the one being searched.
-    std::vector<FolderId> chain_;
+    const std::atomic<bool>* stop_;
+    // Every folder read so far: a link back up or across to one of them leads nowhere new,
+    // and links to links cannot multiply the paths.
+    std::set<FolderId> visited_;
+    size_t depth_ = 0;
     std::deque<platform::FolderListing> listings_;
 };
 
 }  // namespace
 
 void SearchFolderTree(const QString& folder, const QStringList& patterns,
-                      const FolderHitHandler& onHit) {
+                      const FolderHitHandler& onHit, const std::atomic<bool>* stop) {
     const auto isEmpty = [](const QString& pattern) { return pattern.isEmpty(); };
     if (folder.isEmpty() || std::all_of(patterns.begin(), patterns.end(), isEmpty)) return;
     const QString top = folder.endsWith('/') ? folder : folder + '/';
-    FolderSearch(patterns, onHit).Search(top, EncodeFileName(top).toStdString());
+    FolderSearch(patterns, onHit, stop).Search(top, EncodeFileName(top).toStdString());
 }
 
 void ScanFolder(const QString& folder, const QString& pattern, StringList& list, bool clearFirst) {

@@ -11,11 +11,16 @@
 
 #include <QColorDialog>
 #include <QElapsedTimer>
+#include <QSystemTrayIcon>
+#include <QThread>
 #include <QTimer>
+
+#include <atomic>
 
 #include "WindowFixture.h"
 #include "carousel/ChangeCycle.h"
 #include "scan/FileName.h"
+#include "support/RunEvents.h"
 #include "widgets/ColourButton.h"
 #include "widgets/FolderPathEdit.h"
 #include "widgets/Mnemonic.h"
@@ -234,6 +239,45 @@ TEST_F(Commands, FailedOkChangesNoSetting) {
     EXPECT_EQ(messages_[0].kind, MessageKind::Error);
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
     EXPECT_EQ(settings.readAll(), before);
+}
+
+// While the start-up scan runs, the tray's tooltip and the window's cursor say so, the tray
+// menu is answered, and its "Beenden" ends the program at once: the scan is told to stop,
+// and the list file keeps its bytes.
+TEST_F(Commands, TrayMenuIsAnsweredWhileTheStartUpScanRunsAndEndsIt) {
+    Picture("a.jpg");
+    WriteSettings({{"Optionen", "0"}, {"verzeichnis", pictures_}});
+    WriteListFile({"/old/list.jpg"});
+    std::atomic<bool> sawStop{false};
+    ProgramServices services = Services();
+    services.core.ScanImageList = [&sawStop](const QString&, const QString&, StringList&,
+                                             const std::atomic<bool>* stop) {
+        // Left alone it gives up after a while, so that a scan nobody stops fails the test.
+        for (int waited = 0; !*stop && waited < 20000; waited += 5) QThread::msleep(5);
+        sawStop = stop->load();
+    };
+    QString tooltipMeanwhile;
+    bool waitCursorMeanwhile = false;
+    QTimer::singleShot(0, [&] {
+        tooltipMeanwhile = Program().Tray()->toolTip();
+        Trigger("Menzeigen2");
+        waitCursorMeanwhile = Window().cursor().shape() == Qt::WaitCursor;
+        Trigger("letztesbild1");
+        Trigger("Beenden2");
+    });
+    Start(services);
+    EXPECT_EQ(tooltipMeanwhile, "Motivkarussell sucht Bilder …");
+    EXPECT_TRUE(waitCursorMeanwhile);
+    EXPECT_EQ(balloons_.size(), 1u);
+    EXPECT_EQ(programEnds_, 1);
+    EXPECT_TRUE(testsupport::RunEventsUntil([&sawStop] { return sawStop.load(); }, 5000));
+    EXPECT_EQ(Program().Tray()->toolTip(), "Motivkarussell");
+    EXPECT_NE(Window().cursor().shape(), Qt::WaitCursor);
+    EXPECT_TRUE(AppliedFiles().isEmpty());
+    program_.reset();
+    QFile list(ListFile());
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    EXPECT_EQ(list.readAll(), "/old/list.jpg\r\n");
 }
 
 TEST_F(Commands, RescanWithAnEmptyFolderTextKeepsTheList) {

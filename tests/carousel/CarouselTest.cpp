@@ -10,13 +10,20 @@
 #include <deque>
 #include <stdexcept>
 
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+
 #include "carousel/Carousel.h"
+#include "carousel/Failure.h"
 #include "scan/FileAccess.h"
 #include "scan/FileName.h"
 #include "settings/AppPaths.h"
 #include "settings/IniDocument.h"
 #include "support/QtPrinting.h"
 #include "support/RunEvents.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -174,6 +181,119 @@ TEST_F(CarouselTest, OptionsSourceIsAskedBeforeEachChange) {
     shown.quietMode = true;
     core.Test_Changewallpaper();
     EXPECT_EQ(balloons_.size(), 1);
+}
+
+// A scan that runs until it is released or told to stop, on whatever thread runs it.
+struct HeldScan {
+    std::atomic<bool> released{false};
+    std::atomic<int> runs{0};
+    std::atomic<bool> onMainThread{false};
+    std::atomic<bool> sawStop{false};
+    QStringList found;
+
+    BackgroundScan::Work Work() {
+        return [this](const QString&, const QString&, StringList& list,
+                      const std::atomic<bool>* stop) {
+            ++runs;
+            onMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+            while (!released && !*stop) QThread::msleep(5);
+            sawStop = stop->load();
+            for (const QString& name : found) list.Add(name);
+        };
+    }
+};
+
+// The event loop runs while the folder is read on another thread: a second request for
+// the list meanwhile waits for the same scan, and both go on with its result.
+TEST_F(CarouselTest, ScanRunsOnAWorkerWhileEventsAreAnswered) {
+    HeldScan scan;
+    scan.found = {Picture("a.jpg"), Picture("b.jpg")};
+    CarouselServices services = Services();
+    services.ScanImageList = scan.Work();
+    WriteSettings("Optionen=1\r\nSequentiell=1\r\nusedateiliste=0\r\nverzeichnis=" +
+                  pictures_.toUtf8() + "\r\n");
+    Carousel core(services);
+    QList<bool> busy;
+    QObject::connect(&core, &Carousel::busyChanged, [&busy](bool on) { busy << on; });
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+        answered = true;
+        EXPECT_EQ(busy, QList<bool>({true}));
+        EXPECT_TRUE(core.Dateiliste().IsEmpty());
+        QTimer::singleShot(50, [&scan] { scan.released = true; });
+        core.Test_Changewallpaper();  // the list is empty: it waits for the scan too
+    });
+    core.Start();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(scan.runs, 1);
+    EXPECT_FALSE(scan.onMainThread);
+    EXPECT_EQ(busy, QList<bool>({true, false}));
+    EXPECT_EQ(core.Dateiliste().Items(), scan.found);
+    EXPECT_EQ(applied_.size(), 2);  // the request's change and the start's
+    EXPECT_EQ(testsupport::ReadFile((settings_ + "Wallpaper.list").toStdString()),
+              (scan.found.join("\r\n") + "\r\n").toStdString());
+}
+
+// The end of the program cuts a scan short, at start-up or later: the old list serves on,
+// the list file keeps its bytes, the settings are saved, and no scan starts after it.
+TEST_F(CarouselTest, ScanCutShortByTheEndLeavesListAndListFileAsTheyWere) {
+    const QString a = Picture("a.jpg");
+    for (const bool atStart : {true, false}) {
+        SCOPED_TRACE(atStart ? "at start" : "rescan");
+        HeldScan scan;
+        scan.found = {a};
+        scan.released = !atStart;
+        CarouselServices services = Services();
+        services.ScanImageList = scan.Work();
+        applied_.clear();
+        WriteSettings("Optionen=1\r\nusedateiliste=0\r\nverzeichnis=" + pictures_.toUtf8() +
+                      "\r\n");
+        const std::filesystem::path listFile = (settings_ + "Wallpaper.list").toStdString();
+        testsupport::WriteFile(listFile, "old.jpg\r\n");
+        Carousel core(services);
+        if (!atStart) {
+            core.Start();
+            scan.released = false;
+        }
+        const QStringList listBefore = core.Dateiliste().Items();
+        const testsupport::FileState before = testsupport::StateOf(listFile);
+        const qsizetype changesBefore = applied_.size();
+        QTimer::singleShot(20, [&core] { core.StopScanning(); });
+        EXPECT_EQ(FailureOf([&] { atStart ? core.Start() : core.RescanbutClick(); }), std::nullopt);
+        EXPECT_TRUE(testsupport::RunEventsUntil([&scan] { return scan.sawStop.load(); }, 5000));
+        EXPECT_EQ(applied_.size(), changesBefore);
+        EXPECT_EQ(core.Dateiliste().Items(), listBefore);
+        QFile::remove(SettingsFile());
+        core.SaveAllSettings();
+        const testsupport::FileState after = testsupport::StateOf(listFile);
+        EXPECT_EQ(after.bytes, before.bytes);
+        // A start cut short never had a list: its file is not even written again.
+        if (atStart) {
+            EXPECT_EQ(after, before);
+        }
+        EXPECT_TRUE(SettingsBytes().endsWith("[Check]\r\nWroteSuccesful=1\r\n\r\n"));
+        const int runs = scan.runs;
+        EXPECT_EQ(FailureOf([&] { core.RescanbutClick(); }), std::nullopt);
+        EXPECT_EQ(scan.runs, runs);
+    }
+}
+
+// An error on the worker reaches the one who asked for the scan, as any failure does; the
+// list stays as it was.
+TEST_F(CarouselTest, ScanThatFailsOnItsWorkerReportsTheErrorAndKeepsTheList) {
+    const QString a = Picture("a.jpg");
+    bool fail = false;
+    CarouselServices services = Services();
+    services.ScanImageList = [&fail, a](const QString&, const QString&, StringList& list,
+                                        const std::atomic<bool>*) {
+        if (fail) throw std::runtime_error("Der Ordner antwortet nicht.");
+        list.Add(a);
+    };
+    Carousel core(services);
+    core.Start();
+    fail = true;
+    EXPECT_EQ(FailureOf([&core] { core.RescanbutClick(); }), "Der Ordner antwortet nicht.");
+    EXPECT_EQ(core.Dateiliste().Items(), QStringList({a}));
 }
 
 // With the option on, each change asks for the monitors and hands one picture to each; the

@@ -5,8 +5,14 @@
 
 #include "support/QtPrinting.h"
 
+#include <atomic>
+#include <fstream>
 #include <functional>
+#include <set>
+#include <string>
+#include <vector>
 
+#include "platform/DirectoryEntries.h"
 #include "scan/FileName.h"
 #include "scan/ScanTree.h"
 #include "support/Unprivileged.h"
@@ -105,7 +111,17 @@ TEST(ScanFolder, SortedListPlacesEveryHit) {
     EXPECT_EQ(list.Items(), QStringList({r + "A.jpg", r + "b.jpg", r + "sub/a.jpg"}));
 }
 
-TEST(ScanFolder, LinksAreFollowedButNeverBackIntoTheSearch) {
+// Of two entries of folder, the one its directory order gives first.
+std::string FirstInDirectoryOrder(const fs::path& folder, const std::string& one,
+                                  const std::string& other) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name == one || name == other) return name;
+    }
+    return {};
+}
+
+TEST(ScanFolder, LinksAreFollowedButNoFolderIsReadTwice) {
     ScanTree tree;
     tree.Files({"top.jpg", "a/in-a.jpg", "a/b/in-b.jpg", "other/in-other.jpg"});
     fs::create_directory_symlink(tree.Native(), tree.Native("a/b/to-root"));
@@ -116,14 +132,94 @@ TEST(ScanFolder, LinksAreFollowedButNeverBackIntoTheSearch) {
 
     const QStringList hits = Scan(tree.Root(), "*.jpg");
     const QString r = tree.Root();
-    // A link to a folder outside the chain is searched like a folder, a link to a file
-    // or to nothing is an entry like a file.
-    for (const QString& expected :
-         {r + "top.jpg", r + "a/in-a.jpg", r + "a/b/in-b.jpg", r + "a/to-other/in-other.jpg",
-          r + "other/in-other.jpg", r + "a/file-link.jpg", r + "a/dangling.jpg"}) {
+    // "other" is reached directly and through a/to-other: its hit carries the path the
+    // search meets first, which the root's directory order decides.
+    const QString inOther = FirstInDirectoryOrder(tree.Native(), "a", "other") == "a"
+                                ? r + "a/to-other/in-other.jpg"
+                                : r + "other/in-other.jpg";
+    // A link to a folder is searched like a folder, a link to a file or to nothing is an
+    // entry like a file.
+    for (const QString& expected : {r + "top.jpg", r + "a/in-a.jpg", r + "a/b/in-b.jpg", inOther,
+                                    r + "a/file-link.jpg", r + "a/dangling.jpg"}) {
         EXPECT_EQ(hits.count(expected), 1) << expected.toStdString();
     }
-    EXPECT_EQ(hits.size(), 7) << hits.join('\n').toStdString();
+    EXPECT_EQ(hits.size(), 6) << hits.join('\n').toStdString();
+}
+
+// Twenty levels, each with two links to the next: a million paths, twenty folders.
+TEST(ScanFolder, TreeOfLinksToLinksEndsWithEachFolderOnceUnderThePathMetFirst) {
+    constexpr int kLevels = 20;
+    ScanTree tree;
+    const auto level = [](int n) { return "level" + std::to_string(n); };
+    for (int n = 0; n < kLevels; ++n) {
+        tree.Files({level(n) + "/picture" + std::to_string(n) + ".jpg"});
+        if (n + 1 == kLevels) break;
+        for (const char* link : {"one", "two"}) {
+            fs::create_directory_symlink("../" + level(n + 1), tree.Native(level(n) + "/" + link));
+        }
+    }
+
+    QStringList expected;
+    QString path = tree.Root() + QString::fromStdString(level(0)) + '/';
+    for (int n = 0; n < kLevels; ++n) {
+        expected << path + "picture" + QString::number(n) + ".jpg";
+        path += QString::fromStdString(FirstInDirectoryOrder(tree.Native(level(n)), "one", "two")) +
+                '/';
+    }
+    EXPECT_EQ(Scan(tree.Root() + QString::fromStdString(level(0)), "*.jpg"), expected);
+}
+
+// Mounted file systems of the kernel's, read from the mount table: the test may ask for
+// them by name, the scan never does.
+std::vector<std::string> KernelMountPoints() {
+    const std::set<std::string> kernelTypes{"proc",   "sysfs",    "cgroup",  "cgroup2",    "devpts",
+                                            "mqueue", "debugfs",  "tracefs", "securityfs", "pstore",
+                                            "bpf",    "configfs", "fusectl"};
+    std::vector<std::string> points;
+    std::ifstream mounts("/proc/self/mounts");
+    std::string device, point, type, rest;
+    while (mounts >> device >> point >> type && std::getline(mounts, rest)) {
+        if (kernelTypes.count(type)) points.push_back(point);
+    }
+    return points;
+}
+
+TEST(ScanFolder, FileSystemsOfTheKernelAreNeitherReadNorSearched) {
+    const std::vector<std::string> kernel = KernelMountPoints();
+    ASSERT_FALSE(kernel.empty());
+    platform::FolderListing listing;
+    for (const std::string& point : kernel) {
+        EXPECT_FALSE(platform::ReadFolder(point + '/', listing)) << point;
+        EXPECT_TRUE(listing.entries.empty()) << point;
+    }
+    ScanTree tree;
+    tree.Files({"mine.txt"});
+    EXPECT_TRUE(platform::ReadFolder(tree.Native().string() + '/', listing));
+    EXPECT_EQ(listing.entries.size(), 1u);
+    if (fs::is_directory("/dev/shm")) {
+        EXPECT_TRUE(platform::ReadFolder("/dev/shm/", listing));
+    }
+
+    // Linked into a tree, /proc and /sys, full of files as they are, add nothing.
+    for (size_t i = 0; i < kernel.size(); ++i) {
+        fs::create_directory_symlink(kernel[i], tree.Native("kernel" + std::to_string(i)));
+    }
+    EXPECT_EQ(Scan(tree.Root(), "*"), QStringList({tree.Root() + "mine.txt"}));
+}
+
+TEST(ScanFolder, StopEndsTheSearchBeforeTheNextFolder) {
+    ScanTree tree;
+    tree.Files({"a/one.jpg", "b/two.jpg", "c/three.jpg", "c/d/four.jpg"});
+    std::atomic<bool> stop{false};
+    QStringList hits;
+    SearchFolderTree(
+        tree.Root(), {"*.jpg"},
+        [&](size_t, const QString& hit) {
+            hits << hit;
+            stop = true;
+        },
+        &stop);
+    EXPECT_EQ(hits.size(), 1) << hits.join('\n').toStdString();
 }
 
 TEST(ScanFolder, UnreadableFolderContributesNothingAndTheSearchGoesOn) {

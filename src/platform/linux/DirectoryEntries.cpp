@@ -4,10 +4,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
@@ -40,11 +42,35 @@ bool EntryIsFolder(int dirFd, const dirent& entry) {
     return fstatat(dirFd, entry.d_name, &target, 0) == 0 && S_ISDIR(target.st_mode);
 }
 
+// Types missing from <linux/magic.h>.
+constexpr unsigned long kConfigFsMagic = 0x62656570;
+constexpr unsigned long kMqueueMagic = 0x19800202;
+constexpr unsigned long kFuseCtlMagic = 0x65735543;
+constexpr unsigned long kRpcPipeFsMagic = 0x67596969;
+constexpr unsigned long kNfsdMagic = 0x6e667364;
+
+// devtmpfs is missing: it reports itself as tmpfs, which also holds users' files (/tmp,
+// /dev/shm). /dev's links into /proc end there.
+bool IsKernelFileSystem(const struct statfs& volume) {
+    static constexpr unsigned long kTypes[] = {
+        PROC_SUPER_MAGIC,   SYSFS_MAGIC,    CGROUP_SUPER_MAGIC, CGROUP2_SUPER_MAGIC,
+        DEVPTS_SUPER_MAGIC, DEBUGFS_MAGIC,  TRACEFS_MAGIC,      SECURITYFS_MAGIC,
+        SELINUX_MAGIC,      SMACK_MAGIC,    PSTOREFS_MAGIC,     BPF_FS_MAGIC,
+        EFIVARFS_MAGIC,     BINFMTFS_MAGIC, NSFS_MAGIC,         USBDEVICE_SUPER_MAGIC,
+        DEVMEM_MAGIC,       kConfigFsMagic, kMqueueMagic,       kFuseCtlMagic,
+        kRpcPipeFsMagic,    kNfsdMagic};
+    const auto type = static_cast<unsigned long>(volume.f_type);
+    return std::find(std::begin(kTypes), std::end(kTypes), type) != std::end(kTypes);
+}
+
 }  // namespace
 
-bool ReadFolder(const std::string& nativePath, FolderListing& listing) {
+bool ReadFolder(const std::string& nativePath, FolderListing& listing, const FolderWanted& wanted) {
     listing.entries.clear();
     listing.names.clear();
+    // Asked by path, so that a folder of the kernel's is never opened.
+    struct statfs volume {};
+    if (statfs(nativePath.c_str(), &volume) != 0 || IsKernelFileSystem(volume)) return false;
     const int fd = open(nativePath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
     DirHandle dir(fdopendir(fd));
@@ -52,11 +78,11 @@ bool ReadFolder(const std::string& nativePath, FolderListing& listing) {
         close(fd);
         return false;
     }
-    struct statvfs volume {};
     struct stat self {};
-    if (fstatvfs(fd, &volume) != 0 || fstat(fd, &self) != 0) return false;
+    if (fstat(fd, &self) != 0) return false;
     listing.device = self.st_dev;
     listing.inode = self.st_ino;
+    if (wanted && !wanted(listing.device, listing.inode)) return false;
 
     // A read error part-way keeps the entries delivered before it, as an enumeration
     // that stops early would.

@@ -30,7 +30,7 @@ bool IdentifyFolder(const std::wstring& folder, FolderListing& listing) {
 
 }  // namespace
 
-bool ReadFolder(const std::string& nativePath, FolderListing& listing) {
+bool ReadFolder(const std::string& nativePath, FolderListing& listing, const FolderWanted& wanted) {
     listing.entries.clear();
     listing.names.clear();
     const std::wstring folder = detail::Wide(nativePath);
@@ -39,6 +39,8 @@ bool ReadFolder(const std::string& nativePath, FolderListing& listing) {
         !IdentifyFolder(folder, listing)) {
         return false;
     }
+    // Windows has no file systems made up by the kernel that a folder search could enter.
+    if (wanted && !wanted(listing.device, listing.inode)) return false;
     std::wstring pattern = folder;
     if (!pattern.empty() && pattern.back() != L'/' && pattern.back() != L'\\') pattern += L'\\';
     pattern += L'*';
