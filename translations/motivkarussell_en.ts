@@ -190,62 +190,6 @@ Motivkarussell will start automatically the next time you log in.</translation>
 <context>
     <name>ProgramCommand</name>
     <message>
-        <source>Aufruf: motivkarussell [-next | -show | -quit] [-reg] [-auto]
-Wechselt das Hintergrundbild des Desktops immer wieder mit Bildern aus einem
-Verzeichnis.
-
-  -next      das Hintergrundbild jetzt wechseln; startet das Programm, wenn es nicht
-             läuft
-  -show      das Einstellungsfenster zeigen; startet das Programm, wenn es nicht läuft
-  -quit      das laufende Programm beenden, seine Einstellungen werden gespeichert
-  -reg       als einziges Argument: das Programm in den Autostart der Sitzung eintragen
-  -auto      was der Autostart-Eintrag übergibt: ein gewöhnlicher Start
-  --help     diesen Text ausgeben
-  --version  die Version ausgeben
-
-Befehle beginnen mit einem oder zwei Strichen; Groß- und Kleinschreibung ist gleich.
-Ein Start, während das Programm läuft, gibt seinen Befehl an das laufende Programm
-weiter und endet.
-
-Rückgabewerte:
-  0  erledigt; mit -quit: das laufende Programm hat seine Einstellungen gespeichert
-     und sich beendet
-  1  das Programm konnte nicht auf eine laufende Kopie prüfen, oder es endete durch
-     ein Signal oder am Ende der Sitzung, ohne alles zu speichern
-  2  -quit: das Programm läuft nicht
-  3  das laufende Programm hat nicht rechtzeitig geantwortet
-  4  das laufende Programm hat den Befehl nicht ausgeführt (es beendet sich oder
-     schließt bereits)
-  5  der Befehl ist im laufenden Programm gescheitert, das weiterläuft und den Grund
-     zeigt; mit -quit: es konnte seine Einstellungen nicht speichern
-</source>
-        <translation>Usage: motivkarussell [-next | -show | -quit] [-reg] [-auto]
-Keeps changing the desktop wallpaper from a folder of pictures.
-
-  -next      change the wallpaper now; starts the program if it is not running
-  -show      show the settings window; starts the program if it is not running
-  -quit      end the running program, saving its settings
-  -reg       as the only argument: add the program to the session&apos;s autostart
-  -auto      what the autostart entry passes: a plain start
-  --help     print this text
-  --version  print the version
-
-Commands take one or two dashes and letters in any case. A start while the
-program runs hands its command to the running program and ends.
-
-Exit status:
-  0  done; with -quit: the running program saved its settings and ended
-  1  the program could not check for a running copy, or it ended on a signal
-     or at the end of the session without saving everything
-  2  -quit: the program is not running
-  3  the running program did not answer in time
-  4  the running program did not carry out the command (it is ending or
-     closing already)
-  5  the command failed in the running program, which runs on and shows why;
-     with -quit: it could not save its settings
-</translation>
-    </message>
-    <message>
         <source>das laufende Programm hat den Befehl nicht ausgeführt</source>
         <translation>the running program did not carry out the command</translation>
     </message>
@@ -268,6 +212,72 @@ Exit status:
     <message>
         <source>das laufende Programm konnte seine Einstellungen nicht speichern und läuft weiter; es zeigt den Grund</source>
         <translation>the running program could not save its settings and runs on; it shows why</translation>
+    </message>
+    <message>
+        <source>unbekannter Befehl: %1; die Befehle sind: %2</source>
+        <translation>unknown command: %1; the commands are: %2</translation>
+    </message>
+    <message>
+        <source>Aufruf: motivkarussell [-next | -show | -quit] [-reg] [-auto]
+Wechselt das Hintergrundbild des Desktops immer wieder mit Bildern aus einem
+Verzeichnis.
+
+  -next      das Hintergrundbild jetzt wechseln; startet das Programm, wenn es nicht
+             läuft
+  -show      das Einstellungsfenster zeigen; startet das Programm, wenn es nicht läuft
+  -quit      das laufende Programm beenden, seine Einstellungen werden gespeichert
+  -reg       als einziges Argument: das Programm in den Autostart der Sitzung eintragen
+  -auto      was der Autostart-Eintrag übergibt: ein gewöhnlicher Start
+  --help     diesen Text ausgeben
+  --version  die Version ausgeben
+
+Befehle beginnen mit einem oder zwei Strichen; Groß- und Kleinschreibung ist gleich.
+Argumente ohne Strich haben keine Bedeutung.
+Ein Start, während das Programm läuft, gibt seinen Befehl an das laufende Programm
+weiter und endet.
+
+Rückgabewerte:
+  0  erledigt; mit -quit: das laufende Programm hat seine Einstellungen gespeichert
+     und sich beendet
+  1  das Programm konnte nicht auf eine laufende Kopie prüfen, oder es endete durch
+     ein Signal oder am Ende der Sitzung, ohne alles zu speichern
+  2  -quit: das Programm läuft nicht
+  3  das laufende Programm hat nicht rechtzeitig geantwortet
+  4  das laufende Programm hat den Befehl nicht ausgeführt (es beendet sich oder
+     schließt bereits)
+  5  der Befehl ist im laufenden Programm gescheitert, das weiterläuft und den Grund
+     zeigt; mit -quit: es konnte seine Einstellungen nicht speichern
+  6  ein Argument beginnt mit &quot;-&quot; und ist keiner der Befehle oben (auch keine der
+     Optionen von Qt wie -platform oder -style); nichts wurde gestartet
+</source>
+        <translation>Usage: motivkarussell [-next | -show | -quit] [-reg] [-auto]
+Keeps changing the desktop wallpaper from a folder of pictures.
+
+  -next      change the wallpaper now; starts the program if it is not running
+  -show      show the settings window; starts the program if it is not running
+  -quit      end the running program, saving its settings
+  -reg       as the only argument: add the program to the session&apos;s autostart
+  -auto      what the autostart entry passes: a plain start
+  --help     print this text
+  --version  print the version
+
+Commands take one or two dashes and letters in any case. Arguments without a
+dash have no meaning. A start while the program runs hands its command to the
+running program and ends.
+
+Exit status:
+  0  done; with -quit: the running program saved its settings and ended
+  1  the program could not check for a running copy, or it ended on a signal
+     or at the end of the session without saving everything
+  2  -quit: the program is not running
+  3  the running program did not answer in time
+  4  the running program did not carry out the command (it is ending or
+     closing already)
+  5  the command failed in the running program, which runs on and shows why;
+     with -quit: it could not save its settings
+  6  an argument starts with &quot;-&quot; and is none of the commands above (nor one of
+     Qt&apos;s options such as -platform or -style); nothing was started
+</translation>
     </message>
 </context>
 <context>
@@ -307,7 +317,7 @@ Do you want to replace it?</source>
     <name>Thintergrundbildeinstellungen</name>
     <message>
         <source>Einstellungen Motivkarussell</source>
-        <translation>Motivkarussell Settings</translation>
+        <translation>Settings — Motivkarussell</translation>
     </message>
     <message>
         <source>Wallpaper manuell wechseln</source>
@@ -414,10 +424,6 @@ Do you want to replace it?</source>
         <translation>Test|Changes the wallpaper with the settings shown</translation>
     </message>
     <message>
-        <source>Ok|Schließt das Menü, das Programm ist weiterhin im Tray aktiv und kann dort aktiviet werden</source>
-        <translation>OK|Closes this window; the program keeps running in the notification area and can be opened from there</translation>
-    </message>
-    <message>
         <source>Hilfe|Öffnet Hilfedatei im Webbrowser</source>
         <translation>Help|Opens the help in the web browser</translation>
     </message>
@@ -500,6 +506,10 @@ Do you want to replace it?</source>
     <message>
         <source>&amp;Autostart</source>
         <translation>&amp;Autostart</translation>
+    </message>
+    <message>
+        <source>Ok|Schließt das Menü, das Programm ist weiterhin im Tray aktiv und kann dort aktiviet werden. Das Schließen des Fensters (x in der Titelleiste) beendet dagegen das Programm.</source>
+        <translation>OK|Closes this window; the program keeps running in the notification area and can be opened from there. Closing the window (the x in its title bar) ends the program instead.</translation>
     </message>
 </context>
 <context>

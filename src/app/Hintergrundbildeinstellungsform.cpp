@@ -253,8 +253,10 @@ void Thintergrundbildeinstellungen::CreateControls() {
          QT_TR_NOOP("&OK"),
          0,
          {9, 408, 70, 30},
+         // Qt gives the title bar's close button no tooltip: the difference is told here.
          QT_TR_NOOP("Ok|Schließt das Menü, das Programm ist weiterhin im Tray aktiv und kann "
-                    "dort aktiviet werden"),
+                    "dort aktiviet werden. Das Schließen des Fensters (x in der Titelleiste) "
+                    "beendet dagegen das Programm."),
          [this] { Okbutclick(); }},
         {Button2,
          "Button2",
@@ -398,6 +400,10 @@ CarouselOptions Thintergrundbildeinstellungen::OptionsFromControls() const {
     o.backgroundColour = QColorToColour(Hintergrundbut->colour());
     o.placement = PlacementOf(this);
     return o;
+}
+
+void Thintergrundbildeinstellungen::FocusRunModes() {
+    Optionen->button(std::max(Optionen->itemIndex(), 0))->setFocus(Qt::OtherFocusReason);
 }
 
 void Thintergrundbildeinstellungen::EnableForRunMode() {

@@ -34,6 +34,9 @@ class Thintergrundbildeinstellungen : public QWidget {
     void Okbutclick();
     void RescanbutClick();
 
+    // Puts the focus on the run-mode group, at its chosen item or its first.
+    void FocusRunModes();
+
     // The options as the controls show them, with the window's placement.
     CarouselOptions OptionsFromControls() const;
 

@@ -18,7 +18,10 @@
 #include "carousel/Defaults.h"
 #include "instance/InstanceCheck.h"
 #include "platform/TrayHost.h"
+#include "scan/FileAccess.h"
 #include "scan/FileName.h"
+#include "settings/AppPaths.h"
+#include "settings/SettingsBackup.h"
 #include "shortcut/Installer.h"
 #include "wallpaper/Colour.h"
 
@@ -35,6 +38,12 @@ void ShowTrayOrDesktopBalloon(QSystemTrayIcon* tray, const QString& title, const
     } else {
         ShowDesktopNotification(title, text, kBalloonTimeoutMs);
     }
+}
+
+// No settings file yet, nor a backup that would take its place.
+bool NoSettingsYet() {
+    const QString& file = AppPaths().SettingsFile;
+    return !PathExists(file) && !PathExists(BackupFilePath(file));
 }
 
 // A second start is told its outcome once.
@@ -162,12 +171,22 @@ bool TrayProgram::Guarded(const std::function<void()>& command,
 // ---- start-up and commands ------------------------------------------------------------
 
 void TrayProgram::Start() {
+    // Asked before the core's start, which may write the settings.
+    const bool firstStart = NoSettingsYet();
     if (IsRegSwitch(services_.Arguments)) {
         services_.CreateAutostartShortcut(kTitle, services_.ProgramPath, QStringLiteral("-auto"));
     }
     Guarded([this] { core_.Start(); });
     // Without a notification area a hidden window could not be reached again.
     if (!services_.TrayAvailable()) EnsureWindow().show();
+    // Until a run mode is chosen the program changes nothing; a tray icon alone, often
+    // hidden in the overflow, would not tell the new user so.
+    if (firstStart) ShowForFirstStart();
+}
+
+void TrayProgram::ShowForFirstStart() {
+    EnsureWindow().FocusRunModes();
+    Zeigen1Click();
 }
 
 Thintergrundbildeinstellungen& TrayProgram::EnsureWindow() {

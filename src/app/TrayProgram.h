@@ -49,7 +49,8 @@ class TrayProgram : public QObject {
     ~TrayProgram() override;
 
     // Start-up: the "-reg" switch, then the core's start (the first change, where the run
-    // mode makes one). Without a notification area the window is shown.
+    // mode makes one). Without a notification area the window is shown, and so it is on the
+    // very first start, when no settings file exists yet.
     void Start();
 
     // Carries out Next, Show and Quit, in order, once the event loop runs: after a start
@@ -107,6 +108,7 @@ class TrayProgram : public QObject {
     void InstanceCheck1NewInstance(TInstanceCheck* Sender, std::uint32_t ProcessId,
                                    StringList& Params, bool& Allow, OutcomeReply& Outcome);
     void ShowInFront();
+    void ShowForFirstStart();
     void ShowBalloon(const QString& text);
     void OnTrayActivated(int reason);
     // False when something could not be saved.

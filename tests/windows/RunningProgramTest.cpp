@@ -156,10 +156,10 @@ TEST_F(RunningProgram, AStartWithShowBringsItsWindowToTheFrontInTheUsersLanguage
     EXPECT_EQ(StartAgain(L"-show"), std::optional<DWORD>(0));
     HWND window = WindowInFront(ProcessOf(instance));
     ASSERT_NE(window, nullptr) << "no window of the running copy came to the front";
-    // Qt adds the program's name to a title that does not end with it.
+    // Qt adds the program's name to a title that does not end with it; both titles do.
     const bool german = PRIMARYLANGID(GetUserDefaultLangID()) == LANG_GERMAN;
-    EXPECT_EQ(WindowTitle(window), german ? L"Einstellungen Motivkarussell"
-                                          : L"Motivkarussell Settings - Motivkarussell");
+    EXPECT_EQ(WindowTitle(window),
+              german ? L"Einstellungen Motivkarussell" : L"Settings \u2014 Motivkarussell");
 }
 
 TEST_F(RunningProgram, TheAutostartButtonWritesALinkTheShellResolves) {
