@@ -523,6 +523,7 @@ TEST_F(Program, TheMinutesFieldTakesEitherSeparatorInEveryLocale) {
         SCOPED_TRACE(c.locale);
         environment_.insert("LC_NUMERIC", c.locale);
         WriteRotation("3", "10");
+        Output("xsetroot", {"-solid", "black"});  // the change at start is seen as one
         RootChanges root(1000, 740);
         StartProgram();
         ASSERT_TRUE(root.WaitForMore(1));
