@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "app/AppIcons.h"
@@ -403,7 +404,15 @@ CarouselOptions Thintergrundbildeinstellungen::OptionsFromControls() const {
 }
 
 void Thintergrundbildeinstellungen::FocusRunModes() {
-    Optionen->button(std::max(Optionen->itemIndex(), 0))->setFocus(Qt::OtherFocusReason);
+    Optionen->button(std::max(Optionen->itemIndex(), 0))->setFocus(Qt::TabFocusReason);
+    markRunModesOnActivation_ = true;
+}
+
+// The window's activation gives the focus back as the mouse would, unmarked; marked as by
+// the keyboard, the focused item shows where the user is.
+void Thintergrundbildeinstellungen::MarkFocusAsFromTheKeyboard() {
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    if (QWidget* focused = focusWidget()) focused->update();
 }
 
 void Thintergrundbildeinstellungen::EnableForRunMode() {
@@ -470,6 +479,10 @@ void Thintergrundbildeinstellungen::hideEvent(QHideEvent* event) {
 
 void Thintergrundbildeinstellungen::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() &&
+        std::exchange(markRunModesOnActivation_, false)) {
+        MarkFocusAsFromTheKeyboard();
+    }
     if (event->type() == QEvent::WindowStateChange && isMinimized() && isVisible() &&
         program_.Services().TrayAvailable()) {
         // Hide once the window system has finished minimising.
