@@ -86,9 +86,7 @@ void CopySettingsToProgramFolder(AppPathSet& paths) {
     paths.SettingsFolder = paths.ExeFolder;
     std::error_code error;
     if (fs::equivalent(NativePath(perUserFolder), NativePath(paths.ExeFolder), error)) return;
-    const bool ownSettings =
-        Exists(paths.SettingsFile) || Exists(BackupFilePath(paths.SettingsFile));
-    if (ownSettings) return;
+    if (Exists(paths.SettingsFile) || Exists(BackupFilePath(paths.SettingsFile))) return;
     for (const QString& name : names) {
         // A file that cannot be copied is left out; the program starts without it.
         if (Exists(perUserFolder + name))
