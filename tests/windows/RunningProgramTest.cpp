@@ -141,6 +141,14 @@ TEST_F(RunningProgram, ItsInstanceWindowIsNamedAfterItsFullPath) {
     EXPECT_NE(InstanceWindow(), nullptr);
 }
 
+// Run on the program's very first start, without a settings file: its window is in front
+// at once, as nothing would otherwise tell that no run mode is chosen yet.
+TEST_F(RunningProgram, TheVeryFirstStartShowsItsWindowInFront) {
+    HWND instance = InstanceWindow();
+    ASSERT_NE(instance, nullptr);
+    EXPECT_NE(WindowInFront(ProcessOf(instance)), nullptr);
+}
+
 TEST_F(RunningProgram, AStartWithoutCommandLeavesItInTheTray) {
     HWND instance = InstanceWindow();
     ASSERT_NE(instance, nullptr);
