@@ -132,7 +132,8 @@ TEST_F(DebianPackage, ControlFieldsComeFromTheProjectAndTheProgramsLibraries) {
     // settings nor the picture the desktop shows, which the README tells to change first.
     for (const char* script : {"preinst", "postinst", "prerm", "postrm"})
         EXPECT_FALSE(info.out.contains(QRegularExpression(QString(" %1\\s").arg(script))))
-            << script << " in\n" << info.out.toStdString();
+            << script << " in\n"
+            << info.out.toStdString();
 }
 
 TEST_F(DebianPackage, FilesAreTheProgramMenuEntryIconsMetadataManualAndCopyright) {
