@@ -20,7 +20,7 @@ RUNS=${RUNS:-20}
 CACHE=${XDG_CACHE_HOME:-$HOME/.cache}/motivkarussell-bench
 
 # The peers and GNU time are only the benchmark's business.
-scripts/setup xwallpaper feh hsetroot time hyperfine imagemagick
+scripts/setup --tests xwallpaper feh hsetroot time hyperfine imagemagick
 
 # name, then how ImageMagick makes it
 pictures=(

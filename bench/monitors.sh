@@ -14,7 +14,7 @@ BUILD_DIR=${BUILD_DIR:-build}
 RUNS=${RUNS:-15}
 CACHE=${XDG_CACHE_HOME:-$HOME/.cache}/motivkarussell-bench
 
-scripts/setup hyperfine imagemagick
+scripts/setup --tests hyperfine imagemagick
 
 pictures=(
     "photo-6000x4000.jpg|-seed 7 -size 6000x4000 plasma:fractal -quality 90"

@@ -27,7 +27,7 @@ FIRST=$((TOTAL < 120 ? TOTAL / 2 : 60))
 CACHE=${XDG_CACHE_HOME:-$HOME/.cache}/motivkarussell-bench
 PICTURES=$CACHE/soak-pictures-300
 
-scripts/setup xrestop imagemagick x11-utils xdotool xvfb
+scripts/setup --tests xrestop imagemagick x11-utils xdotool xvfb
 
 # One picture: kind (jpeg, png with alpha, gif), size, two colours of a gradient.
 make_picture() {

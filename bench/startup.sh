@@ -20,7 +20,7 @@ ENTRIES=100000
 CACHE=${XDG_CACHE_HOME:-$HOME/.cache}/motivkarussell-bench
 
 # The peers and tools are only the benchmark's business.
-"$(dirname "${BASH_SOURCE[0]}")/../scripts/setup" variety trayer hyperfine imagemagick x11-utils x11-xserver-utils xdotool dbus util-linux
+"$(dirname "${BASH_SOURCE[0]}")/../scripts/setup" --tests variety trayer hyperfine imagemagick x11-utils x11-xserver-utils xdotool dbus util-linux
 
 # The large JPEG shares apply.sh's cache; the small one shows the fixed cost.
 PICTURES=(

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "app/AppIcons.h"
@@ -255,8 +256,10 @@ void Thintergrundbildeinstellungen::CreateControls() {
          QT_TR_NOOP("&OK"),
          0,
          {9, 408, 70, 30},
+         // Qt gives the title bar's close button no tooltip: the difference is told here.
          QT_TR_NOOP("Ok|Schließt das Menü, das Programm ist weiterhin im Tray aktiv und kann "
-                    "dort aktiviet werden"),
+                    "dort aktiviet werden. Das Schließen des Fensters (x in der Titelleiste) "
+                    "beendet dagegen das Programm."),
          [this] { Okbutclick(); }},
         {Button2,
          "Button2",
@@ -402,6 +405,18 @@ CarouselOptions Thintergrundbildeinstellungen::OptionsFromControls() const {
     return o;
 }
 
+void Thintergrundbildeinstellungen::FocusRunModes() {
+    Optionen->button(std::max(Optionen->itemIndex(), 0))->setFocus(Qt::TabFocusReason);
+    markRunModesOnActivation_ = true;
+}
+
+// The window's activation gives the focus back as the mouse would, unmarked; marked as by
+// the keyboard, the focused item shows where the user is.
+void Thintergrundbildeinstellungen::MarkFocusAsFromTheKeyboard() {
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    if (QWidget* focused = focusWidget()) focused->update();
+}
+
 void Thintergrundbildeinstellungen::EnableForRunMode() {
     Minuten->setEnabled(Optionen->itemIndex() == kRunModeEveryMinutes);
     verzeichnis->setEnabled(Optionen->itemIndex() > kRunModeManual);
@@ -466,6 +481,10 @@ void Thintergrundbildeinstellungen::hideEvent(QHideEvent* event) {
 
 void Thintergrundbildeinstellungen::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() &&
+        std::exchange(markRunModesOnActivation_, false)) {
+        MarkFocusAsFromTheKeyboard();
+    }
     if (event->type() == QEvent::WindowStateChange && isMinimized() && isVisible() &&
         program_.Services().TrayAvailable()) {
         // Hide once the window system has finished minimising.

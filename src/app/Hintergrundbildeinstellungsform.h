@@ -34,6 +34,9 @@ class Thintergrundbildeinstellungen : public QWidget {
     void Okbutclick();
     void RescanbutClick();
 
+    // Puts the focus on the run-mode group, at its chosen item or its first.
+    void FocusRunModes();
+
     // The options as the controls show them, with the window's placement.
     CarouselOptions OptionsFromControls() const;
 
@@ -51,6 +54,7 @@ class Thintergrundbildeinstellungen : public QWidget {
     void SetTabOrder();
     void ShowOptions(const CarouselOptions& options);
     void EnableForRunMode();
+    void MarkFocusAsFromTheKeyboard();
     // The colour button's name for screen readers says the colour it shows.
     void NameColourButton();
     void Guarded(void (Thintergrundbildeinstellungen::*handler)());
@@ -87,4 +91,5 @@ class Thintergrundbildeinstellungen : public QWidget {
     // Whether the option has been on since the settings file was made: only then is the
     // unchecked box written as well.
     bool pictureForEachMonitorEverOn_ = false;
+    bool markRunModesOnActivation_ = false;
 };

@@ -42,7 +42,11 @@ int End(const StartEnding& ending) {
 int main(int argc, char* argv[]) {
     const InterfaceLanguage language = UserInterfaceLanguage();
     LoadTranslations(language);
-    const QList<ProgramCommand> commands = ProgramCommands(GivenArguments());
+    const QStringList arguments = GivenArguments();
+    // A mistyped command must not pass for a plain start.
+    if (const QStringList unknown = UnknownSwitches(arguments); !unknown.isEmpty())
+        return End({ExitUnknownSwitch, UnknownSwitchesText(unknown)});
+    const QList<ProgramCommand> commands = ProgramCommands(arguments);
     if (AnswerInformationRequest(commands)) return 0;
 
     platform::ReturnLargeBuffersToTheSystem();

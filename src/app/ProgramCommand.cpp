@@ -27,18 +27,75 @@ constexpr CommandName kCommandNames[] = {
     {QLatin1String("resume"), ProgramCommand::Resume},
 };
 
-std::optional<ProgramCommand> CommandOf(const QString& argument) {
+// The start switches that are no command, as the autostart entry and the user write them.
+constexpr QLatin1String kStartSwitches[] = {QLatin1String("-reg"), QLatin1String("-auto")};
+
+// Qt's own options, which QApplication takes from the command line with one or two dashes;
+// a session manager restarts a program with "-session". Those that take a value take the
+// next argument; any option may carry its value after "=" instead.
+struct ToolkitOption {
+    QLatin1String name;
+    bool takesValue;
+};
+
+constexpr ToolkitOption kToolkitOptions[] = {
+    {QLatin1String("platform"), true},
+    {QLatin1String("platformpluginpath"), true},
+    {QLatin1String("platformtheme"), true},
+    {QLatin1String("plugin"), true},
+    {QLatin1String("qwindowgeometry"), true},
+    {QLatin1String("qwindowicon"), true},
+    {QLatin1String("qwindowtitle"), true},
+    {QLatin1String("session"), true},
+    {QLatin1String("display"), true},
+    {QLatin1String("geometry"), true},
+    {QLatin1String("name"), true},
+    {QLatin1String("title"), true},
+    {QLatin1String("icon"), true},
+    {QLatin1String("style"), true},
+    {QLatin1String("stylesheet"), true},
+    {QLatin1String("qmljsdebugger"), false},
+    {QLatin1String("dialogs"), false},
+    {QLatin1String("fontengine"), false},
+    {QLatin1String("reverse"), false},
+    {QLatin1String("widgetcount"), false},
+    {QLatin1String("nograb"), false},
+    {QLatin1String("dograb"), false},
+    {QLatin1String("sync"), false},
+};
+
+// The name after one or two dashes; nothing for an argument without a dash.
+std::optional<QStringView> SwitchName(const QString& argument) {
     QStringView name(argument);
-    if (name.startsWith(u"--"))
-        name = name.mid(2);
-    else if (name.startsWith(u'-'))
-        name = name.mid(1);
-    else
-        return std::nullopt;
+    if (name.startsWith(u"--")) return name.mid(2);
+    if (name.startsWith(u'-')) return name.mid(1);
+    return std::nullopt;
+}
+
+std::optional<ProgramCommand> CommandOf(const QString& argument) {
+    const std::optional<QStringView> name = SwitchName(argument);
+    if (!name) return std::nullopt;
     for (const CommandName& known : kCommandNames) {
-        if (name.compare(known.name, Qt::CaseInsensitive) == 0) return known.command;
+        if (name->compare(known.name, Qt::CaseInsensitive) == 0) return known.command;
     }
     return std::nullopt;
+}
+
+const ToolkitOption* ToolkitOptionOf(const QString& argument) {
+    const std::optional<QStringView> name = SwitchName(argument);
+    if (!name) return nullptr;
+    const QStringView beforeValue = name->left(name->indexOf(u'='));
+    for (const ToolkitOption& option : kToolkitOptions) {
+        if (beforeValue == option.name) return &option;
+    }
+    return nullptr;
+}
+
+bool IsStartSwitch(const QString& argument) {
+    for (const QLatin1String known : kStartSwitches) {
+        if (argument.compare(known, Qt::CaseInsensitive) == 0) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -50,6 +107,34 @@ QList<ProgramCommand> ProgramCommands(const QStringList& arguments) {
             commands.append(*command);
     }
     return commands;
+}
+
+QStringList UnknownSwitches(const QStringList& arguments) {
+    QStringList unknown;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (!argument.startsWith(u'-') || CommandOf(argument) || IsStartSwitch(argument)) continue;
+        if (const ToolkitOption* option = ToolkitOptionOf(argument)) {
+            if (option->takesValue && !argument.contains(u'=')) ++i;
+            continue;
+        }
+        unknown.append(argument);
+    }
+    return unknown;
+}
+
+QString UnknownSwitchesText(const QStringList& unknown) {
+    QStringList known;
+    for (const CommandName& command : kCommandNames) {
+        const bool information =
+            command.command == ProgramCommand::Help || command.command == ProgramCommand::Version;
+        known.append((information ? QStringLiteral("--") : QStringLiteral("-")) + command.name);
+    }
+    for (const QLatin1String start : kStartSwitches) known.append(start);
+    QStringList quoted;
+    for (const QString& argument : unknown) quoted.append(u'"' + argument + u'"');
+    return TranslatedEarly("ProgramCommand", "unbekannter Befehl: %1; die Befehle sind: %2")
+        .arg(quoted.join(QStringLiteral(", ")), known.join(QStringLiteral(" ")));
 }
 
 QString UsageText() {
@@ -77,6 +162,7 @@ QString UsageText() {
         "  --version  die Version ausgeben\n"
         "\n"
         "Befehle beginnen mit einem oder zwei Strichen; Groß- und Kleinschreibung ist gleich.\n"
+        "Argumente ohne Strich haben keine Bedeutung.\n"
         "Ein Start, während das Programm läuft, gibt seinen Befehl an das laufende Programm\n"
         "weiter und endet; ohne Befehl (und ohne -auto) zeigt das laufende Programm sein\n"
         "Fenster.\n"
@@ -91,7 +177,9 @@ QString UsageText() {
         "  4  das laufende Programm hat den Befehl nicht ausgeführt (es beendet sich oder\n"
         "     schließt bereits); mit -previous: es gibt kein früheres Bild mehr\n"
         "  5  der Befehl ist im laufenden Programm gescheitert, das weiterläuft und den Grund\n"
-        "     zeigt; mit -quit: es konnte seine Einstellungen nicht speichern\n");
+        "     zeigt; mit -quit: es konnte seine Einstellungen nicht speichern\n"
+        "  6  ein Argument beginnt mit \"-\" und ist keiner der Befehle oben (auch keine der\n"
+        "     Optionen von Qt wie -platform oder -style); nichts wurde gestartet\n");
 }
 
 std::optional<StartEnding> EndingOfStart(const HandOverResult& handOver,

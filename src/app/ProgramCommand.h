@@ -26,8 +26,17 @@ enum ExitStatus : int {
     ExitNoAnswer = 3,    // the running copy did not answer in time
     // The running copy did not carry out the command ("-previous": no earlier picture).
     ExitRefused = 4,
-    ExitFailed = 5,  // the command failed in the running copy ("-quit": the save)
+    ExitFailed = 5,         // the command failed in the running copy ("-quit": the save)
+    ExitUnknownSwitch = 6,  // an argument starts with "-" and is none of the switches
 };
+
+// The arguments that start with "-" and are none of the program's switches (its commands,
+// "-reg" and "-auto") nor one of Qt's own options. Arguments without a dash have no meaning
+// and are never unknown.
+QStringList UnknownSwitches(const QStringList& arguments);
+
+// What stderr says about them: each one named, then the commands the program knows.
+QString UnknownSwitchesText(const QStringList& unknown);
 
 // How a start ends that does not become the running copy, or "-quit" when none runs:
 // the exit status and, unless it is ExitSuccess, the text for stderr.

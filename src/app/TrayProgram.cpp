@@ -24,6 +24,8 @@
 #include "platform/TrayHost.h"
 #include "scan/FileAccess.h"
 #include "scan/FileName.h"
+#include "settings/AppPaths.h"
+#include "settings/SettingsBackup.h"
 #include "shortcut/Installer.h"
 #include "wallpaper/Colour.h"
 
@@ -46,6 +48,12 @@ void ShowTrayOrDesktopBalloon(QSystemTrayIcon* tray, const QString& title, const
 
 bool StartedByAutostart(const QStringList& arguments) {
     return arguments.contains(kAutostartArgument, Qt::CaseInsensitive);
+}
+
+// No settings file yet, nor a backup that would take its place.
+bool NoSettingsYet() {
+    const QString& file = AppPaths().SettingsFile;
+    return !PathExists(file) && !PathExists(BackupFilePath(file));
 }
 
 // A second start is told its outcome once.
@@ -230,14 +238,19 @@ bool TrayProgram::Guarded(const std::function<void()>& command,
 // ---- start-up and commands ------------------------------------------------------------
 
 void TrayProgram::Start() {
+    // Asked before the core's start, which may write the settings.
+    const bool firstStart = NoSettingsYet();
     if (IsRegSwitch(services_.Arguments)) {
         services_.CreateAutostartShortcut(kTitle, services_.ProgramPath, kAutostartArgument);
     }
     Guarded([this] { core_.Start(); });
-    DecideOnWindow();
+    DecideOnWindow(firstStart);
 }
 
-void TrayProgram::DecideOnWindow() {
+void TrayProgram::DecideOnWindow(bool firstStart) {
+    // Until a run mode is chosen the program changes nothing; a tray icon alone, often
+    // hidden in the overflow, would not tell the new user so.
+    if (firstStart) return ShowForFirstStart();
     if (services_.TrayAvailable()) return;
     // At a login the panel often starts after the autostart entries: a tray that comes
     // within the wait keeps the window hidden. Without one, a hidden window could only be
@@ -259,6 +272,12 @@ void TrayProgram::DecideOnWindow() {
 void TrayProgram::StopWaitingForTray() {
     trayWait_.stop();
     trayWatch_.reset();
+}
+
+void TrayProgram::ShowForFirstStart() {
+    EnsureWindow().FocusRunModes();
+    Zeigen1Click();
+}
 }
 
 Thintergrundbildeinstellungen& TrayProgram::EnsureWindow() {

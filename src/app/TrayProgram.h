@@ -116,9 +116,10 @@ class TrayProgram : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    // The window shows at start-up only where nothing else reaches the program: when no
-    // notification area comes within the wait, and the autostart entry did not start it.
-    void DecideOnWindow();
+    // The window shows at start-up on the very first start (no settings yet), and else only
+    // where nothing else reaches the program: when no notification area comes within the
+    // wait, and the autostart entry did not start it.
+    void DecideOnWindow(bool firstStart);
     // The decision is made, or moot: nothing of the wait may wake the program any more.
     void StopWaitingForTray();
     void CreateMenu();
@@ -130,6 +131,7 @@ class TrayProgram : public QObject {
     void InstanceCheck1NewInstance(TInstanceCheck* Sender, std::uint32_t ProcessId,
                                    StringList& Params, bool& Allow, OutcomeReply& Outcome);
     void ShowInFront();
+    void ShowForFirstStart();
     void ShowBalloon(const QString& text);
     void OnTrayActivated(int reason);
     // False when something could not be saved.

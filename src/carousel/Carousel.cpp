@@ -369,16 +369,14 @@ void Carousel::OnTimerTick() {
 }
 
 QString Carousel::ElapsedText() const {
-    // Before the first change of a run nothing has elapsed and no file is shown.
-    QString elapsed;
-    if (lastchanged_) {
-        // A day and more show as their rest: 25 hours as one.
-        constexpr qint64 kDayMs = 24 * 60 * 60 * 1000;
-        qint64 milliseconds = lastchanged_->msecsTo(services_.Now()) % kDayMs;
-        if (milliseconds < 0) milliseconds += kDayMs;
-        elapsed = DurationText(milliseconds);
-    }
-    return tr("Zeit seit letztem Wechsel: %1, letzte Datei: %2").arg(elapsed, Lastname_);
+    // Before the first change of a run the line stays empty: there is nothing to tell.
+    if (!lastchanged_) return {};
+    // A day and more show as their rest: 25 hours as one.
+    constexpr qint64 kDayMs = 24 * 60 * 60 * 1000;
+    qint64 milliseconds = lastchanged_->msecsTo(services_.Now()) % kDayMs;
+    if (milliseconds < 0) milliseconds += kDayMs;
+    return tr("Zeit seit letztem Wechsel: %1, letzte Datei: %2")
+        .arg(DurationText(milliseconds), Lastname_);
 }
 
 // ---- the image list -------------------------------------------------------------------

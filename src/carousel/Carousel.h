@@ -124,7 +124,7 @@ class Carousel : public QObject {
     QStringList SaveEverythingPossible();
 
     // "Zeit seit letztem Wechsel: ..., letzte Datei: ..." at the services' Now: the time
-    // since the last change as a duration, both places empty before the first change.
+    // since the last change as a duration; empty before the first change of the run.
     QString ElapsedText() const;
 
     const CarouselOptions& Options() const;

@@ -2,7 +2,7 @@
 #include "settings/AppPaths.h"
 
 #include <QFileInfo>
-#include <QSet>
+#include <QStringList>
 #include <filesystem>
 #include <fstream>
 
@@ -10,7 +10,8 @@
 #include "platform/ShellFolders.h"
 #include "scan/FileAccess.h"
 #include "scan/FileName.h"
-#include "scan/ScanFolder.h"
+#include "settings/ListFile.h"
+#include "settings/SettingsBackup.h"
 
 namespace fs = std::filesystem;
 
@@ -62,41 +63,35 @@ bool CopyReplacing(const fs::path& from, const fs::path& to) {
     return false;
 }
 
-// The name under which a moved file lands: its own, unless an earlier file of this move
-// took it; then "name (2).ext", "name (3).ext" ... whichever is free.
-QString TargetName(const QString& exeFolder, const QString& name, const QSet<QString>& taken) {
-    if (!taken.contains(name)) return name;
-    const QFileInfo parts(name);
-    const QString suffix = parts.suffix().isEmpty() ? QString() : "." + parts.suffix();
-    const QString base = name.left(name.size() - suffix.size());
-    for (int n = 2;; ++n) {
-        const QString candidate = QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix);
-        std::error_code error;
-        if (!taken.contains(candidate) &&
-            !fs::exists(fs::symlink_status(NativePath(exeFolder + candidate), error))) {
-            return candidate;
-        }
-    }
+bool Exists(const QString& file) {
+    std::error_code ignored;
+    return fs::exists(fs::symlink_status(NativePath(file), ignored));
 }
 
-// Moves every file below the per-user folder into the program folder. A file whose
-// copy fails stays where it was.
-void MoveSettingsToProgramFolder(AppPathSet& paths) {
+// What a portable copy takes from the per-user folder: the settings file, its backup and
+// the list. The bitmaps stay: they show another copy's last change, and this copy renders
+// its own at its first change.
+QStringList TakenFileNames(const QString& settingsFile) {
+    return {FileNamePart(settingsFile), FileNamePart(BackupFilePath(settingsFile)), ListFileName()};
+}
+
+// A portable copy without settings of its own starts from a copy of the per-user folder's
+// files; once it has its own, it takes nothing from there. The per-user folder keeps its
+// files: another copy of the program, installed or portable, goes on using them.
+void CopySettingsToProgramFolder(AppPathSet& paths) {
     if (!IsPortableProgramFolder(paths.ExeFolder)) return;
-    StringList found;
-    ScanFolder(paths.SettingsFolder, QStringLiteral("*.*"), found, true);
-    QSet<QString> taken;
-    for (const QString& source : found.Items()) {
-        const QString name = TargetName(paths.ExeFolder, FileNamePart(source), taken);
-        taken.insert(name);
-        const fs::path from = NativePath(source);
-        const fs::path to = NativePath(paths.ExeFolder + name);
-        std::error_code error;
-        if (fs::equivalent(from, to, error)) continue;  // already in the program folder
-        if (CopyReplacing(from, to)) fs::remove(from, error);
-    }
+    const QString perUserFolder = paths.SettingsFolder;
+    const QStringList names = TakenFileNames(paths.SettingsFile);
     paths.SettingsFile = paths.ExeFolder + FileNamePart(paths.SettingsFile);
     paths.SettingsFolder = paths.ExeFolder;
+    std::error_code error;
+    if (fs::equivalent(NativePath(perUserFolder), NativePath(paths.ExeFolder), error)) return;
+    if (Exists(paths.SettingsFile) || Exists(BackupFilePath(paths.SettingsFile))) return;
+    for (const QString& name : names) {
+        // A file that cannot be copied is left out; the program starts without it.
+        if (Exists(perUserFolder + name))
+            CopyReplacing(NativePath(perUserFolder + name), NativePath(paths.ExeFolder + name));
+    }
 }
 
 }  // namespace
@@ -127,7 +122,7 @@ AppPathSet ComputeAppPaths(const QString& exeFilePath) {
     paths.ExeFolder = FolderPart(exeFilePath);
     paths.ExeName = FileNamePart(exeFilePath);
     paths.DownloadsFolder = paths.ProfileFolder + "Downloads";
-    MoveSettingsToProgramFolder(paths);
+    CopySettingsToProgramFolder(paths);
     return paths;
 }
 

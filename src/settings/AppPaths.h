@@ -20,12 +20,14 @@ struct AppPathSet {
 // The process-wide set; valid after InitAppPaths (or SetAppPathsForTesting).
 const AppPathSet& AppPaths();
 
-// Computes the set for the running program file, moving the per-user files beside
-// the program when its folder is writable. Once per process: a second call does nothing.
+// Computes the set for the running program file. A portable copy (a writable program folder
+// that belongs to no installed program) keeps its files beside the program, starting from a
+// copy of the per-user folder's settings when it has none of its own yet. Once per process:
+// a second call does nothing.
 void InitAppPaths();
 
-// The computation behind InitAppPaths for a given program file path; it performs the
-// move as well. Tests use it with a program path in a temporary folder.
+// The computation behind InitAppPaths for a given program file path; it makes the copy
+// as well. Tests use it with a program path in a temporary folder.
 AppPathSet ComputeAppPaths(const QString& exeFilePath);
 
 // Lets tests of other subsystems point the program's folders into a temporary folder.

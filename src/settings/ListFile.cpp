@@ -7,8 +7,12 @@
 #include "scan/FileAccess.h"
 #include "settings/AppPaths.h"
 
+QString ListFileName() {
+    return QStringLiteral("Wallpaper.list");
+}
+
 QString ListFilePath() {
-    return AppPaths().SettingsFolder + QStringLiteral("Wallpaper.list");
+    return AppPaths().SettingsFolder + ListFileName();
 }
 
 void LoadListFile(const QString& filePath, StringList& list, TextEncoding& encoding) {

@@ -14,7 +14,9 @@
 // byte-order mark is saved with that mark again. Names whose bytes are not UTF-8 are
 // written as those bytes, so a list read back names the same files.
 
-// The program's list file, "Wallpaper.list" in its settings folder.
+// The list file's name, "Wallpaper.list".
+QString ListFileName();
+// The program's list file, that name in its settings folder.
 QString ListFilePath();
 
 // Replaces the list's entries with the file's lines (through the list's own adding rule).

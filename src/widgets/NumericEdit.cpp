@@ -19,6 +19,10 @@ QString DecimalSeparator() {
     return QLocale().decimalPoint();
 }
 
+// Either one is a decimal separator whatever the locale: a German user under an English
+// locale types "0,05" and means five hundredths.
+const QLatin1String kTypedSeparators(",.");
+
 // An optional leading "-", ASCII digits and at most one separator. Scanned by hand: a
 // regular expression would load and compile the expression engine at start-up, when the
 // settings first fill the edit.
@@ -47,7 +51,7 @@ class DecimalTextValidator : public QValidator {
 }  // namespace
 
 NumericEdit::NumericEdit(QWidget* parent) : QLineEdit(parent) {
-    setValidator(new DecimalTextValidator(DecimalSeparator() + QLatin1Char('.'), this));
+    setValidator(new DecimalTextValidator(DecimalSeparator() + kTypedSeparators, this));
 }
 
 double NumericEdit::value() const {
@@ -56,6 +60,7 @@ double NumericEdit::value() const {
     double parsed = DisplayLocale().toDouble(number, &ok);
     if (!ok) {
         number.replace(DecimalSeparator(), QStringLiteral("."));
+        number.replace(QLatin1Char(','), QLatin1Char('.'));
         parsed = QLocale::c().toDouble(number, &ok);
     }
     return ok && std::isfinite(parsed) ? parsed : 0.0;

@@ -30,7 +30,7 @@ EXPECTED = {
         ("push button", "Hintergrundfarbe #000000"),
     ],
     "en": [
-        ("frame", "Motivkarussell Settings"),
+        ("frame", "Settings — Motivkarussell"),
         ("panel", "Stretch"), ("radio button", "Keep aspect ratio"),
         ("panel", "Options"), ("radio button", "Change every xx minutes"),
         ("check box", "Quiet mode"),

@@ -353,7 +353,7 @@ TEST_F(Commands, ElapsedTimeLabelIsEmptyBeforeTheFirstChangeAndThenADuration) {
     Start();
     now_ = now_.addSecs(3600);
     Window().ZeitakttimerTimer();
-    EXPECT_EQ(Find<QLabel>("Label3")->text(), "Zeit seit letztem Wechsel: , letzte Datei: ");
+    EXPECT_EQ(Find<QLabel>("Label3")->text(), "");
     Click("testbut");
     now_ = now_.addSecs(25 * 3600 + 7);
     Window().ZeitakttimerTimer();

@@ -301,13 +301,21 @@ TEST_P(Languages, NothingIsCutOffAtTheWindowsSize) {
     EXPECT_TRUE(screenshot.save(folder + name));
 }
 
+// Qt appends the application's name to a window title that does not end with it: the
+// settings window's title ends with the name, and names it once, in either language.
+TEST_P(Languages, TheWindowTitleNamesTheProgramOnce) {
+    Start();
+    const QString title = Window().windowTitle();
+    EXPECT_TRUE(title.endsWith(QStringLiteral("Motivkarussell"))) << title.toStdString();
+    EXPECT_EQ(title.count(QStringLiteral("Motivkarussell")), 1) << title.toStdString();
+}
+
 TEST_P(Languages, TheElapsedTimeIsADuration) {
     const LocaleScope locale(QLocale(English() ? "en_US" : "de_DE"));
     Picture("a.jpg");
     Start();
     // Nothing has elapsed before the first change, whatever the time of day.
-    EXPECT_EQ(Core().ElapsedText(), English() ? "Time since the last change: , last file: "
-                                              : "Zeit seit letztem Wechsel: , letzte Datei: ");
+    EXPECT_EQ(Core().ElapsedText(), "");
     Core().Test_Changewallpaper();
     Advance(3 * 3600 * 1000 + 4 * 60 * 1000 + 5 * 1000);
     const QString text = Core().ElapsedText();

@@ -49,6 +49,34 @@ TEST(ProgramCommands, AreKnownWithOneOrTwoDashesInAnyLetterCase) {
     }
 }
 
+// A mistyped command is named; the program's switches, Qt's own options with their values
+// and arguments without a dash are not.
+TEST(ProgramCommands, UnknownSwitchesAreThoseWithADashThatNothingTakes) {
+    const struct {
+        QStringList arguments;
+        QStringList unknown;
+    } cases[] = {
+        {{"-nxet"}, {"-nxet"}},
+        {{"-next", "--shwo", "x", "-"}, {"--shwo", "-"}},
+        {{"---next"}, {"---next"}},
+        {{"--reg"}, {"--reg"}},
+        {{"-nextx"}, {"-nextx"}},
+        {{"-NEXT", "--show", "--Quit", "-help", "--VERSION", "-Reg", "-AUTO"}, {}},
+        {{"next", "quit", "", "\"-next\"", "nxet"}, {}},
+        {{"-platform", "-nxet", "-style=fusion", "--reverse", "-session", "1234_5"}, {}},
+        {{"-stylesheet"}, {}},
+        {{"-Platform", "xcb"}, {"-Platform"}},
+        {{"-reverse", "-nxet"}, {"-nxet"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(UnknownSwitches(c.arguments), c.unknown) << c.arguments.join(' ').toStdString();
+    }
+    const QString text = UnknownSwitchesText({"-nxet", "--shwo"});
+    for (const char* named : {"\"-nxet\"", "\"--shwo\"", "-next", "-show", "-quit", "--help",
+                              "--version", "-reg", "-auto"})
+        EXPECT_TRUE(text.contains(named)) << named << " in " << text.toStdString();
+}
+
 TEST(ProgramCommands, UsageNamesEveryArgumentAndTheVersionIsTheProjectsOwn) {
     for (const char* argument : {"-next", "-previous", "-pause", "-resume", "-show", "-quit",
                                  "-reg", "-auto", "--help", "--version"})
@@ -121,6 +149,7 @@ TEST_F(HandedOverCommands, NextLeavesTheEndOfRunModeTwoWhereItWas) {
 }
 
 TEST_F(HandedOverCommands, ShowBringsTheHiddenWindowBack) {
+    WriteSettings({});  // not the very first start, which shows the window
     Start();
     ASSERT_FALSE(Window().isVisible());
     EXPECT_EQ(HandOver(u"mk --SHOW"), ReplyRefuseOutcomeFollows);
@@ -152,6 +181,7 @@ TEST_F(HandedOverCommands, CommandsRunInTheirOrderAndNothingAfterQuit) {
 // for the program. The autostart entry's start shows nothing.
 TEST_F(HandedOverCommands, EveryOtherCommandLineIsRefusedAndShowsTheWindowUnlessAutostarted) {
     ThreePictures();
+    WriteSettings({});
     Start();
     const struct {
         const char16_t* line;

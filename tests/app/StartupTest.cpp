@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTimer>
 
 #include "WindowFixture.h"
@@ -39,7 +40,6 @@ TEST_F(Startup, FirstStartWithoutSettingsFileUsesTheDefaultsAndScans) {
     EXPECT_TRUE(QFile::exists(ListFile()));
     EXPECT_TRUE(wallpapers_.empty());
     EXPECT_FALSE(Find<LongTimer>("Timer")->Enabled());
-    EXPECT_FALSE(Window().isVisible());
     EXPECT_TRUE(messages_.empty());
 }
 
@@ -82,6 +82,35 @@ TEST_F(Startup, WithoutNotificationAreaTheWindowWaitsForOne) {
     // Without a notification area OK minimises the shown window instead of hiding it.
     Click("okbut");
     EXPECT_TRUE(Window().isVisible());
+}
+
+// Nothing happens until a run mode is chosen: the very first start shows the window with
+// the run modes in the focus, also where a tray icon would do. A settings file, or the
+// backup that takes its place, makes a start quiet again.
+TEST_F(Startup, OnlyTheVeryFirstStartShowsTheWindowAtTheRunModes) {
+    const struct {
+        const char* what;
+        QString existing;
+        bool shown;
+    } cases[] = {{"nothing", {}, true},
+                 {"settings file", "motivkarussell.ini", false},
+                 {"backup only", "motivkarussell.bak", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(settingsFolder_).removeRecursively();
+        QDir().mkpath(settingsFolder_);
+        if (!c.existing.isEmpty()) {
+            WriteSettings({{"Optionen", "-1"}});
+            QFile::rename(SettingsFile(), settingsFolder_ + c.existing);
+        }
+        Start();
+        ASSERT_EQ(Program().Window() != nullptr, c.shown);
+        if (c.shown) {
+            EXPECT_TRUE(Window().isVisible());
+            EXPECT_EQ(Window().focusWidget(), Find<RadioGroup>("Optionen")->button(0));
+        }
+        Stop();
+    }
 }
 
 TEST_F(Startup, WithANotificationAreaOrAShownWindowNothingWaits) {

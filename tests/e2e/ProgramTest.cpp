@@ -23,6 +23,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -457,6 +458,157 @@ TEST_F(Program, FirstStartShowsTheWindowWithoutTrayAndKillSavesTheFirstCompleteS
     EXPECT_EQ(ReadAll(ListFile()), QByteArray());  // the pictures folder is empty
 }
 
+// Two program files in two writable folders beside the installed program's per-user folder
+// in one XDG_CONFIG_HOME: each portable copy starts from a copy of the per-user settings,
+// keeps its own from then on, and the per-user folder keeps every file it held.
+TEST_F(Program, TwoPortableCopiesNeverTakeEachOthersSettings) {
+    const QString perUser = root_.path() + "/XDG_CONFIG_HOME/QX-Werk/motivkarussell/";
+    const QString stick = root_.path() + "/stick/";
+    QDir().mkpath(stick);
+    ASSERT_TRUE(QFile::copy(MK_PROGRAM, stick + "motivkarussell"));
+    PngPicture(pictures_ + "red/red.png", QColor(255, 0, 0));
+    PngPicture(pictures_ + "blue/blue.png", QColor(0, 0, 255));
+    const auto installedSettings = [&](const char* folder) {
+        return "[hintergrundbildeinstellungen]\r\nSektionVorhanden=1\r\nOptionen=1\r\n"
+               "usedateiliste=0\r\nverzeichnis=" +
+               (pictures_ + folder).toUtf8() + "\r\n\r\n[Check]\r\nWroteSuccesful=1\r\n\r\n";
+    };
+    // What the installed program left: its desktop shows its Wallpaper.bmp.
+    std::map<QString, QByteArray> installed{{"motivkarussell.ini", installedSettings("red/")},
+                                            {"motivkarussell.bak", installedSettings("red/")},
+                                            {"Wallpaper.list", "/elsewhere/old.png\r\n"},
+                                            {"Wallpaper.bmp", "BM the installed one's"}};
+    for (const auto& [name, bytes] : installed) WriteAll(perUser + name, bytes);
+    const auto perUserUntouched = [&] {
+        for (const auto& [name, bytes] : installed)
+            EXPECT_EQ(ReadAll(perUser + name), bytes) << name.toStdString();
+        EXPECT_EQ(QDir(perUser).entryList(QDir::Files).size(), installed.size());
+    };
+    const auto run = [&](const QString& folder, const char* colour) {
+        program_.setProcessEnvironment(environment_);
+        program_.start(folder + "motivkarussell", {});
+        ASSERT_TRUE(program_.waitForStarted(10000));
+        EXPECT_TRUE(WaitFor([&] { return RootPixel(512, 384) == colour; }))
+            << folder.toStdString() << " shows " << RootPixel(512, 384).toStdString();
+        EXPECT_EQ(EndProgram(), 0);
+    };
+
+    run(bin_, "#FF0000");  // the per-user settings, copied
+    perUserUntouched();
+    EXPECT_TRUE(ReadAll(bin_ + "motivkarussell.ini").contains("red/\r\n"));
+    EXPECT_FALSE(QFile::exists(bin_ + "Wallpaper.bmp") &&
+                 ReadAll(bin_ + "Wallpaper.bmp") == installed["Wallpaper.bmp"]);
+
+    // The installed program meanwhile changes its folder; the second copy starts from that.
+    installed["motivkarussell.ini"] = installedSettings("blue/");
+    WriteAll(perUser + "motivkarussell.ini", installed["motivkarussell.ini"]);
+    run(stick, "#0000FF");
+    perUserUntouched();
+
+    // The first copy keeps its own settings and takes nothing new from the per-user folder.
+    run(bin_, "#FF0000");
+    perUserUntouched();
+    EXPECT_TRUE(ReadAll(bin_ + "motivkarussell.ini").contains("red/\r\n"));
+    EXPECT_TRUE(ReadAll(stick + "motivkarussell.ini").contains("blue/\r\n"));
+}
+
+// Until a run mode is chosen the program changes nothing: the very first start shows the
+// window also where a tray icon would do, the run modes in the focus (Space chooses the
+// first), and the elapsed-time line stays empty. Later starts live in the tray.
+TEST_F(Program, TheVeryFirstStartShowsTheWindowAtTheRunModesDespiteTheTray) {
+    StartTrayHost();
+    StartProgram();
+    ASSERT_TRUE(WaitFor(TrayIconShown));
+    ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
+    const QString window = WindowId(kWindowTitle);
+    // The line's strip at the window's foot holds no text, only the window's colour.
+    const QString strip =
+        Output("bash", {"-c", "xwd -silent -id " + window +
+                                  " | convert xwd:- -crop 340x40+16+452 -format '%k' info:"});
+    EXPECT_EQ(strip, "1") << "colours in the elapsed-time line's strip: " << strip.toStdString();
+    PressKeysIn(window, {"space"});
+    EXPECT_EQ(EndProgram(), 0);
+    EXPECT_TRUE(ReadAll(SettingsFile()).contains("\r\nOptionen=0\r\n"));
+
+    StartProgram();
+    ASSERT_TRUE(WaitFor(TrayIconShown));
+    QThread::msleep(500);
+    EXPECT_FALSE(WindowVisible(kWindowTitle));
+    EXPECT_EQ(EndProgram(), 0);
+}
+
+// Qt appends the program's name to a title that does not end with it: the title names
+// it once in both languages.
+TEST_F(Program, TheWindowTitleNamesTheProgramOnceInBothLanguages) {
+    const struct {
+        const char* language;
+        QString title;
+    } cases[] = {{"de_DE.UTF-8", "Einstellungen Motivkarussell"},
+                 {"en_US.UTF-8", "Settings \u2014 Motivkarussell"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        environment_.insert("LC_MESSAGES", c.language);
+        StartProgram({"-show"});
+        ASSERT_TRUE(WaitFor([] { return WindowVisible("Motivkarussell"); }));
+        const QString window = WindowId("Motivkarussell");
+        EXPECT_EQ(Output("xdotool", {"getwindowname", window}), c.title);
+        EXPECT_EQ(EndProgram(), 0);
+    }
+}
+
+// "0,05" and "0.05" are five hundredths of a minute (3 s) whatever the locale, and the field
+// and the file show the locale's own form.
+TEST_F(Program, TheMinutesFieldTakesEitherSeparatorInEveryLocale) {
+    const struct {
+        const char* locale;
+        QStringList typed;
+        QByteArray written;
+    } cases[] = {{"en_US.UTF-8", {"0", "comma", "0", "5"}, "0.05"},
+                 {"de_DE.UTF-8", {"0", "period", "0", "5"}, "0,05"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        environment_.insert("LC_NUMERIC", c.locale);
+        WriteRotation("3", "10");
+        Output("xsetroot", {"-solid", "black"});  // the change at start is seen as one
+        RootChanges root(1000, 740);
+        StartProgram();
+        ASSERT_TRUE(root.WaitForMore(1));
+        ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
+        const QString window = WindowId(kWindowTitle);
+        ClickAt(window, 44, 233);
+        PressKeysIn(window, QStringList{"ctrl+a"} + c.typed + QStringList{"Tab"});
+        const size_t typed = root.Count();
+        ASSERT_TRUE(root.WaitForMore(3));
+        root.ExpectSpacing(typed, 3000);
+        EXPECT_EQ(EndProgram(), 0);
+        EXPECT_TRUE(ReadAll(SettingsFile()).contains("\r\nMinuten=" + c.written + "\r\n"));
+    }
+}
+
+// A mistyped command is named with the commands there are and ends with its own status,
+// starting and handing over nothing; Qt's own options and words without a dash pass.
+TEST_F(Program, AMistypedCommandIsNamedAndStartsNothing) {
+    channels_ = QProcess::SeparateChannels;
+    QString errors;
+    EXPECT_EQ(RunAgain({"-nxet"}, &errors), ExitUnknownSwitch);
+    for (const char* named : {"\"-nxet\"", "-next", "-show", "-quit", "--help"})
+        EXPECT_TRUE(errors.contains(named)) << named << " in " << errors.toStdString();
+    EXPECT_FALSE(QFile::exists(SettingsFile()));
+    EXPECT_FALSE(WindowVisible("."));
+
+    StartProgram({"-style", "Fusion", "words"});
+    ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
+    EXPECT_EQ(RunAgain({"--quti"}, &errors), ExitUnknownSwitch);
+    EXPECT_TRUE(errors.contains("\"--quti\"")) << errors.toStdString();
+    EXPECT_EQ(program_.state(), QProcess::Running);
+    EXPECT_EQ(RunAgain({"-quit"}), 0);
+    EXPECT_TRUE(program_.waitForFinished(15000));
+
+    const std::unique_ptr<QProcess> help = StartAgain({"--help"});
+    ASSERT_TRUE(help->waitForFinished(15000));
+    EXPECT_TRUE(QString::fromUtf8(help->readAllStandardOutput()).contains("\n  6  "));
+}
+
 TEST_F(Program, RunModeOneShowsAPictureOfTheFolderOnTheRootWindow) {
     const QString red = PngPicture(pictures_ + "holiday/red.png", QColor(255, 0, 0));
     WriteSettings("Optionen=1\r\nverzeichnis=" + pictures_.toUtf8() + "\r\n");
@@ -482,6 +634,7 @@ TEST_F(Program, SecondStartTakesTheListFileWithoutScanning) {
 }
 
 TEST_F(Program, WithATrayHostTheProgramLivesInTheTray) {
+    WriteSettings("Optionen=0\r\n");  // not the very first start, which shows the window
     StartTrayHost();
     StartProgram();
     ASSERT_TRUE(WaitFor(TrayIconShown));
@@ -1100,6 +1253,7 @@ TEST_F(Program, NextFromAnotherStartChangesTheRootPictureEachTime) {
 
 // "-show", or no command at all as from the menu: the window hidden in the tray shows.
 TEST_F(Program, ShowFromAnotherStartMapsTheWindowHiddenInTheTray) {
+    WriteSettings("Optionen=0\r\n");
     StartTrayHost();
     StartProgram();
     ASSERT_TRUE(WaitFor(TrayIconShown));
@@ -1397,6 +1551,7 @@ TEST_F(Program, CommandsFromAnotherStartEndWithTheirOutcomesStatus) {
 // On trays that speak StatusNotifierItem a click reaches the program only as one
 // activation; it opens the window there.
 TEST_F(Program, ClickOnAStatusNotifierItemIconOpensTheWindow) {
+    WriteSettings("Optionen=0\r\n");
     StartSessionBusWithMonitor();
     watcher_.setProcessEnvironment(environment_);
     watcher_.start(MK_SNI_WATCHER, {});

@@ -128,6 +128,12 @@ TEST_F(DebianPackage, ControlFieldsComeFromTheProjectAndTheProgramsLibraries) {
     }
     EXPECT_TRUE(info.out.contains(
         QRegularExpression(" md5sums\\s*$", QRegularExpression::MultilineOption)));
+    // No maintainer scripts: installing and removing touch nothing of a user's, neither the
+    // settings nor the picture the desktop shows, which the README tells to change first.
+    for (const char* script : {"preinst", "postinst", "prerm", "postrm"})
+        EXPECT_FALSE(info.out.contains(QRegularExpression(QString(" %1\\s").arg(script))))
+            << script << " in\n"
+            << info.out.toStdString();
 }
 
 TEST_F(DebianPackage, FilesAreTheProgramMenuEntryIconsMetadataManualAndCopyright) {

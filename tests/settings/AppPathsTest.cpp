@@ -243,52 +243,63 @@ TEST_F(AppPathsTest, FolderOfAnInstalledPackageIsNeverTheSettingsHome) {
     EXPECT_TRUE(platform::FolderHoldsPackageFiles("/usr/bin/"));
 }
 
-TEST_F(AppPathsTest, TheFourFilesMoveAndReplaceOlderOnes) {
-    const std::map<std::string, std::string> files{{"motivkarussell.ini", "[a]\nb=1\n"},
-                                                   {"motivkarussell.bak", "[a]\nb=0\n"},
-                                                   {"Wallpaper.list", "/p/1.jpg\r\n"},
-                                                   {"Wallpaper.bmp", "BM..."}};
-    for (const auto& [name, content] : files) WriteFile(PerUser() / name, content);
+// What another copy of the program (the installed one) keeps in the per-user folder.
+const std::map<std::string, std::string> kPerUserFiles{
+    {"motivkarussell.ini", "[a]\nb=1\n"}, {"motivkarussell.bak", "[a]\nb=0\n"},
+    {"Wallpaper.list", "/p/1.jpg\r\n"},   {"Wallpaper.bmp", "BM..."},
+    {"Wallpaper-7.bmp", "BM..."},         {"Wallpaper.HDMI-1.bmp", "BM.."}};
+
+// A portable copy without settings starts from the per-user settings, backup and list; the
+// per-user folder keeps all it held, for the copy that uses it.
+TEST_F(AppPathsTest, PortableCopyWithoutSettingsCopiesThemAndLeavesThePerUserFolderAlone) {
+    for (const auto& [name, content] : kPerUserFiles) WriteFile(PerUser() / name, content);
+    WriteFile(PerUser() / "alt/notes.txt", "the user's own");
     WriteFile(Prog() / "Wallpaper.list", "older list");
     WriteFile(Prog() / "motivkarussell", "the program");
 
     const AppPathSet paths = ComputeAppPaths(Exe());
     EXPECT_EQ(paths.SettingsFolder, Q(Prog()));
     EXPECT_EQ(paths.SettingsFile, Q(Prog()) + "motivkarussell.ini");
-    for (const auto& [name, content] : files) EXPECT_EQ(ReadFile(Prog() / name), content) << name;
-    EXPECT_EQ(ReadFile(Prog() / "motivkarussell"), "the program");
-    EXPECT_EQ(Names(Prog()).size(), 5u);
-    EXPECT_TRUE(fs::is_directory(PerUser()));
-    EXPECT_TRUE(fs::is_empty(PerUser()));
+    const std::set<std::string> taken{"motivkarussell.ini", "motivkarussell.bak", "Wallpaper.list"};
+    for (const std::string& name : taken)
+        EXPECT_EQ(ReadFile(Prog() / name), kPerUserFiles.at(name)) << name;
+    std::set<std::string> expected = taken;
+    expected.insert("motivkarussell");
+    EXPECT_EQ(Names(Prog()), expected);
+    for (const auto& [name, content] : kPerUserFiles)
+        EXPECT_EQ(ReadFile(PerUser() / name), content) << name;
+    EXPECT_EQ(ReadFile(PerUser() / "alt/notes.txt"), "the user's own");
 }
 
-TEST_F(AppPathsTest, FilesOfTheSameNameFromSubfoldersAllSurvive) {
-    WriteFile(PerUser() / "Wallpaper.list", "top");
-    WriteFile(PerUser() / "alt/Wallpaper.list", "from alt");
-    WriteFile(PerUser() / "alt/noch/Wallpaper.list", "from noch");
-    WriteFile(PerUser() / "alt/M\xfcll", "latin-1 name");
-    WriteFile(Prog() / "Wallpaper (2).list", "the user's own");
+// Once the portable copy has settings of its own, even only their backup after a broken
+// save, the per-user folder gives it nothing more.
+TEST_F(AppPathsTest, PortableCopyWithSettingsOfItsOwnTakesNothing) {
+    for (const char* own : {"motivkarussell.ini", "motivkarussell.bak"}) {
+        SCOPED_TRACE(own);
+        fs::remove_all(Prog());
+        fs::create_directories(Prog());
+        for (const auto& [name, content] : kPerUserFiles) WriteFile(PerUser() / name, content);
+        WriteFile(Prog() / own, "its own");
 
-    ComputeAppPaths(Exe());
-    EXPECT_EQ(ReadFile(Prog() / "Wallpaper.list"), "top");
-    EXPECT_EQ(ReadFile(Prog() / "Wallpaper (2).list"), "the user's own");
-    EXPECT_EQ(ReadFile(Prog() / "Wallpaper (3).list"), "from alt");
-    EXPECT_EQ(ReadFile(Prog() / "Wallpaper (4).list"), "from noch");
-    EXPECT_EQ(ReadFile(Prog() / "M\xfcll"), "latin-1 name");
-    EXPECT_EQ(Names(Prog()).size(), 5u);
+        const AppPathSet paths = ComputeAppPaths(Exe());
+        EXPECT_EQ(paths.SettingsFile, Q(Prog()) + "motivkarussell.ini");
+        EXPECT_EQ(Names(Prog()), std::set<std::string>{own});
+        EXPECT_EQ(ReadFile(Prog() / own), "its own");
+        EXPECT_EQ(Names(PerUser()).size(), kPerUserFiles.size());
+    }
 }
 
-TEST_F(AppPathsTest, AFailedCopyKeepsItsSource) {
+TEST_F(AppPathsTest, AFailedCopyLeavesTheOthersAndEverySource) {
     WriteFile(PerUser() / "Wallpaper.list", "the list");
     WriteFile(PerUser() / "motivkarussell.ini", "[a]\n");
     fs::create_directories(Prog() / "Wallpaper.list/occupied");  // a folder in the way
 
     const AppPathSet paths = ComputeAppPaths(Exe());
     EXPECT_EQ(paths.SettingsFolder, Q(Prog()));
-    EXPECT_EQ(ReadFile(PerUser() / "Wallpaper.list"), "the list");
     EXPECT_TRUE(fs::is_directory(Prog() / "Wallpaper.list/occupied"));
     EXPECT_EQ(ReadFile(Prog() / "motivkarussell.ini"), "[a]\n");
-    EXPECT_FALSE(fs::exists(PerUser() / "motivkarussell.ini"));
+    EXPECT_EQ(ReadFile(PerUser() / "Wallpaper.list"), "the list");
+    EXPECT_EQ(ReadFile(PerUser() / "motivkarussell.ini"), "[a]\n");
     EXPECT_EQ(Names(Prog()), (std::set<std::string>{"Wallpaper.list", "motivkarussell.ini"}));
 }
 

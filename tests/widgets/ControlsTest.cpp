@@ -104,11 +104,22 @@ TEST(NumericEditTest, ReadsItsTextAsANumber) {
         double expected;
     };
     const Case cases[] = {
-        {QLocale::English, "", 0.0},    {QLocale::English, "2.5", 2.5},
-        {QLocale::English, "-3", -3.0}, {QLocale::English, "-", 0.0},
-        {QLocale::English, ".5", 0.5},  {QLocale::German, "2,5", 2.5},
-        {QLocale::German, "2.5", 2.5},  {QLocale::German, "1234,75", 1234.75},
-        {QLocale::German, "", 0.0},     {QLocale::German, "7,", 7.0},
+        {QLocale::English, "", 0.0},
+        {QLocale::English, "2.5", 2.5},
+        {QLocale::English, "-3", -3.0},
+        {QLocale::English, "-", 0.0},
+        {QLocale::English, ".5", 0.5},
+        {QLocale::German, "2,5", 2.5},
+        {QLocale::German, "2.5", 2.5},
+        {QLocale::German, "1234,75", 1234.75},
+        {QLocale::German, "", 0.0},
+        {QLocale::German, "7,", 7.0},
+        // either separator in every locale
+        {QLocale::English, "0,05", 0.05},
+        {QLocale::English, "1,5", 1.5},
+        {QLocale::German, "0.05", 0.05},
+        {QLocale::French, "0.05", 0.05},
+        {QLocale::French, "0,05", 0.05},
     };
     for (const Case& c : cases) {
         LocaleScope locale{QLocale(c.language)};
@@ -135,6 +146,41 @@ TEST(NumericEditTest, ShowsTwoDecimalsInTheUsersLocale) {
         edit.setValue(c.value);
         EXPECT_EQ(edit.text(), c.shown);
         EXPECT_NEAR(edit.value(), c.value, 0.0051) << "the shown text reads back";
+    }
+}
+
+TEST(NumericEditTest, TakesBothSeparatorsInEveryLocale) {
+    for (const QLocale::Language language : {QLocale::English, QLocale::German, QLocale::C}) {
+        LocaleScope locale{QLocale(language)};
+        NumericEdit edit;
+        for (QString text : {"0,05", "0.05", ",5", "3."}) {
+            int pos = 0;
+            EXPECT_EQ(edit.validator()->validate(text, pos), QValidator::Acceptable)
+                << text.toStdString() << " in " << QLocale().name().toStdString();
+        }
+        for (QString text : {"1,2.3", "1.2.3", "1,,2"}) {
+            int pos = 0;
+            EXPECT_EQ(edit.validator()->validate(text, pos), QValidator::Invalid)
+                << text.toStdString() << " in " << QLocale().name().toStdString();
+        }
+    }
+}
+
+// Typed in another locale's form, shown in the user's own once the edit is left.
+TEST(NumericEditTest, LeavingTheEditShowsTheLocalesOwnForm) {
+    const struct {
+        QLocale::Language language;
+        QString typed, shown;
+    } cases[] = {{QLocale::English, "0,05", "0.05"},
+                 {QLocale::German, "0.05", "0,05"},
+                 {QLocale::German, "1,5", "1,50"}};
+    for (const auto& c : cases) {
+        LocaleScope locale{QLocale(c.language)};
+        NumericEdit edit;
+        QFocusEvent focusOut(QEvent::FocusOut, Qt::TabFocusReason);
+        edit.setText(c.typed);
+        QApplication::sendEvent(&edit, &focusOut);
+        EXPECT_EQ(edit.text(), c.shown) << c.typed.toStdString();
     }
 }
 

@@ -141,6 +141,14 @@ TEST_F(RunningProgram, ItsInstanceWindowIsNamedAfterItsFullPath) {
     EXPECT_NE(InstanceWindow(), nullptr);
 }
 
+// Run on the program's very first start, without a settings file: its window is in front
+// at once, as nothing would otherwise tell that no run mode is chosen yet.
+TEST_F(RunningProgram, TheVeryFirstStartShowsItsWindowInFront) {
+    HWND instance = InstanceWindow();
+    ASSERT_NE(instance, nullptr);
+    EXPECT_NE(WindowInFront(ProcessOf(instance)), nullptr);
+}
+
 // As from the start menu: the icon may sit hidden in the notification area's overflow, so
 // the running copy's window comes to the front.
 TEST_F(RunningProgram, AStartWithoutCommandBringsItsWindowToTheFront) {
@@ -157,10 +165,10 @@ TEST_F(RunningProgram, AStartWithShowBringsItsWindowToTheFrontInTheUsersLanguage
     EXPECT_EQ(StartAgain(L"-show"), std::optional<DWORD>(0));
     HWND window = WindowInFront(ProcessOf(instance));
     ASSERT_NE(window, nullptr) << "no window of the running copy came to the front";
-    // Qt adds the program's name to a title that does not end with it.
+    // Qt adds the program's name to a title that does not end with it; both titles do.
     const bool german = PRIMARYLANGID(GetUserDefaultLangID()) == LANG_GERMAN;
-    EXPECT_EQ(WindowTitle(window), german ? L"Einstellungen Motivkarussell"
-                                          : L"Motivkarussell Settings - Motivkarussell");
+    EXPECT_EQ(WindowTitle(window),
+              german ? L"Einstellungen Motivkarussell" : L"Settings \u2014 Motivkarussell");
 }
 
 TEST_F(RunningProgram, TheAutostartButtonWritesALinkTheShellResolves) {
