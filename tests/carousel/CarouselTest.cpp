@@ -668,7 +668,7 @@ TEST_F(CarouselTest, HistoryWalksBackForwardAndOnToNewPictures) {
 // comes back as its primary's picture alone.
 TEST_F(CarouselTest, HistoryRestoresTheSetOfEachMonitor) {
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}) Picture(name);
-    MonitorOrder monitors{2, 1};
+    MonitorOrder monitors{2, 1, {"left", "right"}};
     std::vector<QStringList> sets;
     CarouselServices services = Services();
     services.MonitorsForChange = [&] { return monitors; };
@@ -692,7 +692,7 @@ TEST_F(CarouselTest, HistoryRestoresTheSetOfEachMonitor) {
     EXPECT_EQ(shown, std::vector<std::string>({"bc", "de", "bc", "de", "ab"}));
     EXPECT_TRUE(applied_.isEmpty());
 
-    monitors = {3, 0};
+    monitors = {3, 0, {"left", "middle", "right"}};
     ASSERT_TRUE(core.PreviousWallpaper());
     EXPECT_EQ(sets.size(), 5u);
     EXPECT_EQ(applied_, QStringList({pictures_ + "e.jpg"}));
