@@ -14,6 +14,8 @@
 #include "shortcut/VersionInfo.h"
 #include "windows/WindowsTestSupport.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <shlobj.h>
 
 namespace {
@@ -87,6 +89,32 @@ TEST(WindowsFiles, NamesOutsideTheCodePageAreFoundReadAndReplaced) {
     ReplaceFileLines(file, QStringList{QStringLiteral("neu")}, TextEncoding::Utf8);
     EXPECT_EQ(FileBytes(file), "neu\r\n");
     EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files), QStringList{name});  // no leftovers
+}
+
+// The list file is replaced while the prefetch may still be reading it. Windows refuses to
+// replace or delete a file opened without delete sharing (as _wopen opens it); the
+// program's own reading must never stand in the way.
+TEST(WindowsFiles, AFileBeingReadCanBeReplacedAndDeleted) {
+    TempFolder folder;
+    const QString file = folder.Path() + "/Wallpaper.list";
+    ReplaceFileLines(file, QStringList{QStringLiteral("alt")}, TextEncoding::Utf8);
+
+    // The system refuses as described: the fixture shows the fault.
+    const int unshared = _wopen(QDir::toNativeSeparators(file).toStdWString().c_str(), _O_RDONLY);
+    ASSERT_GE(unshared, 0);
+    EXPECT_THROW(ReplaceFileLines(file, QStringList{QStringLiteral("neu")}, TextEncoding::Utf8),
+                 std::runtime_error);
+    _close(unshared);
+
+    QFile opened;
+    QString error;
+    ASSERT_TRUE(OpenForReading(opened, file, error, QIODevice::ReadOnly)) << error.toStdString();
+    EXPECT_NO_THROW(ReplaceFileLines(file, QStringList{QStringLiteral("neu")}, TextEncoding::Utf8));
+    EXPECT_EQ(opened.readAll(), "alt\r\n");  // the reader keeps what it opened
+    EXPECT_EQ(FileBytes(file), "neu\r\n");
+    EXPECT_TRUE(RemoveFile(file));
+    opened.close();
+    EXPECT_TRUE(QDir(folder.Path()).isEmpty()) << "the file or a replacement is left";
 }
 
 TEST(WindowsFiles, AReadOnlyFileIsNotReplaced) {
