@@ -2,6 +2,7 @@
 #include "carousel/Carousel.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
@@ -131,11 +132,11 @@ void Carousel::ReportUnreadableMinutes(const QString& file, const QString& minut
     services_.ReportProblem(
         tr("Der Wert \"%1\" für die Minuten in %2 ist keine Zahl. Der Wechsel alle xx Minuten "
            "bleibt aus, bis im Fenster eine Zahl eingetragen ist.")
-            .arg(minutes, file));
+            .arg(minutes, QDir::toNativeSeparators(file)));
 }
 
 void Carousel::ObtainImageList() {
-    if (options_.runMode > kRunModeManual && options_.useListFile && PathExists(ListFilePath()))
+    if (StartReadsListFile(options_) && PathExists(ListFilePath()))
         services_.LoadListFile(ListFilePath(), Dateiliste_, listEncoding_);
     else
         SucheBilder();
@@ -296,7 +297,8 @@ QString Carousel::ElapsedText() const {
         if (milliseconds < 0) milliseconds += kDayMs;
         elapsed = DurationText(milliseconds);
     }
-    return tr("Zeit seit letztem Wechsel: %1, letzte Datei: %2").arg(elapsed, Lastname_);
+    return tr("Zeit seit letztem Wechsel: %1, letzte Datei: %2")
+        .arg(elapsed, QDir::toNativeSeparators(Lastname_));
 }
 
 // ---- the image list -------------------------------------------------------------------
