@@ -24,6 +24,7 @@
 #include "app/Guard.h"
 #include "app/ImageButton.h"
 #include "app/TrayProgram.h"
+#include "platform/MonitorPictures.h"
 #include "wallpaper/Colour.h"
 #include "widgets/AccessibleRoles.h"
 #include "widgets/ColourButton.h"
@@ -196,6 +197,7 @@ void Thintergrundbildeinstellungen::CreateControls() {
     Place(EigenesBildJeBildschirm, {7, 248, 355, 14});
     connect(EigenesBildJeBildschirm, &QCheckBox::toggled, this,
             [this](bool on) { pictureForEachMonitorEverOn_ |= on; });
+    EigenesBildJeBildschirm->setVisible(platform::OffersPicturePerMonitor());
 
     for (QWidget* box : {Usedateiliste, Quietmode, Sequentiell, Sortieren}) WidenToText(box);
 
