@@ -9,7 +9,6 @@
 #include "settings/AppPaths.h"
 #include "windows/WindowsTestSupport.h"
 
-#include <knownfolders.h>
 #include <shlobj.h>
 
 namespace {

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ProgramFolders.h"
 
-#include <knownfolders.h>
 #include <shlobj.h>
 #include <windows.h>
 
