@@ -93,7 +93,7 @@ std::filesystem::path PathOfBytes(const std::string& bytes) {
 }
 
 // Shared for writing, renaming and deleting as Qt's own files are: a file being read may
-// still be replaced, also by this program (_wopen would refuse that to everyone).
+// still be renamed or deleted (_wopen would refuse that to everyone).
 int OpenFileForReading(const std::filesystem::path& file, std::string& error) {
     HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
