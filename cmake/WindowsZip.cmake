@@ -13,10 +13,11 @@ set(MK_WINDOWS_BUNDLE ${mk_zip_dir} CACHE INTERNAL "the unpacked Windows bundle"
 set(mk_bundle_dlls Qt6Core Qt6Gui Qt6Widgets Qt6Network libstdc++-6 libgcc_s_seh-1 libwinpthread-1)
 list(TRANSFORM mk_bundle_dlls PREPEND ${mk_qt_bin}/)
 list(TRANSFORM mk_bundle_dlls APPEND .dll)
-# Plugin folder and file: the platform, the native style, JPEG and GIF pictures (PNG is
-# part of QtGui), HTTPS for the update check.
+# Plugin folder and file: the platform, the native style, JPEG, GIF, WebP and TIFF pictures
+# (PNG and BMP are part of QtGui; WebP and TIFF come from scripts/build-qt-imageformats),
+# HTTPS for the update check.
 set(mk_bundle_plugins platforms/qwindows styles/qwindowsvistastyle imageformats/qjpeg
-                      imageformats/qgif tls/qschannelbackend)
+                      imageformats/qgif imageformats/qwebp imageformats/qtiff tls/qschannelbackend)
 
 # Qt's own German texts (dialog buttons) come from the host's catalogue: a .qm file is the
 # same on every platform. Qt looks for them in "translations" beside the program.

@@ -19,7 +19,8 @@ start_wine() {
     export LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8
     rm -rf "$WINEPREFIX" "$HOME"
     mkdir -p "$WINEPREFIX" "$HOME/Pictures" "$HOME/Desktop" "$HOME/Documents"
-    trap 'wineserver -k 2>/dev/null; kill "$XVFB_PID" 2>/dev/null' EXIT
+    # Either may have ended already (wineserver once its last program has).
+    trap 'wineserver -k 2>/dev/null || true; kill "$XVFB_PID" 2>/dev/null || true' EXIT
     wine wineboot --init >/dev/null 2>&1
     # Every program runs in the virtual desktop "Default".
     wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1

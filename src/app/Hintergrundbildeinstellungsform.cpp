@@ -25,6 +25,7 @@
 #include "app/Guard.h"
 #include "app/ImageButton.h"
 #include "app/TrayProgram.h"
+#include "platform/MonitorPictures.h"
 #include "wallpaper/Colour.h"
 #include "widgets/AccessibleRoles.h"
 #include "widgets/ColourButton.h"
@@ -199,6 +200,7 @@ void Thintergrundbildeinstellungen::CreateControls() {
     Place(EigenesBildJeBildschirm, {7, 248, 355, 14});
     connect(EigenesBildJeBildschirm, &QCheckBox::toggled, this,
             [this](bool on) { pictureForEachMonitorEverOn_ |= on; });
+    EigenesBildJeBildschirm->setVisible(platform::OffersPicturePerMonitor());
 
     for (QWidget* box : {Usedateiliste, Quietmode, Sequentiell, Sortieren}) WidenToText(box);
 

@@ -8,6 +8,7 @@
 #include "app/Language.h"
 #include "app/ProgramCommand.h"
 #include "app/TrayProgram.h"
+#include "carousel/CarouselOptions.h"
 #include "instance/InstanceCheck.h"
 #include "instance/OneInstance.h"
 #include "platform/Display.h"
@@ -75,9 +76,12 @@ int main(int argc, char* argv[]) {
         QMessageBox::critical(nullptr, QStringLiteral("Motivkarussell"), failure);
         return ExitFailure;
     }
-    // The list is read while the tray is set up. Not before Qt starts: its connection to
-    // the display needs the other core for the display server.
-    ListFilePrefetch listFile(ListFilePath());
+    // The list is read while the tray is set up, when start-up will read it: a start that
+    // scans instead replaces the file. Not before Qt starts: its connection to the display
+    // needs the other core for the display server.
+    ListFilePrefetch listFile = StartReadsListFile(AppPaths().SettingsFile)
+                                    ? ListFilePrefetch(ListFilePath())
+                                    : ListFilePrefetch();
 
     // kill, Ctrl+C and the end of the session end the program the ordinary way, saving
     // everything. They are watched before start-up: one that comes while start-up shows an

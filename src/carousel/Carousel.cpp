@@ -2,6 +2,7 @@
 #include "carousel/Carousel.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
@@ -150,11 +151,11 @@ void Carousel::ReportUnreadableMinutes(const QString& file, const QString& minut
     services_.ReportProblem(
         tr("Der Wert \"%1\" für die Minuten in %2 ist keine Zahl. Der Wechsel alle xx Minuten "
            "bleibt aus, bis im Fenster eine Zahl eingetragen ist.")
-            .arg(minutes, file));
+            .arg(minutes, QDir::toNativeSeparators(file)));
 }
 
 void Carousel::ObtainImageList() {
-    if (options_.runMode > kRunModeManual && options_.useListFile && PathExists(ListFilePath())) {
+    if (StartReadsListFile(options_) && PathExists(ListFilePath())) {
         services_.LoadListFile(ListFilePath(), Dateiliste_, listEncoding_);
     } else {
         SucheBilder();
@@ -376,7 +377,7 @@ QString Carousel::ElapsedText() const {
     qint64 milliseconds = lastchanged_->msecsTo(services_.Now()) % kDayMs;
     if (milliseconds < 0) milliseconds += kDayMs;
     return tr("Zeit seit letztem Wechsel: %1, letzte Datei: %2")
-        .arg(DurationText(milliseconds), Lastname_);
+        .arg(DurationText(milliseconds), QDir::toNativeSeparators(Lastname_));
 }
 
 // ---- the image list -------------------------------------------------------------------

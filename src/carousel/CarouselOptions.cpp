@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "settings/IniDocument.h"
 #include "settings/SettingsBackup.h"
@@ -47,6 +48,18 @@ QString OptionsSection() {
 double MinutesAsShown(double stored, double fallback) {
     if (!std::isfinite(stored)) return fallback;
     return QLocale::c().toString(stored, 'f', 2).toDouble();
+}
+
+bool StartReadsListFile(const CarouselOptions& options) {
+    return options.runMode > kRunModeManual && options.useListFile;
+}
+
+bool StartReadsListFile(const QString& settingsFile) {
+    try {
+        return StartReadsListFile(ReadOptions(IniDocument(settingsFile)));
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 CarouselOptions ReadOptions(const IniDocument& doc) {

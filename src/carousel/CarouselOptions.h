@@ -56,6 +56,12 @@ CarouselOptions ReadOptions(const IniDocument& doc);
 // The stored minutes text when the window's section holds one that is not a number
 // (ReadOptions then keeps the default); nothing when it is readable or missing.
 std::optional<QString> UnreadableMinutes(const IniDocument& doc);
+// Whether a start with these options reads the list file (when there is one) rather than
+// scanning the folder: only run modes that change the picture, with the list in use.
+bool StartReadsListFile(const CarouselOptions& options);
+// The same for the options in the settings file; false when it cannot be read (the start
+// then reports that itself).
+bool StartReadsListFile(const QString& settingsFile);
 // The stored "LastNum"/"Index", 0 when missing.
 int ReadNum(const IniDocument& doc);
 

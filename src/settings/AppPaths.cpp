@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/PackageFiles.h"
+#include "platform/ProgramFolders.h"
 #include "platform/ShellFolders.h"
 #include "scan/FileAccess.h"
 #include "scan/FileName.h"
@@ -144,10 +145,7 @@ QString GetUserSettingsFolder(const QString& exeFilePath) {
 }
 
 bool IsSystemProgramFolder(const QString& exeFolder) {
-    for (const char* system : {"/usr/", "/opt/", "/bin/", "/sbin/"}) {
-        if (exeFolder.startsWith(QLatin1String(system))) return true;
-    }
-    return false;
+    return platform::IsSystemProgramFolder(EncodeFileName(exeFolder).toStdString());
 }
 
 bool IsPortableProgramFolder(const QString& exeFolder) {

@@ -37,7 +37,8 @@ QString GetSpecialFolder(int csidl);
 QString GetTempFolder();
 QString GetUserSettingsFolder(const QString& exeFilePath);
 bool IsProgramFolderWritable(const QString& exeFolder);
-// The folders where installed programs live (/usr, /opt, /bin, /sbin).
+// The folders where the system and its installed programs live (/usr, /opt, /bin, /sbin;
+// Program Files and the Windows folder).
 bool IsSystemProgramFolder(const QString& exeFolder);
 // The program folder is the settings' home only when it is writable and no installed
 // program's: not a system folder, and holding no file of an installed package, even for

@@ -34,6 +34,8 @@ void SaveListFile(const QString& filePath, const StringList& list, TextEncoding&
 // read the file again.
 class ListFilePrefetch {
   public:
+    // Reads nothing ahead: every Load reads the file.
+    ListFilePrefetch() = default;
     explicit ListFilePrefetch(const QString& filePath);
     void Load(const QString& filePath, StringList& list, TextEncoding& encoding);
     // Drops a result nobody took (a start that scanned instead), so that it does not stay

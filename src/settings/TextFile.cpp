@@ -2,6 +2,7 @@
 #include "settings/TextFile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -25,8 +26,9 @@ constexpr QByteArrayView kUtf16LEMark("\xFF\xFE", 2);
 constexpr QByteArrayView kUtf16BEMark("\xFE\xFF", 2);
 
 std::runtime_error FileError(const char* what, const QString& filePath, const QString& reason) {
-    return std::runtime_error(
-        QCoreApplication::translate("TextFile", what).arg(filePath, reason).toStdString());
+    return std::runtime_error(QCoreApplication::translate("TextFile", what)
+                                  .arg(QDir::toNativeSeparators(filePath), reason)
+                                  .toStdString());
 }
 
 const char* FindByte(const char* from, const char* to, char ch) {

@@ -74,7 +74,7 @@ void CheckAllocation(const QSize& size, const QString& fileName) {
     if (qint64(size.width()) * size.height() * 4 > kAllocationLimitBytes) {
         Fail(QCoreApplication::translate(
                  "Wallpaper", "Das Bild \"%1\" ist mit %2 × %3 Pixeln zu groß (höchstens %4 MiB).")
-                 .arg(fileName)
+                 .arg(QDir::toNativeSeparators(fileName))
                  .arg(size.width())
                  .arg(size.height())
                  .arg(kAllocationLimitMb));
@@ -97,7 +97,7 @@ QImage DecodePicture(const QString& fileName, const QByteArray& format, QRgb bac
     if (!OpenForReading(file, fileName, error)) {
         Fail(QCoreApplication::translate("Wallpaper",
                                          "Die Bilddatei \"%1\" konnte nicht gelesen werden: %2")
-                 .arg(fileName, error));
+                 .arg(QDir::toNativeSeparators(fileName), error));
     }
     QImageReader reader(&file, format);
     reader.setAutoDetectImageFormat(false);
@@ -112,7 +112,7 @@ QImage DecodePicture(const QString& fileName, const QByteArray& format, QRgb bac
     if (!reader.read(&picture)) {
         Fail(QCoreApplication::translate("Wallpaper",
                                          "Die Bilddatei \"%1\" konnte nicht gelesen werden: %2")
-                 .arg(fileName, reader.errorString()));
+                 .arg(QDir::toNativeSeparators(fileName), reader.errorString()));
     }
     return OverBackdrop(std::move(picture), backdrop);
 }
@@ -128,7 +128,7 @@ class Picture {
                      "Wallpaper",
                      "Die Datei \"%1\" ist kein lesbares Bild: nur Dateien mit den Endungen "
                      ".jpeg, .jpg, .jpe, .png, .gif, .bmp, .webp, .tif und .tiff werden gelesen.")
-                     .arg(fileName));
+                     .arg(QDir::toNativeSeparators(fileName)));
         }
         rows_ = RowReader(fileName, format);
         if (rows_) {
@@ -394,7 +394,7 @@ void SaveBitmap(const QImage& bitmap, const QString& path) {
     const QString reason = file.errorString();
     Fail(QCoreApplication::translate("Wallpaper",
                                      "Die Datei \"%1\" konnte nicht geschrieben werden: %2")
-             .arg(path, reason));
+             .arg(QDir::toNativeSeparators(path), reason));
 }
 
 // The bitmap for one screen and the desktop values its layout asks for.
@@ -419,7 +419,7 @@ RenderedBitmap RenderForScreen(const QString& fileName, quint32 backgroundColour
     if (layout.canvas.isEmpty()) {
         Fail(QCoreApplication::translate(
                  "Wallpaper", "Das Bild \"%1\" ist für den Bildschirm zu schmal oder zu niedrig.")
-                 .arg(fileName));
+                 .arg(QDir::toNativeSeparators(fileName)));
     }
     CheckAllocation(layout.canvas, fileName);
     // Rendering finishes the decoding, so a broken picture fails before anything is written.

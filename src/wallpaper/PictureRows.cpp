@@ -2,6 +2,7 @@
 #include "wallpaper/PictureRows.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include <stdexcept>
 
@@ -9,7 +10,7 @@ void FailReadingPicture(const QString& fileName, const QString& reason) {
     throw std::runtime_error(
         QCoreApplication::translate("Wallpaper",
                                     "Die Bilddatei \"%1\" konnte nicht gelesen werden: %2")
-            .arg(fileName, reason)
+            .arg(QDir::toNativeSeparators(fileName), reason)
             .toStdString());
 }
 

@@ -204,4 +204,33 @@ TEST(CarouselOptions, PictureForEachMonitorOfASectionReadAsFirstStartIsSavedAsSh
     EXPECT_EQ(ReadOptions(IniDocument(path)).pictureForEachMonitor, false);
 }
 
+// Start-up reads the list only in the run modes that change the picture, with the list in
+// use; every other start scans and replaces the file, so it must not be read ahead.
+TEST(CarouselOptions, StartReadsTheListOnlyInChangingRunModesWithTheListInUse) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("motivkarussell.ini");
+    const struct {
+        QByteArray keys;
+        bool reads;
+    } cases[] = {
+        {"Optionen=-1\r\n", false},
+        {"Optionen=0\r\n", false},
+        {"Optionen=1\r\n", true},
+        {"Optionen=2\r\n", true},
+        {"Optionen=3\r\n", true},
+        {"Optionen=3\r\nusedateiliste=0\r\n", false},
+        {"Optionen=1\r\nusedateiliste=1\r\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys.toStdString());
+        const IniDocument doc =
+            DocumentWith(dir, "[hintergrundbildeinstellungen]\r\nSektionVorhanden=1\r\n" + c.keys);
+        EXPECT_EQ(StartReadsListFile(ReadOptions(doc)), c.reads);
+        EXPECT_EQ(StartReadsListFile(path), c.reads);
+    }
+    // A first start scans; so does one whose settings cannot be read.
+    EXPECT_FALSE(StartReadsListFile(dir.filePath("none.ini")));
+    EXPECT_FALSE(StartReadsListFile(dir.path()));
+}
+
 }  // namespace

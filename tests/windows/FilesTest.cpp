@@ -14,6 +14,8 @@
 #include "shortcut/VersionInfo.h"
 #include "windows/WindowsTestSupport.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <shlobj.h>
 
 namespace {
@@ -87,6 +89,34 @@ TEST(WindowsFiles, NamesOutsideTheCodePageAreFoundReadAndReplaced) {
     ReplaceFileLines(file, QStringList{QStringLiteral("neu")}, TextEncoding::Utf8);
     EXPECT_EQ(FileBytes(file), "neu\r\n");
     EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files), QStringList{name});  // no leftovers
+}
+
+// A file the program is reading may be renamed and deleted meanwhile, as Qt's own files may;
+// a reader without delete sharing (as _wopen opens) prevents both. Replacing a file that
+// is open is refused either way (Wine, like Windows without POSIX rename semantics):
+// start-up therefore reads the list ahead only when it will not replace it.
+TEST(WindowsFiles, AFileBeingReadCanBeRenamedAndDeleted) {
+    TempFolder folder;
+    const QString file = folder.Path() + "/Wallpaper.list";
+    const std::wstring name = QDir::toNativeSeparators(file).toStdWString();
+    const std::wstring moved = name + L".alt";
+    ReplaceFileLines(file, QStringList{QStringLiteral("alt")}, TextEncoding::Utf8);
+
+    // The system refuses as described: the fixture shows the fault.
+    const int unshared = _wopen(name.c_str(), _O_RDONLY);
+    ASSERT_GE(unshared, 0);
+    EXPECT_FALSE(MoveFileExW(name.c_str(), moved.c_str(), 0));
+    EXPECT_FALSE(DeleteFileW(name.c_str()));
+    _close(unshared);
+
+    QFile opened;
+    QString error;
+    ASSERT_TRUE(OpenForReading(opened, file, error, QIODevice::ReadOnly)) << error.toStdString();
+    EXPECT_TRUE(MoveFileExW(name.c_str(), moved.c_str(), 0)) << GetLastError();
+    EXPECT_TRUE(DeleteFileW(moved.c_str())) << GetLastError();
+    EXPECT_EQ(opened.readAll(), "alt\r\n");  // the reader keeps what it opened
+    opened.close();
+    EXPECT_TRUE(QDir(folder.Path()).isEmpty()) << "the file is left";
 }
 
 TEST(WindowsFiles, AReadOnlyFileIsNotReplaced) {

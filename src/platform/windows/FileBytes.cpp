@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Files by UTF-16 name; descriptors are the C runtime's (_wopen), which QFile takes over.
+// Files by UTF-16 name; descriptors are the C runtime's, which QFile takes over.
 #include "platform/FileBytes.h"
 
 #include <fcntl.h>
@@ -92,9 +92,21 @@ std::filesystem::path PathOfBytes(const std::string& bytes) {
     return std::filesystem::path(detail::Wide(bytes));
 }
 
+// Shared for writing, renaming and deleting as Qt's own files are: a file being read may
+// still be renamed or deleted (_wopen would refuse that to everyone).
 int OpenFileForReading(const std::filesystem::path& file, std::string& error) {
-    const int descriptor = _wopen(file.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
-    if (descriptor < 0) error = Reason(errno);
+    HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        error = detail::SystemMessage(GetLastError());
+        return -1;
+    }
+    const int descriptor = _open_osfhandle(intptr_t(handle), _O_RDONLY | _O_BINARY);
+    if (descriptor < 0) {
+        error = Reason(errno);
+        CloseHandle(handle);
+    }
     return descriptor;
 }
 

@@ -35,7 +35,7 @@ std::string TempFolderPath() {
     const DWORD attributes = length ? GetFileAttributesW(path) : INVALID_FILE_ATTRIBUTES;
     if (length == 0 || length > MAX_PATH || attributes == INVALID_FILE_ATTRIBUTES ||
         !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        throw std::runtime_error("Der Ordner für temporäre Dateien \"" + FromSystem(path) +
+        throw std::runtime_error("Der Ordner für temporäre Dateien \"" + detail::Narrow(path) +
                                  "\" ist nicht nutzbar.");
     }
     return FromSystem(path);
