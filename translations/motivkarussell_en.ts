@@ -19,6 +19,14 @@
         <source>Der Wert &quot;%1&quot; für die Minuten in %2 ist keine Zahl. Der Wechsel alle xx Minuten bleibt aus, bis im Fenster eine Zahl eingetragen ist.</source>
         <translation>The value &quot;%1&quot; for the minutes in %2 is not a number. Changing every xx minutes stays off until a number is entered in the window.</translation>
     </message>
+    <message>
+        <source>Der Ordner %1 lässt sich nicht anlegen.</source>
+        <translation>The folder %1 cannot be made.</translation>
+    </message>
+    <message>
+        <source>%1 ließ sich nicht in den Papierkorb verschieben: %2</source>
+        <translation>%1 could not be moved to the trash: %2</translation>
+    </message>
 </context>
 <context>
     <name>Collation</name>
@@ -218,12 +226,23 @@ Motivkarussell will start automatically the next time you log in.</translation>
         <translation>the running program could not save its settings and runs on; it shows why</translation>
     </message>
     <message>
-        <source>Aufruf: motivkarussell [-next | -show | -quit] [-reg] [-auto]
+        <source>unbekannter Befehl: %1; die Befehle sind: %2</source>
+        <translation>unknown command: %1; the commands are: %2</translation>
+    </message>
+    <message>
+        <source>Aufruf: motivkarussell [-next | -previous | -pause | -resume | -show | -quit]
+                       [-reg] [-auto]
 Wechselt das Hintergrundbild des Desktops immer wieder mit Bildern aus einem
 Verzeichnis.
 
   -next      das Hintergrundbild jetzt wechseln; startet das Programm, wenn es nicht
              läuft
+  -previous  zum Bild zurückgehen, das vor dem jetzigen gezeigt wurde; startet das
+             Programm, wenn es nicht läuft
+  -pause     den Wechsel alle xx Minuten anhalten, bis -resume kommt oder das Programm
+             endet; die Einstellungen bleiben
+  -resume    den angehaltenen Wechsel fortsetzen: das nächste Bild nach einem vollen
+             Abstand
   -show      das Einstellungsfenster zeigen; startet das Programm, wenn es nicht läuft
   -quit      das laufende Programm beenden, seine Einstellungen werden gespeichert
   -reg       als einziges Argument: das Programm in den Autostart der Sitzung eintragen
@@ -233,6 +252,7 @@ Verzeichnis.
   --version  die Version ausgeben
 
 Befehle beginnen mit einem oder zwei Strichen; Groß- und Kleinschreibung ist gleich.
+Argumente ohne Strich haben keine Bedeutung.
 Ein Start, während das Programm läuft, gibt seinen Befehl an das laufende Programm
 weiter und endet; ohne Befehl (und ohne -auto) zeigt das laufende Programm sein
 Fenster.
@@ -245,14 +265,22 @@ Rückgabewerte:
   2  -quit: das Programm läuft nicht
   3  das laufende Programm hat nicht rechtzeitig geantwortet
   4  das laufende Programm hat den Befehl nicht ausgeführt (es beendet sich oder
-     schließt bereits)
+     schließt bereits); mit -previous: es gibt kein früheres Bild mehr
   5  der Befehl ist im laufenden Programm gescheitert, das weiterläuft und den Grund
      zeigt; mit -quit: es konnte seine Einstellungen nicht speichern
+  6  ein Argument beginnt mit &quot;-&quot; und ist keiner der Befehle oben (auch keine der
+     Optionen von Qt wie -platform oder -style); nichts wurde gestartet
 </source>
-        <translation>Usage: motivkarussell [-next | -show | -quit] [-reg] [-auto]
+        <translation>Usage: motivkarussell [-next | -previous | -pause | -resume | -show | -quit]
+                      [-reg] [-auto]
 Keeps changing the desktop wallpaper from a folder of pictures.
 
   -next      change the wallpaper now; starts the program if it is not running
+  -previous  go back to the picture shown before the current one; starts the
+             program if it is not running
+  -pause     hold the changes every few minutes until -resume or the end of the
+             program; the settings stay as they are
+  -resume    end the pause: the next picture comes one full interval later
   -show      show the settings window; starts the program if it is not running
   -quit      end the running program, saving its settings
   -reg       as the only argument: add the program to the session&apos;s autostart
@@ -261,9 +289,10 @@ Keeps changing the desktop wallpaper from a folder of pictures.
   --help     print this text
   --version  print the version
 
-Commands take one or two dashes and letters in any case. A start while the
-program runs hands its command to the running program and ends; without a
-command (and without -auto) the running program shows its window.
+Commands take one or two dashes and letters in any case. Arguments without a
+dash have no meaning. A start while the program runs hands its command to the
+running program and ends; without a command (and without -auto) the running
+program shows its window.
 
 Exit status:
   0  done; with -quit: the running program saved its settings and ended
@@ -272,9 +301,11 @@ Exit status:
   2  -quit: the program is not running
   3  the running program did not answer in time
   4  the running program did not carry out the command (it is ending or
-     closing already)
+     closing already); with -previous: no earlier picture is left
   5  the command failed in the running program, which runs on and shows why;
      with -quit: it could not save its settings
+  6  an argument starts with &quot;-&quot; and is none of the commands above (nor one of
+     Qt&apos;s options such as -platform or -style); nothing was started
 </translation>
     </message>
 </context>
@@ -422,10 +453,6 @@ Do you want to replace it?</source>
         <translation>Test|Changes the wallpaper with the settings shown</translation>
     </message>
     <message>
-        <source>Ok|Schließt das Menü, das Programm ist weiterhin im Tray aktiv und kann dort aktiviet werden</source>
-        <translation>OK|Closes this window; the program keeps running in the notification area and can be opened from there</translation>
-    </message>
-    <message>
         <source>Hilfe|Öffnet Hilfedatei im Webbrowser</source>
         <translation>Help|Opens the help in the web browser</translation>
     </message>
@@ -509,6 +536,10 @@ Do you want to replace it?</source>
         <source>&amp;Autostart</source>
         <translation>&amp;Autostart</translation>
     </message>
+    <message>
+        <source>Ok|Schließt das Menü, das Programm ist weiterhin im Tray aktiv und kann dort aktiviet werden. Das Schließen des Fensters (x in der Titelleiste) beendet dagegen das Programm.</source>
+        <translation>OK|Closes this window; the program keeps running in the notification area and can be opened from there. Closing the window (the x in its title bar) ends the program instead.</translation>
+    </message>
 </context>
 <context>
     <name>TrayProgram</name>
@@ -559,6 +590,34 @@ Do you want to replace it?</source>
     <message>
         <source>%1 sucht Bilder …</source>
         <translation>%1 is looking for pictures …</translation>
+    </message>
+    <message>
+        <source>&amp;Zurück zum vorigen Bild</source>
+        <translation>Back to the &amp;previous picture</translation>
+    </message>
+    <message>
+        <source>&amp;Wechsel anhalten</source>
+        <translation>Pa&amp;use changes</translation>
+    </message>
+    <message>
+        <source>Bild im &amp;Ordner zeigen</source>
+        <translation>Show picture in &amp;folder</translation>
+    </message>
+    <message>
+        <source>Bild in den &amp;Papierkorb</source>
+        <translation>&amp;Move picture to the trash</translation>
+    </message>
+    <message>
+        <source>%1 – Wechsel angehalten</source>
+        <translation>%1 – changes paused</translation>
+    </message>
+    <message>
+        <source>Kein Dateimanager öffnet den Ordner %1.</source>
+        <translation>No file manager opens the folder %1.</translation>
+    </message>
+    <message>
+        <source>Das Bild &quot;%1&quot; in den Papierkorb verschieben?</source>
+        <translation>Move the picture &quot;%1&quot; to the trash?</translation>
     </message>
 </context>
 <context>
