@@ -278,7 +278,6 @@ void TrayProgram::ShowForFirstStart() {
     EnsureWindow().FocusRunModes();
     Zeigen1Click();
 }
-}
 
 Thintergrundbildeinstellungen& TrayProgram::EnsureWindow() {
     if (!window_) window_ = std::make_unique<Thintergrundbildeinstellungen>(*this);
