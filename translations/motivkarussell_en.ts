@@ -346,7 +346,7 @@ Do you want to replace it?</source>
     <name>Thintergrundbildeinstellungen</name>
     <message>
         <source>Einstellungen Motivkarussell</source>
-        <translation>Motivkarussell Settings</translation>
+        <translation>Settings — Motivkarussell</translation>
     </message>
     <message>
         <source>Wallpaper manuell wechseln</source>

@@ -91,6 +91,8 @@ Carousel::Carousel(CarouselServices services, QObject* parent)
     screensSettled_ = new QTimer(this);
     screensSettled_->setObjectName(QStringLiteral("ScreensSettled"));
     screensSettled_->setSingleShot(true);
+    // A coarse timer may fire 5% early, before the screens are quiet for the whole wait.
+    screensSettled_->setTimerType(Qt::PreciseTimer);
     screensSettled_->setInterval(kScreensSettleMs);
     // Nobody asked for this change: a failure is told without a box.
     connect(screensSettled_, &QTimer::timeout, this, [this] {
