@@ -571,7 +571,7 @@ TEST_F(Program, TheMinutesFieldTakesEitherSeparatorInEveryLocale) {
         WriteRotation("3", "10");
         Output("xsetroot", {"-solid", "black"});  // the change at start is seen as one
         RootChanges root(1000, 740);
-        StartProgram();
+        StartProgram({"-show"});
         ASSERT_TRUE(root.WaitForMore(1));
         ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
         const QString window = WindowId(kWindowTitle);
@@ -739,6 +739,7 @@ TEST_F(Program, StartedAfterTheXfcePanelItsStatusNotifierItemComesBackWhenThePan
     StartXfcePanel();
     ASSERT_TRUE(WaitFor([&] { return !watcherOwner().isEmpty(); }));
     const QString firstWatcher = watcherOwner();
+    WriteSettings("Optionen=-1");  // not the very first start, which shows the window
     StartProgram();
     static const QRegularExpression itemPattern(QStringLiteral("'(:[0-9.]+)/StatusNotifierItem'"));
     QString item;
@@ -1583,7 +1584,7 @@ TEST_F(Program, ClickOnAStatusNotifierItemIconOpensTheWindow) {
 // earlier pictures come back on the root window, and none is left before the first.
 TEST_F(Program, NextThriceThenPreviousTwiceShowsTheEarlierPictures) {
     WriteRotation("0", "0");
-    StartProgram();
+    StartProgram({"-show"});
     ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
     const auto shows = [](const QString& colour) {
         return WaitFor([&] { return RootPixel(1000, 740) == colour; });
@@ -1662,7 +1663,7 @@ TEST_F(Program, ShowInFolderAsksTheFileManagerToShowThePicture) {
     // A blank and an umlaut in the name, which the URI carries percent-encoded.
     PngPicture(pictures_ + "rotes Bild ä.png", QColor(255, 0, 0));
     WriteSettings("Optionen=1\r\nverzeichnis=" + pictures_.toUtf8() + "\r\n");
-    StartProgram();
+    StartProgram({"-show"});
     ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
     ASSERT_TRUE(WaitFor([] { return RootPixel(1000, 740) == "#FF0000"; }));
     ChooseFromMenu(WindowId(kWindowTitle), "o");
@@ -1690,7 +1691,7 @@ TEST_F(Program, TrashMovesThePictureOrSaysWhyItCannot) {
         WriteSettings("Optionen=3\r\nMinuten=0\r\nSortieren=1\r\nSequentiell=1\r\nverzeichnis=" +
                       pictures_.toUtf8() + "\r\n");
         ASSERT_TRUE(AsOrdinaryUser()) << "cannot run the program as an ordinary user";
-        StartProgram();
+        StartProgram({"-show"});
         ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
         ASSERT_TRUE(WaitFor([] { return RootPixel(1000, 740) == "#FF0000"; }));
         ASSERT_TRUE(ReadAll(ListFile()).contains("red.png"));
