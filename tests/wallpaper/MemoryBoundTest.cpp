@@ -155,7 +155,6 @@ TEST_P(HugeClaimTest, PeakMemoryStaysBelowTheBound) {
         EXPECT_TRUE(QString::fromStdString(run.error).startsWith(unreadable)) << run.error;
     }
     EXPECT_LT(run.peakKib, claim.peakLimitKib);
-    std::printf("%s: peak %ld KiB\n", claim.name, run.peakKib);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, HugeClaimTest, ::testing::ValuesIn(kClaims),

@@ -378,6 +378,22 @@ QByteArray Deflated(const QByteArray& data) {
     return stream;
 }
 
+// `data` deflated into a stream that does not end, followed by a block of a type deflate
+// does not have.
+QByteArray DeflatedThenInvalidBlock(const QByteArray& data) {
+    z_stream z{};
+    deflateInit(&z, Z_DEFAULT_COMPRESSION);
+    QByteArray stream(qsizetype(deflateBound(&z, uLong(data.size())) + 16), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(stream.data());
+    z.avail_out = uInt(stream.size());
+    deflate(&z, Z_SYNC_FLUSH);
+    stream.resize(qsizetype(z.total_out));
+    deflateEnd(&z);
+    return stream + '\x07';  // the last block, of type 3
+}
+
 // The chunks with the image data replaced by `stream` in one IDAT chunk.
 std::vector<Chunk> WithImageData(std::vector<Chunk> chunks, const QByteArray& stream) {
     std::vector<Chunk> result;
@@ -490,6 +506,13 @@ const Damage kDamages[] = {
     {"streamCutShort", kRgb,
      [](const QByteArray& png) {
          return WithStream(png, [](QByteArray s) { return s.left(s.size() / 2); });
+     }},
+    // zlib meets it while inflating the last row.
+    {"invalidBlockAfterLastRow", kRgb,
+     [](const QByteArray& png) {
+         return WithStream(png, [](const QByteArray& s) {
+             return DeflatedThenInvalidBlock(Inflated(s, kRgbData));
+         });
      }},
     {"badFilter", kRgb,
      [](const QByteArray& png) {
@@ -647,6 +670,13 @@ const Readable kReadables[] = {
                            [](QByteArray s) { return WithByteFlipped(s, s.size() - 1); });
      },
      "IDAT: incorrect data check"},
+    {"invalidBlockAfterTooMuchData", kRgb,
+     [](const QByteArray& png) {
+         return WithStream(png, [](const QByteArray& s) {
+             return DeflatedThenInvalidBlock(Inflated(s, kRgbData) + QByteArray(121, '\0'));
+         });
+     },
+     "IDAT: invalid block type"},
     {"adler32AfterTooMuchDataInterlaced", kInterlaced,
      [](const QByteArray& png) {
          return WithStream(png, [](const QByteArray& stream) {
