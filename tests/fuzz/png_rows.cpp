@@ -6,10 +6,12 @@
 // -rss_limit_mb catches a decoder that takes more than its bound.
 #include <png.h>
 
+#include <QRgba64>
 #include <QtGlobal>
 #include <algorithm>
 #include <array>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -25,6 +27,19 @@ namespace {
 }
 
 void IgnoreWarning(png_structp, png_const_charp) {}
+
+// libpng takes a buffer as large as a chunk claims, warning and passing over the chunk when
+// it gets none; a block of more than this it gets none of, so that the fuzzer's memory
+// limits apply to the reader alone.
+constexpr size_t kLargestLibpngBlock = 64 * 1024 * 1024;
+
+png_voidp LimitedMalloc(png_structp, png_alloc_size_t size) {
+    return size > kLargestLibpngBlock ? nullptr : std::malloc(size);
+}
+
+void Free(png_structp, png_voidp block) {
+    std::free(block);
+}
 
 void IgnoreMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
 
@@ -47,7 +62,8 @@ void ReadSource(png_structp png, png_bytep target, size_t length) {
 class LibpngRows {
   public:
     LibpngRows(const std::uint8_t* data, size_t size) : source_{data, size} {
-        png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, JumpOnError, IgnoreWarning);
+        png_ = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, JumpOnError, IgnoreWarning,
+                                        nullptr, LimitedMalloc, Free);
         info_ = png_create_info_struct(png_);
         png_set_read_fn(png_, &source_, ReadSource);
     }
@@ -144,8 +160,12 @@ class LibpngRows {
         for (int pass = 0; pass < 6; ++pass) {
             const int width = int(PNG_PASS_COLS(width_, pass));
             const int height = width == 0 ? 0 : int(PNG_PASS_ROWS(height_, pass));
-            std::vector<QRgb>& pixels = passes_.emplace_back(size_t(width) * size_t(height));
-            for (int y = 0; y < height; ++y) ReadRow(width, pixels.data() + size_t(y) * width);
+            // Grown row by row, so that memory follows the data as the reader's does.
+            std::vector<QRgb>& pixels = passes_.emplace_back();
+            for (int y = 0; y < height; ++y) {
+                pixels.resize(pixels.size() + size_t(width));
+                ReadRow(width, pixels.data() + size_t(y) * size_t(width));
+            }
         }
         rowsRead_ = 0;
     }
@@ -198,7 +218,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     }
     const int width = libpngReads ? libpng.Width() : 0;
     const bool opaque = ours && !ours->HasAlpha();
-    std::vector<QRgb> expected(size_t(width));
+    std::vector<QRgb> expected(static_cast<size_t>(width));
     for (int y = 0; y < (libpngReads ? libpng.Height() : 0); ++y) {
         const QRgb* row = nullptr;
         try {
