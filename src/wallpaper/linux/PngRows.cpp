@@ -23,10 +23,7 @@ constexpr const Adam7Pass& kLastPass = kAdam7[kEarlyPasses];
 class RowStore {
   public:
     RowStore(std::size_t rowBytes, int rows)
-        : rowBytes_(rowBytes),
-          rowsPerBlock_(
-              int(std::max<std::size_t>(1, kBlockBytes / std::max<std::size_t>(1, rowBytes)))),
-          rows_(rows) {}
+        : rowBytes_(rowBytes), rowsPerBlock_(RowsPerBlock(rowBytes)), rows_(rows) {}
 
     std::uint8_t* Append() {
         const int inBlock = count_ % rowsPerBlock_;
@@ -46,6 +43,11 @@ class RowStore {
 
   private:
     static constexpr std::size_t kBlockBytes = 1 << 20;
+
+    // Whole rows to a block; a row wider than a block takes one of its own.
+    static int RowsPerBlock(std::size_t rowBytes) {
+        return int(std::max<std::size_t>(1, kBlockBytes / std::max<std::size_t>(1, rowBytes)));
+    }
 
     std::size_t rowBytes_;
     int rowsPerBlock_;
