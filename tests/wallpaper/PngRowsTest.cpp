@@ -652,6 +652,17 @@ const Readable kReadables[] = {
      {PNG_COLOR_TYPE_GRAY, 1, false, true, 40, 30},
      [](const QByteArray& png) { return WithChunkData(png, "tRNS", QByteArray("\x01\x00", 2)); },
      ""},
+    // libpng passes over a tRNS whose CRC fails, and takes the next one.
+    {"transparencyAfterOneWithBadCrc",
+     {PNG_COLOR_TYPE_GRAY, 8, false, true, 40, 30},
+     [](const QByteArray& png) {
+         std::vector<Chunk> chunks = ChunksOf(png);
+         const auto transparency =
+             std::find_if(chunks.begin(), chunks.end(), [](auto& c) { return c.type == "tRNS"; });
+         chunks.insert(transparency, Chunk{"tRNS", QByteArray(2, '\x40')});
+         return WithByteFlipped(PngOf(chunks), CrcOffset(chunks, "tRNS"));
+     },
+     ""},
     {"ancillaryChunkBeyondTheLimit", kRgb,
      [](const QByteArray& png) {
          std::vector<Chunk> chunks = ChunksOf(png);

@@ -316,10 +316,11 @@ void PngStream::ReadTransparency() {
         FinishChunk();
         return;
     }
-    haveTransparency_ = true;
     std::uint8_t bytes[256];
     ReadChunkData(bytes, expected);
+    // One whose CRC fails leaves room for a later one.
     if (!FinishChunk()) return;
+    haveTransparency_ = true;
     if (header_.colourType == PngHeader::Palette) {
         header_.alphaCount = int(expected);
         std::copy(bytes, bytes + expected, header_.alpha.begin());
