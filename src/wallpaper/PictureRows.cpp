@@ -14,8 +14,12 @@ void FailReadingPicture(const QString& fileName, const QString& reason) {
             .toStdString());
 }
 
-void FailDecoding(const QString& fileName, const char* kind, const char* report) {
+void WarnDecoding(const QString& fileName, const char* report) {
     qWarning("%s: %s", qUtf8Printable(fileName), report);
+}
+
+void FailDecoding(const QString& fileName, const char* kind, const char* report) {
+    WarnDecoding(fileName, report);
     FailReadingPicture(fileName, QCoreApplication::translate(
                                      "Wallpaper", "der Inhalt ist beschädigt oder kein %1-Bild.")
                                      .arg(QLatin1String(kind)));

@@ -44,6 +44,8 @@ class PictureFile {
 // whatever the interface's language: the user reads a translated reason naming the kind
 // ("PNG"), the library's own words go to the log.
 [[noreturn]] void FailDecoding(const QString& fileName, const char* kind, const char* report);
+// A report of the decoding library that leaves the picture readable: to the log alone.
+void WarnDecoding(const QString& fileName, const char* report);
 
 // The most a decoder may take besides the 32-bit pixels it hands out: a file of a few
 // hundred bytes can claim a picture whose decoding would take gigabytes.

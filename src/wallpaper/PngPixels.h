@@ -19,10 +19,12 @@ constexpr std::size_t kRowPadding = 8;
 bool Unfilter(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* above, std::size_t size,
               int distance);
 
-// Turns the unfiltered rows of one kind of PNG into the 0xAARRGGBB pixels (not
-// premultiplied) that Qt's reader gives once QImage converts its picture to 32 bits:
-// grey levels spread over 0..255, palette entries beyond the palette as Qt fills them,
-// a tRNS sample value transparent, 16-bit samples narrowed by Qt's own conversion.
+// Turns the unfiltered rows of one kind of PNG into libpng's pixels as 0xAARRGGBB (not
+// premultiplied): grey levels spread over 0..255, a tRNS sample value (masked to the bit
+// depth, as libpng masks it) transparent. Where they differ from libpng's, they are those
+// Qt's reader gives once QImage converts its picture to 32 bits: indices beyond the
+// palette as Qt fills them, 16-bit samples narrowed by Qt's own conversion, and the colour
+// of a pixel of alpha 0, which shows nothing, as Qt leaves it.
 class PngPixels {
   public:
     explicit PngPixels(const PngHeader& header);
@@ -31,8 +33,6 @@ class PngPixels {
     bool HasAlpha() const { return hasAlpha_; }
     // The bytes between filters: a pixel, or 1 for pixels smaller than a byte.
     int FilterDistance() const;
-    // The bytes of a row of `width` pixels, without its filter byte.
-    std::size_t RowBytes(int width) const;
     // The first `count` pixels of an unfiltered row followed by kRowPadding bytes.
     void Convert(const std::uint8_t* row, int count, QRgb* target);
 

@@ -6,11 +6,12 @@
 
 #include "wallpaper/PictureRows.h"
 
-// Decodes a PNG of any kind row by row into the pixels Qt's reader gives once QImage
-// converts them to 32 bits, with libpng's checks and reports (see PngStream and
-// PngPixels). A plain picture holds two rows of its own at a time; an interlaced one
-// holds the whole picture in 32-bit pixels once the first row is asked for, since its
-// last pass fills every second row. Errors throw std::runtime_error naming the file.
+// Decodes a PNG of any kind row by row into libpng's pixels, with libpng's checks and
+// reports (see PngStream and PngPixels). A plain picture holds two rows of its own at a
+// time. An interlaced one keeps the passes before its last once the first row is asked
+// for, since the last pass fills every second row: their rows as they arrive, in their
+// own bytes or in 32-bit pixels whichever is smaller, counted against the decoder bound
+// before anything is read. Errors throw std::runtime_error naming the file.
 class PngRows : public PictureRows {
   public:
     explicit PngRows(const QString& fileName);

@@ -23,8 +23,12 @@ constexpr long kPeakLimitKib = 300'000'000 / 1024;
 
 constexpr int kHuge = 16384;
 
-// An 8 × 8 PNG whose header claims `width` × `height`; a palette one when `palette`.
-QByteArray PngClaiming(int width, int height, bool palette) {
+// A file claiming a picture it lacks the data of stays below this peak.
+constexpr long kSmallPeakKib = 100'000'000 / 1024;
+
+// An 8 × 8 PNG whose header claims `width` × `height`; a palette one when `palette`, an
+// interlaced one when `interlaced`.
+QByteArray PngClaiming(int width, int height, bool palette, bool interlaced = false) {
     QImage tiny(8, 8, QImage::Format_RGB32);
     if (palette) {
         // More than 16 colours, so that the palette takes a byte a pixel.
@@ -45,6 +49,7 @@ QByteArray PngClaiming(int width, int height, bool palette) {
     constexpr int kType = 12, kData = 16, kCrc = 29;
     qToBigEndian<quint32>(quint32(width), bytes.data() + kData);
     qToBigEndian<quint32>(quint32(height), bytes.data() + kData + 4);
+    bytes[kData + 12] = char(interlaced);
     const auto* chunk = reinterpret_cast<const Bytef*>(bytes.constData() + kType);
     qToBigEndian<quint32>(quint32(crc32(0, chunk, kCrc - kType)), bytes.data() + kCrc);
     return bytes;
@@ -73,6 +78,7 @@ struct HugeClaim {
     const char* fileName;
     std::function<QByteArray()> bytes;
     bool decodes;  // else refused with the error of a picture that cannot be read
+    long peakLimitKib = kPeakLimitKib;
 };
 
 const HugeClaim kClaims[] = {
@@ -83,6 +89,11 @@ const HugeClaim kClaims[] = {
     {"baselineJpeg", "huge.jpg", [] { return JpegClaiming(kHuge, kHuge); }, true},
     {"colourPng", "huge.png", [] { return PngClaiming(kHuge, kHuge, false); }, false},
     {"palettePng", "huge.png", [] { return PngClaiming(kHuge, kHuge, true); }, false},
+    // Its passes before the last would take more than the bound.
+    {"interlacedPng", "huge.png", [] { return PngClaiming(kHuge, kHuge, false, true); }, false},
+    // Its passes fit the bound; the memory they take follows the data, which is missing.
+    {"interlacedPngWithinBound", "large.png", [] { return PngClaiming(8000, 8000, false, true); },
+     false, kSmallPeakKib},
     {"gif", "large.gif", [] { return GifClaiming(12000, 12000); }, false},
 };
 
@@ -143,7 +154,7 @@ TEST_P(HugeClaimTest, PeakMemoryStaysBelowTheBound) {
             QString("Die Bilddatei \"%1\" konnte nicht gelesen werden: ").arg(path);
         EXPECT_TRUE(QString::fromStdString(run.error).startsWith(unreadable)) << run.error;
     }
-    EXPECT_LT(run.peakKib, kPeakLimitKib);
+    EXPECT_LT(run.peakKib, claim.peakLimitKib);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, HugeClaimTest, ::testing::ValuesIn(kClaims),

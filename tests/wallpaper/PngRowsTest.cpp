@@ -198,8 +198,8 @@ QByteArray WritePng(const Kind& kind) {
     return bytes;
 }
 
-// libpng's verdict on a file read through to IEND with each of its benign errors taken
-// as an error, as the reader takes them; empty when libpng reads it.
+// libpng's verdict on a file read through to IEND, its benign errors warnings as they
+// are by default; empty when libpng reads it.
 std::string LibpngError(const QByteArray& bytes) {
     struct Source {
         const QByteArray* bytes;
@@ -214,9 +214,6 @@ std::string LibpngError(const QByteArray& bytes) {
         png_destroy_read_struct(&png, &info, nullptr);
         return error.empty() ? "unknown" : error;
     }
-    png_set_benign_errors(png, 0);
-    // Qt's reader shows indices beyond the palette, as the reader does.
-    png_set_check_for_invalid_index(png, 1);
     png_set_read_fn(png, &source, [](png_structp p, png_bytep data, size_t length) {
         auto* s = static_cast<Source*>(png_get_io_ptr(p));
         if (s->at + qsizetype(length) > s->bytes->size()) png_error(p, "Read Error");
@@ -237,7 +234,7 @@ std::string LibpngError(const QByteArray& bytes) {
     return {};
 }
 
-// libpng's pixels with tRNS made an alpha channel, in 64-bit pixels.
+// libpng's pixels as 16-bit RGBA, tRNS made alpha, in 64-bit pixels.
 QImage LibpngExpanded(const QString& path) {
     std::string error;
     QImage picture;
@@ -252,6 +249,9 @@ QImage LibpngExpanded(const QString& path) {
     png_init_io(png, file.get());
     png_read_info(png, info);
     png_set_expand(png);
+    png_set_expand_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xffff, PNG_FILLER_AFTER);
     png_set_swap(png);
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
@@ -378,6 +378,22 @@ QByteArray Deflated(const QByteArray& data) {
     return stream;
 }
 
+// `data` deflated into a stream that does not end, followed by a block of a type deflate
+// does not have.
+QByteArray DeflatedThenInvalidBlock(const QByteArray& data) {
+    z_stream z{};
+    deflateInit(&z, Z_DEFAULT_COMPRESSION);
+    QByteArray stream(qsizetype(deflateBound(&z, uLong(data.size())) + 16), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(stream.data());
+    z.avail_out = uInt(stream.size());
+    deflate(&z, Z_SYNC_FLUSH);
+    stream.resize(qsizetype(z.total_out));
+    deflateEnd(&z);
+    return stream + '\x07';  // the last block, of type 3
+}
+
 // The chunks with the image data replaced by `stream` in one IDAT chunk.
 std::vector<Chunk> WithImageData(std::vector<Chunk> chunks, const QByteArray& stream) {
     std::vector<Chunk> result;
@@ -491,13 +507,12 @@ const Damage kDamages[] = {
      [](const QByteArray& png) {
          return WithStream(png, [](QByteArray s) { return s.left(s.size() / 2); });
      }},
-    {"tooMuchImageData", kRgb,
+    // zlib meets it while inflating the last row.
+    {"invalidBlockAfterLastRow", kRgb,
      [](const QByteArray& png) {
-         return WithData(png, [](QByteArray d) { return d + QByteArray(121, '\0'); });
-     }},
-    {"extraCompressedData", kRgb,
-     [](const QByteArray& png) {
-         return WithStream(png, [](QByteArray s) { return s + "junk"; });
+         return WithStream(png, [](const QByteArray& s) {
+             return DeflatedThenInvalidBlock(Inflated(s, kRgbData));
+         });
      }},
     {"badFilter", kRgb,
      [](const QByteArray& png) {
@@ -558,12 +573,6 @@ const Damage kDamages[] = {
          chunks.insert(chunks.begin() + 1, Chunk{"tE1t", "data"});
          return PngOf(chunks);
      }},
-    {"ancillaryChunkBeyondTheLimit", kRgb,
-     [](const QByteArray& png) {
-         std::vector<Chunk> chunks = ChunksOf(png);
-         chunks.insert(chunks.begin() + 1, Chunk{"tEXt", QByteArray(8000001, 'x')});
-         return PngOf(chunks);
-     }},
     {"chunkLengthOutOfRange", kRgb,
      [](const QByteArray& png) { return QByteArray(png).replace(33, 4, "\xff\xff\xff\xf0"); }},
     {"chunkLongerThanTheFile", kRgb,
@@ -601,6 +610,124 @@ TEST_F(PngRowsTest, DamagedFilesFailWithLibpngsReport) {
                                         .toStdString());
             EXPECT_EQ(lastWarning.toStdString(), path.toStdString() + ": " + expected);
         }
+    }
+    qInstallMessageHandler(previous);
+}
+
+// A PNG whose chunk of `type` holds `data` instead.
+QByteArray WithChunkData(const QByteArray& png, const char* type, const QByteArray& data) {
+    std::vector<Chunk> chunks = ChunksOf(png);
+    for (Chunk& chunk : chunks) {
+        if (chunk.type == type) chunk.data = data;
+    }
+    return PngOf(chunks);
+}
+
+// A file that libpng reads, maybe with a warning, and what the reader then logs after the
+// file's name ("" for nothing).
+struct Readable {
+    const char* name;
+    Kind kind;
+    std::function<QByteArray(const QByteArray& png)> changed;
+    const char* warning;
+};
+
+QByteArray WithTooMuchData(const QByteArray& png) {
+    return WithData(png, [](QByteArray d) { return d + QByteArray(121, '\0'); });
+}
+
+const Readable kReadables[] = {
+    // 1 bit a pixel uses two entries of sixteen.
+    {"paletteLongerThanTheDepth",
+     {PNG_COLOR_TYPE_PALETTE, 1, false, false, 40, 30},
+     [](const QByteArray& png) {
+         QByteArray palette;
+         for (int i = 0; i < 16; ++i) palette += QByteArray(3, char(i * 16 + 8));
+         palette[1] = '\xff';
+         return WithChunkData(png, "PLTE", palette);
+     },
+     ""},
+    // 0x0100 at 1 bit is 0 once masked.
+    {"greyTransparencyBeyondTheDepth",
+     {PNG_COLOR_TYPE_GRAY, 1, false, true, 40, 30},
+     [](const QByteArray& png) { return WithChunkData(png, "tRNS", QByteArray("\x01\x00", 2)); },
+     ""},
+    // libpng passes over a tRNS whose CRC fails, and takes the next one.
+    {"transparencyAfterOneWithBadCrc",
+     {PNG_COLOR_TYPE_GRAY, 8, false, true, 40, 30},
+     [](const QByteArray& png) {
+         std::vector<Chunk> chunks = ChunksOf(png);
+         const auto transparency =
+             std::find_if(chunks.begin(), chunks.end(), [](auto& c) { return c.type == "tRNS"; });
+         chunks.insert(transparency, Chunk{"tRNS", QByteArray(2, '\x40')});
+         return WithByteFlipped(PngOf(chunks), CrcOffset(chunks, "tRNS"));
+     },
+     ""},
+    {"ancillaryChunkBeyondTheLimit", kRgb,
+     [](const QByteArray& png) {
+         std::vector<Chunk> chunks = ChunksOf(png);
+         chunks.insert(chunks.begin() + 1, Chunk{"tEXt", QByteArray(8000001, 'x')});
+         return PngOf(chunks);
+     },
+     "tEXt: chunk data is too large"},
+    {"extraCompressedData", kRgb,
+     [](const QByteArray& png) { return WithStream(png, [](QByteArray s) { return s + "junk"; }); },
+     "IDAT: Extra compressed data"},
+    {"tooMuchImageData", kRgb, WithTooMuchData, "IDAT: Too much image data"},
+    // zlib stops at the first byte beyond the last row; the damaged end comes after it.
+    {"adler32AfterTooMuchData", kRgb,
+     [](const QByteArray& png) {
+         return WithStream(WithTooMuchData(png),
+                           [](QByteArray s) { return WithByteFlipped(s, s.size() - 1); });
+     },
+     "IDAT: incorrect data check"},
+    {"invalidBlockAfterTooMuchData", kRgb,
+     [](const QByteArray& png) {
+         return WithStream(png, [](const QByteArray& s) {
+             return DeflatedThenInvalidBlock(Inflated(s, kRgbData) + QByteArray(121, '\0'));
+         });
+     },
+     "IDAT: invalid block type"},
+    {"adler32AfterTooMuchDataInterlaced", kInterlaced,
+     [](const QByteArray& png) {
+         return WithStream(png, [](const QByteArray& stream) {
+             const QByteArray data = Inflated(stream, 100000) + QByteArray(2000, '\x01');
+             QByteArray s = Deflated(data);
+             return WithByteFlipped(s, s.size() - 1);
+         });
+     },
+     "IDAT: incorrect data check"},
+};
+
+// Each is read with libpng's pixels, transparency and all, without an error; a warning
+// libpng gives goes to the log.
+TEST_F(PngRowsTest, FilesLibpngReadsGiveLibpngsPixels) {
+    const QtMessageHandler previous = qInstallMessageHandler(KeepWarning);
+    for (const Readable& readable : kReadables) {
+        SCOPED_TRACE(readable.name);
+        const QByteArray png = readable.changed(WritePng(readable.kind));
+        ASSERT_EQ(LibpngError(png), "");
+        const QString path = Write(QString(readable.name) + ".png", png);
+        const QImage whole = OverBackdrop(LibpngExpanded(path), kBackdrop);
+        ASSERT_FALSE(whole.isNull());
+        lastWarning.clear();
+        try {
+            std::unique_ptr<PictureRows> rows = std::make_unique<PngRows>(path);
+            if (rows->HasAlpha()) {
+                rows = std::make_unique<RowsOverBackdrop>(std::move(rows), kBackdrop);
+            }
+            for (int y = 0; y < whole.height(); ++y) {
+                ASSERT_EQ(std::memcmp(rows->Row(y), whole.constScanLine(y),
+                                      size_t(whole.width()) * sizeof(QRgb)),
+                          0)
+                    << "row " << y;
+            }
+            rows->ReadToEnd();
+        } catch (const std::runtime_error& error) {
+            ADD_FAILURE() << error.what() << "; " << lastWarning.toStdString();
+        }
+        const QString warning = *readable.warning ? path + ": " + readable.warning : "";
+        EXPECT_EQ(lastWarning.toStdString(), warning.toStdString());
     }
     qInstallMessageHandler(previous);
 }

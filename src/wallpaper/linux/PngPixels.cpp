@@ -156,7 +156,7 @@ void PngPixels::FillTable(const PngHeader& header) {
             const int level = i * 255 / (entries - 1);
             table_[size_t(i)] = qRgb(level, level, level);
         }
-        if (transparent_ && (*transparent_)[0] < entries) table_[(*transparent_)[0]] = 0;
+        if (transparent_) table_[(*transparent_)[0] & (entries - 1)] = 0;
     } else {
         for (int i = 0; i < header.paletteSize; ++i) {
             const auto& rgb = header.palette[size_t(i)];
@@ -172,10 +172,6 @@ void PngPixels::FillTable(const PngHeader& header) {
 
 int PngPixels::FilterDistance() const {
     return std::max(1, depth_ * channels_ / 8);
-}
-
-std::size_t PngPixels::RowBytes(int width) const {
-    return (std::size_t(width) * std::size_t(channels_ * depth_) + 7) / 8;
 }
 
 void PngPixels::Convert(const std::uint8_t* row, int count, QRgb* target) {

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "wallpaper/PngRows.h"
 
+#include <QtGlobal>
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -11,15 +13,77 @@
 
 namespace {
 
-// Where an Adam7 pass starts and how far apart its pixels are.
-struct Pass {
-    int left, top, across, down;
-};
-constexpr Pass kAdam7[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                           {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+// Adam7's last pass fills the odd rows whole; the passes before it, which come first in
+// the file, fill the even rows.
+constexpr int kEarlyPasses = 6;
+constexpr const Adam7Pass& kLastPass = kAdam7[kEarlyPasses];
 
-int PassLength(int length, int start, int step) {
-    return length > start ? (length - start + step - 1) / step : 0;
+// Rows of one size kept as they arrive, in blocks taken one at a time, so that memory
+// follows the rows read rather than the rows a header claims.
+class RowStore {
+  public:
+    RowStore(std::size_t rowBytes, int rows)
+        : rowBytes_(rowBytes), rowsPerBlock_(RowsPerBlock(rowBytes)), rows_(rows) {}
+
+    std::uint8_t* Append() {
+        const int inBlock = count_ % rowsPerBlock_;
+        if (inBlock == 0) {
+            const int rows = std::min(rowsPerBlock_, rows_ - count_);
+            blocks_.push_back(
+                std::make_unique_for_overwrite<std::uint8_t[]>(size_t(rows) * rowBytes_));
+        }
+        ++count_;
+        return blocks_.back().get() + size_t(inBlock) * rowBytes_;
+    }
+
+    const std::uint8_t* Row(int index) const {
+        return blocks_[size_t(index / rowsPerBlock_)].get() +
+               size_t(index % rowsPerBlock_) * rowBytes_;
+    }
+
+  private:
+    static constexpr std::size_t kBlockBytes = 1 << 20;
+
+    // Whole rows to a block; a row wider than a block takes one of its own.
+    static int RowsPerBlock(std::size_t rowBytes) {
+        return int(std::max<std::size_t>(1, kBlockBytes / std::max<std::size_t>(1, rowBytes)));
+    }
+
+    std::size_t rowBytes_;
+    int rowsPerBlock_;
+    int rows_;
+    int count_ = 0;
+    std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
+};
+
+// A pass row is kept as its unfiltered bytes, or as 32-bit pixels where those are smaller
+// (16 bits a sample and more than two samples a pixel).
+bool KeepsPixels(const PngHeader& header) {
+    return header.Channels() * header.depth > 32;
+}
+
+std::size_t StoredRowBytes(const PngHeader& header, int width) {
+    return KeepsPixels(header) ? size_t(width) * sizeof(QRgb) : header.RowBytes(width);
+}
+
+// What the reader takes besides the file's buffer: two rows of image data and two of
+// pixels (16-bit samples need a third, wider one), and for an interlaced picture the
+// passes before the last one.
+qint64 DecoderBytes(const PngHeader& header) {
+    qint64 bytes = 2 * qint64(header.RowBytes(header.width) + 1 + kRowPadding) +
+                   qint64(header.width) * qint64(2 * sizeof(QRgb) + 8);
+    if (!header.interlaced) return bytes;
+    for (int pass = 0; pass < kEarlyPasses; ++pass) {
+        const int width = header.PassWidth(kAdam7[pass]);
+        if (width == 0) continue;
+        bytes += qint64(header.PassHeight(kAdam7[pass])) * qint64(StoredRowBytes(header, width));
+    }
+    return bytes;
+}
+
+const PngHeader& CheckedHeader(const QString& fileName, const PngStream& stream) {
+    CheckDecoderMemory(fileName, DecoderBytes(stream.Header()));
+    return stream.Header();
 }
 
 }  // namespace
@@ -27,11 +91,12 @@ int PassLength(int length, int start, int step) {
 struct PngRows::State {
     explicit State(const QString& fileName)
         : stream(fileName),
-          header(stream.Header()),
+          header(CheckedHeader(fileName, stream)),
           pixels(header),
-          filtered(pixels.RowBytes(header.width) + 1 + kRowPadding),
+          filtered(header.RowBytes(header.width) + 1 + kRowPadding),
           above(filtered.size()),
-          row(size_t(header.width)) {}
+          row(size_t(header.width)),
+          passRow(header.interlaced ? size_t(header.width) : 0) {}
 
     PngStream stream;
     const PngHeader& header;
@@ -41,12 +106,16 @@ struct PngRows::State {
     std::vector<std::uint8_t> filtered;
     std::vector<std::uint8_t> above;
     std::vector<QRgb> row;
-    std::vector<QRgb> whole;  // an interlaced picture
     int nextRow = 0;
+    // An interlaced picture: its early passes, the pixels of one of their rows, and the
+    // rows of the last pass read.
+    std::vector<RowStore> earlyPasses;
+    std::vector<QRgb> passRow;
+    int lastPassRows = 0;
 
     // The next row of `width` pixels of the image data, unfiltered into `above`.
     void ReadRow(int width) {
-        const std::size_t size = pixels.RowBytes(width);
+        const std::size_t size = header.RowBytes(width);
         stream.Inflate(filtered.data(), size + 1);
         if (!Unfilter(filtered[0], filtered.data() + 1, above.data() + 1, size,
                       pixels.FilterDistance())) {
@@ -61,22 +130,61 @@ struct PngRows::State {
         ++nextRow;
     }
 
-    void ReadPasses() {
-        whole.resize(size_t(header.width) * size_t(header.height));
-        for (const Pass& pass : kAdam7) {
-            const int width = PassLength(header.width, pass.left, pass.across);
-            const int height = PassLength(header.height, pass.top, pass.down);
-            if (width == 0 || height == 0) continue;
+    void ReadEarlyPasses() {
+        const bool keepsPixels = KeepsPixels(header);
+        for (int pass = 0; pass < kEarlyPasses; ++pass) {
+            const int width = header.PassWidth(kAdam7[pass]);
+            const int height = header.PassHeight(kAdam7[pass]);
+            RowStore& store = earlyPasses.emplace_back(StoredRowBytes(header, width), height);
+            if (width == 0) continue;
             std::fill(above.begin(), above.end(), 0);
-            for (int y = pass.top; y < header.height; y += pass.down) {
+            for (int y = 0; y < height; ++y) {
                 ReadRow(width);
-                pixels.Convert(above.data() + 1, width, row.data());
-                QRgb* target = whole.data() + size_t(y) * size_t(header.width);
-                for (int i = 0; i < width; ++i)
-                    target[pass.left + i * pass.across] = row[size_t(i)];
+                std::uint8_t* target = store.Append();
+                if (keepsPixels) {
+                    pixels.Convert(above.data() + 1, width, reinterpret_cast<QRgb*>(target));
+                } else {
+                    std::memcpy(target, above.data() + 1, header.RowBytes(width));
+                }
             }
         }
-        nextRow = header.height;
+        std::fill(above.begin(), above.end(), 0);
+    }
+
+    // An even row from the early passes' rows that cross it.
+    void GatherEvenRow(int y) {
+        for (int pass = 0; pass < kEarlyPasses; ++pass) {
+            const Adam7Pass& p = kAdam7[pass];
+            const int width = header.PassWidth(p);
+            if (width == 0 || y < p.top || (y - p.top) % p.down != 0) continue;
+            const std::uint8_t* stored = earlyPasses[size_t(pass)].Row((y - p.top) / p.down);
+            const QRgb* source = reinterpret_cast<const QRgb*>(stored);
+            if (!KeepsPixels(header)) {
+                // Converting reads the padding after a row: `filtered` is free between rows.
+                std::memcpy(filtered.data(), stored, header.RowBytes(width));
+                pixels.Convert(filtered.data(), width, passRow.data());
+                source = passRow.data();
+            }
+            for (int i = 0; i < width; ++i) row[size_t(p.left + i * p.across)] = source[i];
+        }
+    }
+
+    void ReadLastPassUpTo(int rows) {
+        while (lastPassRows < rows) {
+            ReadRow(header.width);
+            ++lastPassRows;
+        }
+    }
+
+    const QRgb* InterlacedRow(int y) {
+        if (earlyPasses.empty()) ReadEarlyPasses();
+        if (y % 2 == 0) {
+            GatherEvenRow(y);
+        } else if ((y - kLastPass.top) / kLastPass.down >= lastPassRows) {
+            ReadLastPassUpTo((y - kLastPass.top) / kLastPass.down + 1);
+            pixels.Convert(above.data() + 1, header.width, row.data());
+        }
+        return row.data();
     }
 };
 
@@ -94,10 +202,7 @@ bool PngRows::HasAlpha() const {
 
 const QRgb* PngRows::Row(int row) {
     State& s = *state_;
-    if (s.header.interlaced) {
-        if (s.whole.empty()) s.ReadPasses();
-        return s.whole.data() + size_t(row) * size_t(s.header.width);
-    }
+    if (s.header.interlaced) return s.InterlacedRow(row);
     // Rows before the one asked for are read all the same: each is filtered against the
     // row above it.
     while (s.nextRow <= row) s.ReadPlainRow();
@@ -106,7 +211,11 @@ const QRgb* PngRows::Row(int row) {
 
 void PngRows::ReadToEnd() {
     State& s = *state_;
-    if (s.header.interlaced && s.whole.empty()) s.ReadPasses();
-    while (s.nextRow < s.header.height) s.ReadPlainRow();
+    if (s.header.interlaced) {
+        if (s.earlyPasses.empty()) s.ReadEarlyPasses();
+        s.ReadLastPassUpTo(s.header.PassHeight(kLastPass));
+    } else {
+        while (s.nextRow < s.header.height) s.ReadPlainRow();
+    }
     s.stream.Finish();
 }

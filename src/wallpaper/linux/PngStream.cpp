@@ -5,6 +5,7 @@
 #include <isa-l/igzip_lib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -28,7 +29,7 @@ constexpr std::uint32_t kKnownAncillary[] = {
     ChunkType("tIME"), ChunkType("tRNS"), ChunkType("zTXt")};
 
 // libpng's limits: a row of at most a million pixels and as many rows; a chunk other than
-// IDAT of at most 8000000 bytes.
+// IDAT of at most 8000000 bytes, beyond which it only warns.
 constexpr std::uint32_t kLargestSide = 1000000;
 constexpr std::uint32_t kLargestChunk = 8000000;
 constexpr std::uint32_t kLargestLength = 0x7fffffff;
@@ -124,6 +125,28 @@ int PngHeader::Channels() const {
     }
 }
 
+std::size_t PngHeader::RowBytes(int width) const {
+    return (std::size_t(width) * std::size_t(Channels() * depth) + 7) / 8;
+}
+
+int PngHeader::PassWidth(const Adam7Pass& pass) const {
+    return width > pass.left ? (width - pass.left + pass.across - 1) / pass.across : 0;
+}
+
+int PngHeader::PassHeight(const Adam7Pass& pass) const {
+    return height > pass.top ? (height - pass.top + pass.down - 1) / pass.down : 0;
+}
+
+std::uint64_t PngHeader::ImageDataBytes() const {
+    if (!interlaced) return std::uint64_t(height) * (RowBytes(width) + 1);
+    std::uint64_t bytes = 0;
+    for (const Adam7Pass& pass : kAdam7) {
+        const int passWidth = PassWidth(pass);
+        if (passWidth > 0) bytes += std::uint64_t(PassHeight(pass)) * (RowBytes(passWidth) + 1);
+    }
+    return bytes;
+}
+
 PngStream::PngStream(const QString& fileName)
     : fileName_(fileName), file_(fileName), inflate_(std::make_unique<inflate_state>()) {
     isal_inflate_init(inflate_.get());
@@ -140,6 +163,10 @@ void PngStream::Fail(const char* reason) const {
 
 void PngStream::FailChunk(const char* reason) const {
     Fail((ChunkName(chunkType_) + ": " + reason).c_str());
+}
+
+void PngStream::WarnChunk(const char* reason) const {
+    WarnDecoding(fileName_, (ChunkName(chunkType_) + ": " + reason).c_str());
 }
 
 void PngStream::ReadBytes(std::uint8_t* target, std::size_t size) {
@@ -168,7 +195,7 @@ void PngStream::NextChunk() {
     }
     const std::uint64_t limit =
         chunkType_ == kIDAT && haveHeader_ ? IdatLimit(header_) : kLargestChunk;
-    if (length > limit) FailChunk("chunk data is too large");
+    if (length > limit) WarnChunk("chunk data is too large");
 }
 
 void PngStream::ReadChunkData(std::uint8_t* target, std::size_t size) {
@@ -242,6 +269,7 @@ void PngStream::ReadImageHeader() {
     header_.colourType = colourType;
     header_.interlaced = bytes[12] == 1;
     haveHeader_ = true;
+    imageDataBytes_ = header_.ImageDataBytes();
 }
 
 void PngStream::ReadPalette() {
@@ -259,9 +287,8 @@ void PngStream::ReadPalette() {
     ReadChunkData(bytes, chunkLeft_);
     FinishChunk();
     if (entries == 0) Fail("Invalid palette");
-    if (entries > 1 << header_.depth) Fail("Invalid palette length");
-    header_.paletteSize = entries;
-    for (int i = 0; i < entries; ++i) {
+    header_.paletteSize = std::min(entries, 1 << header_.depth);
+    for (int i = 0; i < header_.paletteSize; ++i) {
         header_.palette[size_t(i)] = {bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]};
     }
 }
@@ -289,10 +316,11 @@ void PngStream::ReadTransparency() {
         FinishChunk();
         return;
     }
-    haveTransparency_ = true;
     std::uint8_t bytes[256];
     ReadChunkData(bytes, expected);
+    // One whose CRC fails leaves room for a later one.
     if (!FinishChunk()) return;
+    haveTransparency_ = true;
     if (header_.colourType == PngHeader::Palette) {
         header_.alphaCount = int(expected);
         std::copy(bytes, bytes + expected, header_.alpha.begin());
@@ -334,35 +362,78 @@ void PngStream::CheckZlibHeader() {
     zlibHeaderChecked_ = true;
 }
 
-// Input is read only when ISA-L has no more to give without it: it may hold inflated
-// bytes in its own buffer after taking all the input.
-void PngStream::InflateStep() {
+int PngStream::InflateOnce() {
     if (!zlibHeaderChecked_) CheckZlibHeader();
-    const std::uint32_t room = inflate_->avail_out;
     const int status = isal_inflate(inflate_.get());
-    if (status != ISAL_DECOMP_OK) FailChunk(InflateMessage(status));
     streamEnded_ = inflate_->block_state == ISAL_BLOCK_FINISH;
-    if (!streamEnded_ && inflate_->avail_out == room && inflate_->avail_in == 0) FillInput();
+    return status;
 }
 
+// Bytes ISA-L inflated beyond those it handed out, kept in its own buffer.
+std::size_t PngStream::InflatedAhead() const {
+    return std::size_t(inflate_->tmp_out_valid - inflate_->tmp_out_processed);
+}
+
+// Input is read only when ISA-L has no more to give without it: it may hold inflated
+// bytes in its own buffer after taking all the input.
 void PngStream::Inflate(std::uint8_t* target, std::size_t size) {
+    if (damagedTail_) return TakeInflatedAhead(target, size);
     inflate_->next_out = target;
     inflate_->avail_out = std::uint32_t(size);
     while (inflate_->avail_out > 0) {
         if (streamEnded_) Fail("Not enough image data");
-        InflateStep();
+        const std::uint32_t room = inflate_->avail_out;
+        const int status = InflateOnce();
+        inflated_ += room - inflate_->avail_out;
+        if (status != ISAL_DECOMP_OK) {
+            InflateFailed(status);
+            return TakeInflatedAhead(inflate_->next_out, inflate_->avail_out);
+        }
+        if (!streamEnded_ && inflate_->avail_out == room && inflate_->avail_in == 0) FillInput();
     }
 }
 
-void PngStream::Finish() {
-    std::uint8_t scratch[64];
+// ISA-L inflates ahead of the rows. zlib in libpng stops at the first byte beyond the last
+// row, and at a match beyond it before checking its distance; damage ISA-L finds after
+// that is the tail's, and the rows take what ISA-L inflated before it.
+void PngStream::InflateFailed(int status) {
+    const std::uint64_t reached = inflated_ + InflatedAhead();
+    if (reached < imageDataBytes_ ||
+        (reached == imageDataBytes_ && status != ISAL_INVALID_LOOKBACK)) {
+        FailChunk(InflateMessage(status));
+    }
+    WarnChunk(InflateMessage(status));
+    damagedTail_ = true;
+}
+
+void PngStream::TakeInflatedAhead(std::uint8_t* target, std::size_t size) {
+    std::memcpy(target, inflate_->tmp_out_buffer + inflate_->tmp_out_processed, size);
+    inflate_->tmp_out_processed += std::int32_t(size);
+    inflated_ += size;
+}
+
+// As libpng does after the last row: zlib goes on as long as it gives data, reading
+// further image data when it has none left, and what it finds is only warned of.
+void PngStream::CheckRestOfImageData() {
+    std::uint8_t scratch[1024];
+    std::uint64_t extra = 0;
     while (!streamEnded_) {
+        if (inflate_->avail_in == 0 && InflatedAhead() == 0) FillInput();
         inflate_->next_out = scratch;
         inflate_->avail_out = sizeof scratch;
-        InflateStep();
-        if (inflate_->avail_out != sizeof scratch) FailChunk("Too much image data");
+        const int status = InflateOnce();
+        extra += sizeof scratch - inflate_->avail_out;
+        if (status != ISAL_DECOMP_OK) return WarnChunk(InflateMessage(status));
+        if (extra == 0) break;
     }
-    if (inflate_->avail_in > 0 || chunkLeft_ > 0) FailChunk("Extra compressed data");
+    if (streamEnded_ && (inflate_->avail_in > 0 || chunkLeft_ > 0)) {
+        WarnChunk("Extra compressed data");
+    }
+    if (extra > 0) WarnChunk("Too much image data");
+}
+
+void PngStream::Finish() {
+    if (!damagedTail_) CheckRestOfImageData();
     ReadChunksAfterImageData();
 }
 
