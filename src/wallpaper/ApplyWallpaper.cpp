@@ -15,7 +15,6 @@
 #include <functional>
 #include <future>
 #include <memory>
-#include <numeric>
 #include <stdexcept>
 #include <vector>
 
@@ -27,8 +26,8 @@
 #include "wallpaper/BitmapFile.h"
 #include "wallpaper/Colour.h"
 #include "wallpaper/RowReader.h"
-#include "wallpaper/ScreenFit.h"
 #include "wallpaper/Transparency.h"
+#include "wallpaper/WallpaperLayout.h"
 
 namespace {
 
@@ -94,11 +93,7 @@ QImage DecodePicture(const QString& fileName, const QByteArray& format, QRgb bac
     QImageReader::setAllocationLimit(kAllocationLimitMb);
     QFile file;
     QString error;
-    if (!OpenForReading(file, fileName, error)) {
-        Fail(QCoreApplication::translate("Wallpaper",
-                                         "Die Bilddatei \"%1\" konnte nicht gelesen werden: %2")
-                 .arg(QDir::toNativeSeparators(fileName), error));
-    }
+    if (!OpenForReading(file, fileName, error)) FailReadingPicture(fileName, error);
     QImageReader reader(&file, format);
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
@@ -109,11 +104,7 @@ QImage DecodePicture(const QString& fileName, const QByteArray& format, QRgb bac
     }
     if (format == "gif") backdrop = GifBackgroundColour(reader.device()).value_or(backdrop);
     QImage picture;
-    if (!reader.read(&picture)) {
-        Fail(QCoreApplication::translate("Wallpaper",
-                                         "Die Bilddatei \"%1\" konnte nicht gelesen werden: %2")
-                 .arg(QDir::toNativeSeparators(fileName), reader.errorString()));
-    }
+    if (!reader.read(&picture)) FailReadingPicture(fileName, reader.errorString());
     return OverBackdrop(std::move(picture), backdrop);
 }
 
@@ -159,162 +150,6 @@ class Picture {
     std::unique_ptr<PictureRows> rows_;
     QImage image_;
 };
-
-using IndexMap = std::vector<int>;
-
-IndexMap Identity(int length) {
-    IndexMap map(size_t(std::max(length, 0)));
-    std::iota(map.begin(), map.end(), 0);
-    return map;
-}
-
-// Plain pixel sampling: each target pixel takes the source pixel under its centre.
-IndexMap Nearest(int sourceLength, int targetLength) {
-    IndexMap map(size_t(std::max(targetLength, 0)));
-    for (int i = 0; i < targetLength; ++i) {
-        map[size_t(i)] = int((2 * qint64(i) + 1) * sourceLength / (2 * qint64(targetLength)));
-    }
-    return map;
-}
-
-// Sampling `inner` by `outer`: the result of two scalings in a row.
-IndexMap Chain(const IndexMap& outer, const IndexMap& inner) {
-    IndexMap map(outer.size());
-    for (size_t i = 0; i < outer.size(); ++i) map[i] = inner[size_t(outer[i])];
-    return map;
-}
-
-// The bitmap to write: a canvas of background colour with the picture sampled into one
-// rectangle of it, and the two desktop values (nullptr: not written).
-struct Layout {
-    QSize canvas;
-    QRect picture;
-    IndexMap columns;  // the picture's source column for each column of `picture`
-    IndexMap rows;
-    const char* style = nullptr;
-    const char* tile = nullptr;
-
-    void PlaceWhole(QSize size, IndexMap sourceColumns, IndexMap sourceRows) {
-        canvas = size;
-        picture = QRect(QPoint(0, 0), size);
-        columns = std::move(sourceColumns);
-        rows = std::move(sourceRows);
-    }
-    bool IsPictureItself(QSize pictureSize) const {
-        return canvas == pictureSize && picture == QRect(QPoint(0, 0), pictureSize) &&
-               columns == Identity(pictureSize.width()) && rows == Identity(pictureSize.height());
-    }
-};
-
-Layout LayoutUnstretched(int w, int h, int sw, int sh, int alignment) {
-    Layout layout;
-    layout.style = "0";
-    IndexMap columns = Identity(w);
-    IndexMap rows = Identity(h);
-    const QSize reduced = ReducedToScreen(QSize(w, h), QSize(sw, sh));
-    if (reduced != QSize(w, h)) {
-        columns = Nearest(w, reduced.width());
-        rows = Nearest(h, reduced.height());
-        w = reduced.width();
-        h = reduced.height();
-    }
-    switch (alignment) {
-        case AlignLeft:
-            layout.PlaceWhole(QSize(w, h), columns, rows);
-            layout.canvas = QSize(sw, h);
-            break;
-        case AlignRight:
-            layout.PlaceWhole(QSize(w, h), columns, rows);
-            layout.canvas = QSize(sw, h);
-            layout.picture.moveLeft(sw - w);
-            break;
-        case AlignCentre: {
-            // An odd margin leaves the rectangle one pixel wider than the picture.
-            const int left = (sw - w) / 2;
-            const int width = sw - 2 * left;
-            layout.PlaceWhole(QSize(width, h), Chain(Nearest(w, width), columns), rows);
-            layout.canvas = QSize(sw, h);
-            layout.picture.moveLeft(left);
-            break;
-        }
-        case AlignTile:
-            layout.PlaceWhole(QSize(w, h), columns, rows);
-            break;
-        default:
-            layout.canvas = QSize(w, h);
-            break;
-    }
-    return layout;
-}
-
-// A rectangle from its edges, right and bottom exclusive.
-QRect Span(int left, int top, int right, int bottom) {
-    return QRect(left, top, right - left, bottom - top);
-}
-
-Layout LayoutKeepAspect(int w, int h, int sw, int sh, int alignment) {
-    Layout layout;
-    layout.style = "2";
-    const QSize picture(w, h), screen(sw, sh);
-    const bool wider = IsWiderThanScreen(picture, screen);
-    const QSize scaled = ScaledToScreen(picture, screen);
-    QRect target;
-    switch (alignment) {
-        case AlignLeft:
-            layout.PlaceWhole(picture, Identity(w), Identity(h));
-            layout.canvas = PaddedToScreenAspect(picture, screen);
-            return layout;
-        case AlignRight:
-            if (wider) {
-                target = Span(0, 0, sw, scaled.height());
-            } else {
-                target = Span(sw - scaled.width(), 0, sw, sh);
-            }
-            break;
-        case AlignCentre:
-            if (wider) {
-                const int top = (sh - scaled.height()) / 2;
-                target = Span(0, top, sw, sh - top);
-            } else {
-                const int left = (sw - scaled.width()) / 2;
-                target = Span(left, 0, sw - left, sh);
-            }
-            break;
-        default:
-            layout.PlaceWhole(QSize(w, h), Identity(w), Identity(h));
-            return layout;
-    }
-    layout.canvas = QSize(sw, sh);
-    layout.picture = target;
-    layout.columns = Nearest(w, target.width());
-    layout.rows = Nearest(h, target.height());
-    return layout;
-}
-
-Layout LayoutWallpaper(QSize pictureSize, platform::ScreenSize screen, int alignment, int stretch) {
-    const int w = pictureSize.width();
-    const int h = pictureSize.height();
-    Layout layout;
-    switch (stretch) {
-        case NotStretched:
-            layout = LayoutUnstretched(w, h, screen.width, screen.height, alignment);
-            break;
-        case KeepAspect:
-            layout = LayoutKeepAspect(w, h, screen.width, screen.height, alignment);
-            break;
-        case FillDesktop:
-            layout.PlaceWhole(pictureSize, Identity(w), Identity(h));
-            layout.style = "2";
-            break;
-        default:
-            layout.PlaceWhole(pictureSize, Identity(w), Identity(h));
-            break;
-    }
-    if (alignment >= AlignLeft && alignment <= AlignTile) {
-        layout.tile = alignment == AlignTile ? "1" : "0";
-    }
-    return layout;
-}
 
 bool IsConsecutive(const IndexMap& map) {
     for (size_t i = 1; i < map.size(); ++i) {
@@ -415,7 +250,8 @@ RenderedBitmap RenderForScreen(const QString& fileName, quint32 backgroundColour
             "Wallpaper",
             "Die Größe des Bildschirms ist unbekannt: es ist kein Bildschirm angeschlossen."));
     }
-    const Layout layout = LayoutWallpaper(picture.Size(), screen, alignment, stretch);
+    const Layout layout =
+        LayoutWallpaper(picture.Size(), QSize(screen.width, screen.height), alignment, stretch);
     if (layout.canvas.isEmpty()) {
         Fail(QCoreApplication::translate(
                  "Wallpaper", "Das Bild \"%1\" ist für den Bildschirm zu schmal oder zu niedrig.")
@@ -441,8 +277,29 @@ platform::BitmapPixels PixelsOf(const QImage& bitmap) {
             reinterpret_cast<const std::uint32_t*>(bitmap.constBits())};
 }
 
+// The bitmaps' names: "Wallpaper.bmp" for the primary screen, "Wallpaper.<name>.bmp" for
+// each other monitor.
+const QString kBitmapPrefix = QStringLiteral("Wallpaper.");
+const QString kBitmapSuffix = QStringLiteral("bmp");
+
+QString BitmapPath(const QString& monitorName) {
+    const QString middle = monitorName.isEmpty() ? QString() : monitorName + u'.';
+    return AppPaths().SettingsFolder + kBitmapPrefix + middle + kBitmapSuffix;
+}
+
+// The <name> of "Wallpaper.<name>.bmp"; empty for "Wallpaper.bmp" and other files.
+QString MonitorNameOfBitmap(const QString& fileName) {
+    const QString suffix = u'.' + kBitmapSuffix;
+    if (fileName.size() < kBitmapPrefix.size() + suffix.size() ||
+        !fileName.startsWith(kBitmapPrefix) || !fileName.endsWith(suffix)) {
+        return {};
+    }
+    return fileName.mid(kBitmapPrefix.size(),
+                        fileName.size() - kBitmapPrefix.size() - suffix.size());
+}
+
 QString PrimaryBitmapPath() {
-    return AppPaths().SettingsFolder + "Wallpaper.bmp";
+    return BitmapPath({});
 }
 
 // The connector's name as part of a file name: no folder separator, no hidden file.
@@ -451,14 +308,13 @@ QString MonitorBitmapPath(const platform::Monitor& monitor, size_t index) {
     if (name.isEmpty()) name = QString::number(index + 1);
     name.replace(u'/', u'_');
     if (name.startsWith(u'.')) name.front() = u'_';
-    return AppPaths().SettingsFolder + "Wallpaper." + name + ".bmp";
+    return BitmapPath(name);
 }
 
 // "Wallpaper.<name>.bmp" and a desktop's fresh copies of it, "Wallpaper.<name>-<digits>.bmp",
 // are kept for the monitors there are; those of the others go.
 bool IsOfMonitorGone(const QString& fileName, const QStringList& keptNames) {
-    if (!fileName.startsWith(u"Wallpaper.") || !fileName.endsWith(u".bmp")) return false;
-    const QString middle = fileName.mid(10, fileName.size() - 14);
+    const QString middle = MonitorNameOfBitmap(fileName);
     static const QRegularExpression freshCopy(QStringLiteral("-[0-9]+$"));
     QString withoutCopyNumber = middle;
     withoutCopyNumber.remove(freshCopy);
@@ -469,11 +325,12 @@ bool IsOfMonitorGone(const QString& fileName, const QStringList& keptNames) {
 void RemoveBitmapsOfMonitorsGone(const std::vector<std::pair<QImage, QString>>& written) {
     QStringList keptNames;
     for (const auto& [bitmap, path] : written) {
-        const QString file = QFileInfo(path).fileName();
-        if (file != u"Wallpaper.bmp") keptNames << file.mid(10, file.size() - 14);
+        const QString name = MonitorNameOfBitmap(QFileInfo(path).fileName());
+        if (!name.isEmpty()) keptNames << name;
     }
     QDir folder(AppPaths().SettingsFolder);
-    for (const QString& file : folder.entryList({QStringLiteral("Wallpaper.*.bmp")}, QDir::Files)) {
+    const QString pattern = kBitmapPrefix + QStringLiteral("*.") + kBitmapSuffix;
+    for (const QString& file : folder.entryList({pattern}, QDir::Files)) {
         if (IsOfMonitorGone(file, keptNames)) folder.remove(file);
     }
 }

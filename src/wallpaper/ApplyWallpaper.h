@@ -5,15 +5,11 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include "wallpaper/WallpaperLayout.h"
+
 namespace platform {
 class Desktop;
 }
-
-// The index of the radio group "Strecken".
-enum StretchMode { NotStretched = 0, KeepAspect = 1, FillDesktop = 2 };
-
-// The index of the radio group "Anordnung".
-enum ImageAlignment { AlignLeft = 0, AlignRight = 1, AlignCentre = 2, AlignTile = 3 };
 
 // Renders the picture for the primary screen, writes "Wallpaper.bmp" into the settings
 // folder and has the desktop show it. backgroundColour is 0x00BBGGRR; only the low 8
