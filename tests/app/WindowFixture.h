@@ -26,6 +26,7 @@
 #include "settings/AppPaths.h"
 #include "settings/IniDocument.h"
 #include "support/QtPrinting.h"
+#include "support/TestAppPaths.h"
 
 struct WallpaperCall {
     QString file;
@@ -62,11 +63,7 @@ class WindowFixture : public ::testing::Test, public Dialogs {
         pictures_ = root_.path() + "/Pictures/";
         QDir().mkpath(settingsFolder_);
         QDir().mkpath(pictures_);
-        AppPathSet paths;
-        paths.SettingsFolder = settingsFolder_;
-        paths.SettingsFile = settingsFolder_ + "motivkarussell.ini";
-        paths.PicturesFolder = pictures_;
-        SetAppPathsForTesting(paths);
+        testsupport::UseTestAppPaths(settingsFolder_, pictures_);
         SetDialogsForTesting(this);
     }
 

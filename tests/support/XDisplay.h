@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -8,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "support/PrivateHome.h"
 #include "support/Wait.h"
 
 // For the tests that start programs on a virtual X display (Xvfb), with a session bus of
@@ -47,6 +49,33 @@ inline QString StartXvfb(QProcess& process, const QString& screen = "1024x768x24
     return number.isEmpty() ? QString() : ":" + number;
 }
 
+// A display that no X server serves while this object lives: it holds the number's lock
+// file, which every X server checks before it takes a number. Name() is empty when no
+// number was free.
+class UnservedDisplay {
+  public:
+    UnservedDisplay() {
+        for (int number = 0; number < 1000 && name_.isEmpty(); ++number) {
+            if (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(number))) continue;
+            QFile lock(QString("/tmp/.X%1-lock").arg(number));
+            if (!lock.open(QIODevice::WriteOnly | QIODevice::NewOnly)) continue;
+            lock.write(QString("%1\n").arg(QCoreApplication::applicationPid(), 10).toLatin1());
+            lock_ = lock.fileName();
+            name_ = ":" + QString::number(number);
+        }
+    }
+    ~UnservedDisplay() {
+        if (!lock_.isEmpty()) QFile::remove(lock_);
+    }
+    UnservedDisplay(const UnservedDisplay&) = delete;
+    UnservedDisplay& operator=(const UnservedDisplay&) = delete;
+    QString Name() const { return name_; }
+
+  private:
+    QString lock_;
+    QString name_;
+};
+
 // Starts a private D-Bus session bus in process; returns its address, empty when it did
 // not start. The services it starts on demand get the process's environment.
 inline QString StartSessionBus(QProcess& process,
@@ -62,19 +91,11 @@ inline void GermanInterface(QProcessEnvironment& environment) {
     environment.insert("LC_MESSAGES", "de_DE.UTF-8");
 }
 
-// The program's environment: HOME ("<root>/home/") and the XDG folders below root (the
-// runtime folder closed to others, as the session's is), the bare X11 desktop on the
-// display DISPLAY names, and no D-Bus session.
+// The program's environment: HOME ("<root>/home/") and the XDG folders below root, the bare X11
+// desktop on the display DISPLAY names, and no D-Bus session.
 inline QProcessEnvironment ProgramEnvironment(const QString& root) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", root + "/home/");
-    for (const char* name :
-         {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-        const QString folder = root + "/" + name;
-        QDir().mkpath(folder);
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        environment.insert(name, folder);
-    }
+    UsePrivateHome(environment, root);
     environment.remove("XDG_CURRENT_DESKTOP");
     environment.remove("WAYLAND_DISPLAY");
     environment.insert("MOTIVKARUSSELL_DESKTOP", "x11");
