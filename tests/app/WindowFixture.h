@@ -59,11 +59,9 @@ class WindowFixture : public ::testing::Test, public Dialogs {
   protected:
     void SetUp() override {
         ASSERT_TRUE(root_.isValid());
-        settingsFolder_ = root_.path() + "/settings/";
-        pictures_ = root_.path() + "/Pictures/";
-        QDir().mkpath(settingsFolder_);
-        QDir().mkpath(pictures_);
-        testsupport::UseTestAppPaths(settingsFolder_, pictures_);
+        const AppPathSet paths = testsupport::UseTestAppPathsBelow(root_.path());
+        settingsFolder_ = paths.SettingsFolder;
+        pictures_ = paths.PicturesFolder;
         SetDialogsForTesting(this);
     }
 

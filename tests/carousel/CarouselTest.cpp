@@ -35,11 +35,9 @@ class CarouselTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(root_.isValid());
-        settings_ = root_.path() + "/settings/";
-        pictures_ = root_.path() + "/Pictures/";
-        QDir().mkpath(settings_);
-        QDir().mkpath(pictures_);
-        testsupport::UseTestAppPaths(settings_, pictures_);
+        const AppPathSet paths = testsupport::UseTestAppPathsBelow(root_.path());
+        settings_ = paths.SettingsFolder;
+        pictures_ = paths.PicturesFolder;
     }
 
     CarouselServices Services() {

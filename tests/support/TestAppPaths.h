@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QDir>
 #include <QString>
 
 #include "settings/AppPaths.h"
@@ -17,6 +18,15 @@ inline AppPathSet UseTestAppPaths(const QString& settingsFolder,
     paths.PicturesFolder = picturesFolder;
     SetAppPathsForTesting(paths);
     return paths;
+}
+
+// The same with both folders made below root: "<root>/settings/" and "<root>/Pictures/".
+inline AppPathSet UseTestAppPathsBelow(const QString& root) {
+    const QString settingsFolder = root + "/settings/";
+    const QString picturesFolder = root + "/Pictures/";
+    QDir().mkpath(settingsFolder);
+    QDir().mkpath(picturesFolder);
+    return UseTestAppPaths(settingsFolder, picturesFolder);
 }
 
 }  // namespace testsupport
