@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstring>
 
 #include "support/PrivateHome.h"
 #include "support/Wait.h"
@@ -49,30 +55,43 @@ inline QString StartXvfb(QProcess& process, const QString& screen = "1024x768x24
     return number.isEmpty() ? QString() : ":" + number;
 }
 
-// A display that no X server serves while this object lives: it holds the number's lock
-// file, which every X server checks before it takes a number. Name() is empty when no
-// number was free.
+// A display that no X server serves while this object lives: it holds the display's
+// abstract socket, bound but not listening, so that a server looking for a free number
+// (-displayfd) passes it by and a client is refused; the socket file does not exist.
+// Name() is empty when no number was free.
 class UnservedDisplay {
   public:
     UnservedDisplay() {
         for (int number = 0; number < 1000 && name_.isEmpty(); ++number) {
-            if (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(number))) continue;
-            QFile lock(QString("/tmp/.X%1-lock").arg(number));
-            if (!lock.open(QIODevice::WriteOnly | QIODevice::NewOnly)) continue;
-            lock.write(QString("%1\n").arg(QCoreApplication::applicationPid(), 10).toLatin1());
-            lock_ = lock.fileName();
-            name_ = ":" + QString::number(number);
+            const QByteArray path = "/tmp/.X11-unix/X" + QByteArray::number(number);
+            if (!QFile::exists(QString::fromLatin1(path)) && HoldAbstractSocket(path)) {
+                name_ = ":" + QString::number(number);
+            }
         }
     }
     ~UnservedDisplay() {
-        if (!lock_.isEmpty()) QFile::remove(lock_);
+        if (socket_ >= 0) close(socket_);
     }
     UnservedDisplay(const UnservedDisplay&) = delete;
     UnservedDisplay& operator=(const UnservedDisplay&) = delete;
     QString Name() const { return name_; }
 
   private:
-    QString lock_;
+    bool HoldAbstractSocket(const QByteArray& path) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path + 1, path.constData(), path.size());  // NUL first: abstract
+        const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + path.size());
+        if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0) {
+            socket_ = fd;
+            return true;
+        }
+        if (fd >= 0) close(fd);
+        return false;
+    }
+
+    int socket_ = -1;
     QString name_;
 };
 
