@@ -8,17 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "scan/AsciiCase.h"
 #include "scan/FileAccess.h"
 #include "scan/FileName.h"
 
 namespace {
-
-QString LowerAsciiLetters(QString text) {
-    for (QChar& c : text) {
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() + ('a' - 'A'));
-    }
-    return text;
-}
 
 bool Acceptable(const QString& candidate, const PickRules& rules) {
     const auto sameName = [&](const QString& name) { return SameImageName(candidate, name); };

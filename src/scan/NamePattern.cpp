@@ -4,14 +4,10 @@
 #include <QList>
 #include <algorithm>
 
+#include "scan/AsciiCase.h"
 #include "scan/FileName.h"
 
 namespace {
-
-template <typename Char>
-Char FoldAscii(Char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<Char>(c - 'A' + 'a') : c;
-}
 
 // Wildcard match with one backtracking point: on a mismatch after a "*", the "*"
 // swallows one more character. The pattern is folded already, the name through fold.
@@ -88,13 +84,13 @@ NamePattern::NamePattern(const QString& pattern) : folded_(FoldedCodePoints(patt
     if (isAscii_) {
         asciiFolded_ = pattern.toLatin1().toStdString();
         std::transform(asciiFolded_.begin(), asciiFolded_.end(), asciiFolded_.begin(),
-                       FoldAscii<char>);
+                       LowerAsciiLetter<char>);
     }
 }
 
 bool NamePattern::Matches(std::string_view nativeName) const {
     if (isAscii_ && IsAscii(nativeName)) {
-        return GlobWithDotStar<char>(asciiFolded_, nativeName, FoldAscii<char>);
+        return GlobWithDotStar<char>(asciiFolded_, nativeName, LowerAsciiLetter<char>);
     }
     const std::u32string name = FoldedCodePoints(DecodeFileName(nativeName));
     return GlobWithDotStar<char32_t>(folded_, name, [](char32_t c) { return c; });

@@ -5,6 +5,7 @@
 
 #include "platform/InstanceChannel.h"
 #include "platform/ShellFolders.h"
+#include "scan/AsciiCase.h"
 #include "scan/FileAccess.h"
 #include "scan/FileName.h"
 
@@ -85,11 +86,7 @@ QStringList GivenArguments() {
 
 bool IsRegSwitch(const QStringList& arguments) {
     if (arguments.size() != 1) return false;
-    QString lowered = arguments.front();
-    for (QChar& c : lowered) {
-        if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + (u'a' - u'A'));
-    }
-    return lowered == QLatin1String("-reg");
+    return LowerAsciiLetters(arguments.front()) == QLatin1String("-reg");
 }
 
 void HandleRegSwitch(const QStringList& arguments, const QString& Title,

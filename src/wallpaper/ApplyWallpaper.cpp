@@ -21,6 +21,7 @@
 #include "platform/Desktop.h"
 #include "platform/Memory.h"
 #include "platform/Screen.h"
+#include "scan/AsciiCase.h"
 #include "scan/FileAccess.h"
 #include "settings/AppPaths.h"
 #include "wallpaper/BitmapFile.h"
@@ -53,10 +54,7 @@ QByteArray DecoderFormat(const QString& fileName) {
     const QString name = QFileInfo(fileName).fileName();
     const qsizetype dot = name.lastIndexOf('.');
     if (dot < 0) return {};
-    QByteArray extension = name.mid(dot).toUtf8();
-    for (char& c : extension) {
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    }
+    const QByteArray extension = LowerAsciiLetters(name.mid(dot).toUtf8());
     static const struct {
         const char* extension;
         const char* format;

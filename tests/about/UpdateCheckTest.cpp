@@ -15,6 +15,7 @@
 #include "about/Info.h"
 #include "about/InfoTexts.h"
 #include "about/UpdateCheck.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -24,11 +25,6 @@ QByteArray MakeArchive(qsizetype size) {
     QByteArray bytes;
     for (qsizetype i = 0; i < size; ++i) bytes.append(static_cast<char>((i * 7) % 256));
     return bytes;
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void WriteFile(const QString& path, const QByteArray& bytes) {
@@ -175,7 +171,7 @@ TEST_F(UpdateCheckTest, DownloadsSavesAsZipAndHandsTheArchiveToTheDesktop) {
                   temp.filePath(QStringLiteral("prog/MotivKarussell.zip")));
 
         EXPECT_EQ(FilesIn(outFolder), QStringList({"Neu.zip"})) << c.locale;
-        EXPECT_EQ(ReadFile(outFolder + "/Neu.zip"), archive);
+        EXPECT_EQ(testsupport::FileBytes(outFolder + "/Neu.zip"), archive);
         EXPECT_EQ(prompts.opened, QList<QUrl>({QUrl::fromLocalFile(outFolder + "/Neu.zip")}));
 
         QStringList texts;
@@ -272,7 +268,7 @@ TEST_F(UpdateCheckTest, ServerWithoutLengthShowsMinusOneAsTotal) {
     prompts.answerYes = true;
     prompts.saveAs = outFolder + "/release.zip";
     EXPECT_EQ(RunUpdate(), QStringLiteral("Heruntergeladen 3000 von -1 Bytes"));
-    EXPECT_EQ(ReadFile(outFolder + "/release.zip"), archive);
+    EXPECT_EQ(testsupport::FileBytes(outFolder + "/release.zip"), archive);
 }
 
 TEST_F(UpdateCheckTest, RedirectsAreFollowed) {
@@ -287,7 +283,7 @@ TEST_F(UpdateCheckTest, RedirectsAreFollowed) {
     RunUpdate();
     EXPECT_TRUE(server.RequestLines().contains("GET /moved/version.txt"));
     EXPECT_TRUE(server.RequestLines().contains("GET /moved/release.zip"));
-    EXPECT_EQ(ReadFile(outFolder + "/release.zip"), archive);
+    EXPECT_EQ(testsupport::FileBytes(outFolder + "/release.zip"), archive);
     EXPECT_EQ(Kinds(), QList<MessageKind>({MessageKind::Confirmation, MessageKind::Information}));
 }
 
@@ -371,7 +367,7 @@ TEST_F(UpdateCheckTest, FullDiskKeepsTheEarlierArchiveWhole) {
     EXPECT_EQ(prompts.messages.value(2).text,
               QStringLiteral("Problem beim Verbinden mit dem Server"));
     EXPECT_EQ(FilesIn(folder), QStringList({"release.zip"}));
-    EXPECT_EQ(ReadFile(folder + "/release.zip"), "earlier archive");
+    EXPECT_EQ(testsupport::FileBytes(folder + "/release.zip"), "earlier archive");
 }
 
 // ".zip" is forced on the chosen name; the question before replacing a file is about the
@@ -414,9 +410,10 @@ TEST_F(UpdateCheckTest, ReplacingIsAskedAboutTheFileReallyWritten) {
         for (const FakePrompts::Shown& shown : prompts.messages) texts << shown.text;
         EXPECT_EQ(texts.contains(question), c.asked) << texts.join(" | ").toStdString();
         const QByteArray earlier = c.zipExists ? "earlier archive" : "";
-        EXPECT_EQ(ReadFile(written), c.archiveIn == written ? archive : earlier);
-        EXPECT_EQ(ReadFile(other + ".zip"), c.archiveIn == other + ".zip" ? archive : "");
-        EXPECT_EQ(ReadFile(typed), "typed name");
+        EXPECT_EQ(testsupport::FileBytes(written), c.archiveIn == written ? archive : earlier);
+        EXPECT_EQ(testsupport::FileBytes(other + ".zip"),
+                  c.archiveIn == other + ".zip" ? archive : "");
+        EXPECT_EQ(testsupport::FileBytes(typed), "typed name");
     }
 }
 
@@ -449,8 +446,8 @@ TEST_F(UpdateCheckTest, RealSaveDialogLeavesTheQuestionToTheFileWritten) {
     driver.start();
     RunUpdate();
     EXPECT_EQ(seen, QStringList({"dialog"}));
-    EXPECT_EQ(ReadFile(outFolder + "/Neu.zip"), archive);
-    EXPECT_EQ(ReadFile(typed), "typed name");
+    EXPECT_EQ(testsupport::FileBytes(outFolder + "/Neu.zip"), archive);
+    EXPECT_EQ(testsupport::FileBytes(typed), "typed name");
     ASSERT_EQ(prompts.messages.size(), 3);
     EXPECT_EQ(prompts.messages[1].text, "Neu.zip already exists.\nDo you want to replace it?");
 }

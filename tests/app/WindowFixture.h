@@ -26,6 +26,7 @@
 #include "settings/AppPaths.h"
 #include "settings/IniDocument.h"
 #include "support/QtPrinting.h"
+#include "support/TestAppPaths.h"
 
 struct WallpaperCall {
     QString file;
@@ -58,15 +59,9 @@ class WindowFixture : public ::testing::Test, public Dialogs {
   protected:
     void SetUp() override {
         ASSERT_TRUE(root_.isValid());
-        settingsFolder_ = root_.path() + "/settings/";
-        pictures_ = root_.path() + "/Pictures/";
-        QDir().mkpath(settingsFolder_);
-        QDir().mkpath(pictures_);
-        AppPathSet paths;
-        paths.SettingsFolder = settingsFolder_;
-        paths.SettingsFile = settingsFolder_ + "motivkarussell.ini";
-        paths.PicturesFolder = pictures_;
-        SetAppPathsForTesting(paths);
+        const AppPathSet paths = testsupport::UseTestAppPathsBelow(root_.path());
+        settingsFolder_ = paths.SettingsFolder;
+        pictures_ = paths.PicturesFolder;
         SetDialogsForTesting(this);
     }
 

@@ -21,8 +21,10 @@
 #include "scan/FileName.h"
 #include "settings/AppPaths.h"
 #include "settings/IniDocument.h"
+#include "support/FirstSave.h"
 #include "support/QtPrinting.h"
 #include "support/RunEvents.h"
+#include "support/TestAppPaths.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -33,15 +35,9 @@ class CarouselTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(root_.isValid());
-        settings_ = root_.path() + "/settings/";
-        pictures_ = root_.path() + "/Pictures/";
-        QDir().mkpath(settings_);
-        QDir().mkpath(pictures_);
-        AppPathSet paths;
-        paths.SettingsFolder = settings_;
-        paths.SettingsFile = SettingsFile();
-        paths.PicturesFolder = pictures_;
-        SetAppPathsForTesting(paths);
+        const AppPathSet paths = testsupport::UseTestAppPathsBelow(root_.path());
+        settings_ = paths.SettingsFolder;
+        pictures_ = paths.PicturesFolder;
     }
 
     CarouselServices Services() {
@@ -70,10 +66,7 @@ class CarouselTest : public ::testing::Test {
                    "\r\n[Check]\r\nWroteSuccesful=1\r\n\r\n");
     }
 
-    QByteArray SettingsBytes() const {
-        QFile file(SettingsFile());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QByteArray SettingsBytes() const { return testsupport::FileBytes(SettingsFile()); }
 
     QTemporaryDir root_;
     QString settings_;
@@ -123,19 +116,7 @@ TEST_F(CarouselTest, SaveWithoutWindowWritesTheWholeSettingsFile) {
     Carousel core(Services());
     core.Start();
     core.SaveAllSettings();
-    const QByteArray expected =
-        "[Hintergrund]\r\nFarbe=0\r\n\r\n"
-        "[LastNum]\r\nIndex=0\r\n\r\n"
-        "[hintergrundbildeinstellungen]\r\nSektionVorhanden=1\r\nOptionen=-1\r\nbildoptionen=1\r\n"
-        "strecken=1\r\nusedateiliste=1\r\nverzeichnis=" +
-        pictures_.toUtf8() +
-        "\r\nfilter=*.jpg;*.jpeg;*.png\r\nMinuten=0\r\nQuietmode=1\r\nSequentiell=0\r\n"
-        "Sortieren=0\r\nMenzeigen2=0\r\nletztesbild1=0\r\n"
-        "DateinamedesletztenBildesindieZwischenablage1=0\r\nMenzeigen1=0\r\n"
-        "RscanBildervzeichnis1=0\r\nHintergrundfarbesetzen1=0\r\n"
-        "VerknpfungInsAutostartmen1=0\r\nHilfe1=0\r\nInfo2=0\r\nBeenden2=0\r\n"
-        "Width=372\r\nHeight=504\r\nLeft=0\r\nTop=0\r\n\r\n"
-        "[Check]\r\nWroteSuccesful=1\r\n\r\n";
+    const QByteArray expected = testsupport::FirstSaveBytes(pictures_);
     EXPECT_EQ(SettingsBytes(), expected);
     // A second run reads back what it wrote and writes the same bytes again.
     Carousel second(Services());

@@ -14,6 +14,7 @@
 #include <QThread>
 #include <QUrl>
 
+#include "support/FirstSave.h"
 #include "support/XDisplay.h"
 
 #include <sys/stat.h>
@@ -146,11 +147,6 @@ class RootChanges {
     qint64 lastLook_ = 0;
     std::vector<Change> changes_;
 };
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void WriteAll(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).path());
@@ -379,24 +375,26 @@ class Program : public ::testing::Test {
 // Without a display the program says which one it could not open and ends with 1,
 // instead of the toolkit's abort.
 TEST_F(Program, StartWithoutAUsableDisplayNamesItAndEndsWithOne) {
+    const UnservedDisplay unserved;
+    ASSERT_FALSE(unserved.Name().isEmpty());
     const struct {
-        const char* display;
-        const char* named;
-    } cases[] = {{nullptr, "DISPLAY"}, {":97", "\":97\""}};
+        QString display;
+        QString named;
+    } cases[] = {{QString(), "DISPLAY"}, {unserved.Name(), '"' + unserved.Name() + '"'}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.named);
+        SCOPED_TRACE(c.named.toStdString());
         QProcessEnvironment environment = environment_;
         environment.remove("DISPLAY");
         environment.remove("WAYLAND_DISPLAY");
         environment.remove("QT_QPA_PLATFORM");
-        if (c.display) environment.insert("DISPLAY", c.display);
+        if (!c.display.isEmpty()) environment.insert("DISPLAY", c.display);
         QProcess start;
         start.setProcessEnvironment(environment);
         start.start(bin_ + "motivkarussell", {});
         ASSERT_TRUE(start.waitForFinished(15000));
         EXPECT_EQ(start.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(start.exitCode(), 1);
-        EXPECT_TRUE(start.readAllStandardError().contains(c.named));
+        EXPECT_TRUE(start.readAllStandardError().contains(c.named.toUtf8()));
     }
 }
 
@@ -431,7 +429,7 @@ TEST_F(Program, ProgramInAFolderOfAnInstalledPackageKeepsItsSettingsPerUser) {
     EXPECT_EQ(QDir(bin_).entryList(QDir::Files), QStringList({"motivkarussell", "owned"}));
     const QString perUser =
         root_.path() + "/XDG_CONFIG_HOME/QX-Werk/motivkarussell/motivkarussell.ini";
-    EXPECT_TRUE(ReadAll(perUser).contains("[hintergrundbildeinstellungen]"));
+    EXPECT_TRUE(FileBytes(perUser).contains("[hintergrundbildeinstellungen]"));
 }
 
 TEST_F(Program, FirstStartShowsTheWindowWithoutTrayAndKillSavesTheFirstCompleteSave) {
@@ -440,22 +438,10 @@ TEST_F(Program, FirstStartShowsTheWindowWithoutTrayAndKillSavesTheFirstCompleteS
     EXPECT_FALSE(TrayIconShown());
     EXPECT_EQ(EndProgram(SIGTERM), 0);
 
-    QByteArray expected =
-        "[Hintergrund]\r\nFarbe=0\r\n\r\n"
-        "[LastNum]\r\nIndex=0\r\n\r\n"
-        "[hintergrundbildeinstellungen]\r\nSektionVorhanden=1\r\nOptionen=-1\r\nbildoptionen=1\r\n"
-        "strecken=1\r\nusedateiliste=1\r\nverzeichnis=" +
-        pictures_.toUtf8() +
-        "\r\nfilter=*.jpg;*.jpeg;*.png\r\nMinuten=0\r\nQuietmode=1\r\nSequentiell=0\r\n"
-        "Sortieren=0\r\nMenzeigen2=0\r\nletztesbild1=0\r\n"
-        "DateinamedesletztenBildesindieZwischenablage1=0\r\nMenzeigen1=0\r\n"
-        "RscanBildervzeichnis1=0\r\nHintergrundfarbesetzen1=0\r\n"
-        "VerknpfungInsAutostartmen1=0\r\nHilfe1=0\r\nInfo2=0\r\nBeenden2=0\r\n"
-        "Width=372\r\nHeight=504\r\nLeft=0\r\nTop=0\r\n\r\n"
-        "[Check]\r\nWroteSuccesful=1\r\n\r\n";
-    EXPECT_EQ(ReadAll(SettingsFile()), expected);
+    const QByteArray expected = testsupport::FirstSaveBytes(pictures_);
+    EXPECT_EQ(FileBytes(SettingsFile()), expected);
     EXPECT_TRUE(QFile::exists(ListFile()));
-    EXPECT_EQ(ReadAll(ListFile()), QByteArray());  // the pictures folder is empty
+    EXPECT_EQ(FileBytes(ListFile()), QByteArray());  // the pictures folder is empty
 }
 
 // Two program files in two writable folders beside the installed program's per-user folder
@@ -481,7 +467,7 @@ TEST_F(Program, TwoPortableCopiesNeverTakeEachOthersSettings) {
     for (const auto& [name, bytes] : installed) WriteAll(perUser + name, bytes);
     const auto perUserUntouched = [&] {
         for (const auto& [name, bytes] : installed)
-            EXPECT_EQ(ReadAll(perUser + name), bytes) << name.toStdString();
+            EXPECT_EQ(FileBytes(perUser + name), bytes) << name.toStdString();
         EXPECT_EQ(QDir(perUser).entryList(QDir::Files).size(), installed.size());
     };
     const auto run = [&](const QString& folder, const char* colour) {
@@ -495,9 +481,9 @@ TEST_F(Program, TwoPortableCopiesNeverTakeEachOthersSettings) {
 
     run(bin_, "#FF0000");  // the per-user settings, copied
     perUserUntouched();
-    EXPECT_TRUE(ReadAll(bin_ + "motivkarussell.ini").contains("red/\r\n"));
+    EXPECT_TRUE(FileBytes(bin_ + "motivkarussell.ini").contains("red/\r\n"));
     EXPECT_FALSE(QFile::exists(bin_ + "Wallpaper.bmp") &&
-                 ReadAll(bin_ + "Wallpaper.bmp") == installed["Wallpaper.bmp"]);
+                 FileBytes(bin_ + "Wallpaper.bmp") == installed["Wallpaper.bmp"]);
 
     // The installed program meanwhile changes its folder; the second copy starts from that.
     installed["motivkarussell.ini"] = installedSettings("blue/");
@@ -508,8 +494,8 @@ TEST_F(Program, TwoPortableCopiesNeverTakeEachOthersSettings) {
     // The first copy keeps its own settings and takes nothing new from the per-user folder.
     run(bin_, "#FF0000");
     perUserUntouched();
-    EXPECT_TRUE(ReadAll(bin_ + "motivkarussell.ini").contains("red/\r\n"));
-    EXPECT_TRUE(ReadAll(stick + "motivkarussell.ini").contains("blue/\r\n"));
+    EXPECT_TRUE(FileBytes(bin_ + "motivkarussell.ini").contains("red/\r\n"));
+    EXPECT_TRUE(FileBytes(stick + "motivkarussell.ini").contains("blue/\r\n"));
 }
 
 // Until a run mode is chosen the program changes nothing: the very first start shows the
@@ -528,7 +514,7 @@ TEST_F(Program, TheVeryFirstStartShowsTheWindowAtTheRunModesDespiteTheTray) {
     EXPECT_EQ(strip, "1") << "colours in the elapsed-time line's strip: " << strip.toStdString();
     PressKeysIn(window, {"space"});
     EXPECT_EQ(EndProgram(), 0);
-    EXPECT_TRUE(ReadAll(SettingsFile()).contains("\r\nOptionen=0\r\n"));
+    EXPECT_TRUE(FileBytes(SettingsFile()).contains("\r\nOptionen=0\r\n"));
 
     StartProgram();
     ASSERT_TRUE(WaitFor(TrayIconShown));
@@ -581,7 +567,7 @@ TEST_F(Program, TheMinutesFieldTakesEitherSeparatorInEveryLocale) {
         ASSERT_TRUE(root.WaitForMore(3));
         root.ExpectSpacing(typed, 3000);
         EXPECT_EQ(EndProgram(), 0);
-        EXPECT_TRUE(ReadAll(SettingsFile()).contains("\r\nMinuten=" + c.written + "\r\n"));
+        EXPECT_TRUE(FileBytes(SettingsFile()).contains("\r\nMinuten=" + c.written + "\r\n"));
     }
 }
 
@@ -616,7 +602,7 @@ TEST_F(Program, RunModeOneShowsAPictureOfTheFolderOnTheRootWindow) {
     EXPECT_TRUE(WaitFor([] { return RootPixel(512, 384) == "#FF0000"; }))
         << RootPixel(512, 384).toStdString();
     EXPECT_EQ(EndProgram(), 0);
-    EXPECT_EQ(ReadAll(ListFile()), red.toUtf8() + "\r\n");
+    EXPECT_EQ(FileBytes(ListFile()), red.toUtf8() + "\r\n");
     EXPECT_TRUE(QFile::exists(bin_ + "Wallpaper.bmp"));
 }
 
@@ -630,7 +616,7 @@ TEST_F(Program, SecondStartTakesTheListFileWithoutScanning) {
     EXPECT_TRUE(WaitFor([] { return RootPixel(10, 700) == "#0000FF"; }))
         << RootPixel(10, 700).toStdString();
     EXPECT_EQ(EndProgram(), 0);
-    EXPECT_EQ(ReadAll(ListFile()), list);
+    EXPECT_EQ(FileBytes(ListFile()), list);
 }
 
 TEST_F(Program, WithATrayHostTheProgramLivesInTheTray) {
@@ -808,7 +794,7 @@ TEST_F(Program, EverySignalOfTheSessionsEndClosesTheOrdinaryWay) {
         StartProgram({"-show"});
         ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
         EXPECT_EQ(EndProgram(signal), 0);
-        EXPECT_TRUE(ReadAll(SettingsFile()).endsWith("[Check]\r\nWroteSuccesful=1\r\n\r\n"));
+        EXPECT_TRUE(FileBytes(SettingsFile()).endsWith("[Check]\r\nWroteSuccesful=1\r\n\r\n"));
     }
 }
 
@@ -836,7 +822,7 @@ pid_t StartTracedProgram(QProcess& strace, const QProcessEnvironment& environmen
 bool HasThread(pid_t process, const QString& name) {
     const QString tasks = QString("/proc/%1/task").arg(process);
     for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (ReadAll(tasks + '/' + task + "/comm").trimmed() == name) return true;
+        if (FileBytes(tasks + '/' + task + "/comm").trimmed() == name) return true;
     }
     return false;
 }
@@ -885,8 +871,8 @@ TEST_F(Program, EndsWithinTwoSecondsDuringTheStartUpScan) {
         EXPECT_TRUE(strace.waitForFinished(20000));
         EXPECT_LE(clock.elapsed(), 2000);
         RecordProperty(("ms after " + ending).toStdString(), int(clock.elapsed()));
-        EXPECT_EQ(ReadAll(ListFile()), oldList);
-        EXPECT_TRUE(ReadAll(SettingsFile()).endsWith("[Check]\r\nWroteSuccesful=1\r\n\r\n"));
+        EXPECT_EQ(FileBytes(ListFile()), oldList);
+        EXPECT_TRUE(FileBytes(SettingsFile()).endsWith("[Check]\r\nWroteSuccesful=1\r\n\r\n"));
     }
 }
 
@@ -904,7 +890,7 @@ TEST_F(Program, ScanOfTheRootOpensNothingUnderProcOrSys) {
     ::kill(traced, SIGTERM);
     ASSERT_TRUE(strace.waitForFinished(20000));
 
-    const QStringList lines = QString::fromUtf8(ReadAll(log)).split('\n');
+    const QStringList lines = QString::fromUtf8(FileBytes(log)).split('\n');
     static const QRegularExpression rootOfTheScan(R"(^(\d+) +statfs\("/", )");
     QString scanThread;
     for (const QString& line : lines) {
@@ -1055,7 +1041,7 @@ TEST_F(ProgramOnTwoMonitors, WindowAndPictureFollowTheMonitors) {
     PngPicture(pictures_ + "red.png", QColor(255, 0, 0));
     WriteSettings("Optionen=1\r\nstrecken=1\r\nbildoptionen=1\r\nverzeichnis=" +
                   pictures_.toUtf8() + "\r\nWidth=372\r\nHeight=504\r\nLeft=100\r\nTop=50");
-    WriteAll(SettingsFile(), ReadAll(SettingsFile()) + "[Hintergrund]\r\nFarbe=65280\r\n\r\n");
+    WriteAll(SettingsFile(), FileBytes(SettingsFile()) + "[Hintergrund]\r\nFarbe=65280\r\n\r\n");
     StartProgram({"-show"});
     ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
     const struct {
@@ -1074,7 +1060,7 @@ TEST_F(ProgramOnTwoMonitors, WindowAndPictureFollowTheMonitors) {
         Output("xdotool", {"search", "--name", kWindowTitle, "getwindowgeometry"});
     EXPECT_TRUE(geometry.contains("Position: 1280,50 ")) << geometry.toStdString();
     EXPECT_EQ(EndProgram(), 0);
-    EXPECT_TRUE(ReadAll(SettingsFile()).contains("Left=1280\r\nTop=50\r\n"));
+    EXPECT_TRUE(FileBytes(SettingsFile()).contains("Left=1280\r\nTop=50\r\n"));
 }
 
 // With a picture for each monitor, the left monitor shows the first of the pick and the
@@ -1088,7 +1074,7 @@ TEST_F(ProgramOnTwoMonitors, EachMonitorShowsAPictureOfItsOwnLaidOutForItsSize) 
         "Optionen=1\r\nstrecken=1\r\nbildoptionen=1\r\nSequentiell=1\r\n"
         "Sortieren=1\r\nverzeichnis=" +
         pictures_.toUtf8() + "\r\nEigenesBildJeBildschirm=1");
-    WriteAll(SettingsFile(), ReadAll(SettingsFile()) + "[Hintergrund]\r\nFarbe=65280\r\n\r\n");
+    WriteAll(SettingsFile(), FileBytes(SettingsFile()) + "[Hintergrund]\r\nFarbe=65280\r\n\r\n");
     StartProgram();
     // Sequential from index 0 of the sorted list: b-blue on the left, then a-red.
     const struct {
@@ -1106,7 +1092,7 @@ TEST_F(ProgramOnTwoMonitors, EachMonitorShowsAPictureOfItsOwnLaidOutForItsSize) 
     EXPECT_EQ(QImage(bin_ + "Wallpaper.bmp").size(), QSize(1920, 1200));
     EXPECT_EQ(QImage(bin_ + "Wallpaper.screen.bmp").size(), QSize(1280, 1024));
     EXPECT_EQ(EndProgram(), 0);
-    EXPECT_TRUE(ReadAll(SettingsFile()).contains("\r\nEigenesBildJeBildschirm=1\r\n"));
+    EXPECT_TRUE(FileBytes(SettingsFile()).contains("\r\nEigenesBildJeBildschirm=1\r\n"));
 }
 
 // At a fractional scale Qt's logical size of the primary (1097 × 686 at 1.75) rounds back
@@ -1181,7 +1167,7 @@ TEST_F(Program, EveryMinutesChangesAgainAndAgainWhateverTheUserDoesMeanwhile) {
     root.ExpectCycle(0, kRedGreenBlue);
 
     EXPECT_EQ(EndProgram(), 0);
-    EXPECT_TRUE(ReadAll(SettingsFile()).contains("\r\nMinuten=0.01\r\n"));
+    EXPECT_TRUE(FileBytes(SettingsFile()).contains("\r\nMinuten=0.01\r\n"));
 }
 
 // The stored minutes mean the same under every locale the user may run, whichever
@@ -1203,7 +1189,7 @@ TEST_F(Program, MinutesMeanTheSameUnderEveryLocale) {
         ASSERT_TRUE(root.WaitForMore(4));
         root.ExpectSpacing(1, 1200);
         EXPECT_EQ(EndProgram(), 0);
-        EXPECT_TRUE(ReadAll(SettingsFile()).contains("\r\nMinuten=" + c.written + "\r\n"));
+        EXPECT_TRUE(FileBytes(SettingsFile()).contains("\r\nMinuten=" + c.written + "\r\n"));
     }
 }
 
@@ -1277,7 +1263,7 @@ TEST_F(Program, QuitFromAnotherStartEndsTheProgramAndSavesEverything) {
     EXPECT_TRUE(program_.waitForFinished(15000));
     EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program_.exitCode(), 0);
-    EXPECT_TRUE(ReadAll(SettingsFile()).endsWith("[Check]\r\nWroteSuccesful=1\r\n\r\n"));
+    EXPECT_TRUE(FileBytes(SettingsFile()).endsWith("[Check]\r\nWroteSuccesful=1\r\n\r\n"));
 }
 
 TEST_F(Program, WithoutRunningCopyNextStartsTheProgramAndChanges) {
@@ -1402,7 +1388,7 @@ TEST_F(Program, SignalsEndTheProgramWhileAModalBoxIsOpen) {
         ASSERT_TRUE(WaitFor([&] { return WindowVisible(c.title); }));
         QFile::remove(SettingsFile());
         EXPECT_EQ(EndProgramPromptly(c.signal), c.status);
-        EXPECT_TRUE(ReadAll(SettingsFile()).endsWith("[Check]\r\nWroteSuccesful=1\r\n\r\n"));
+        EXPECT_TRUE(FileBytes(SettingsFile()).endsWith("[Check]\r\nWroteSuccesful=1\r\n\r\n"));
         const QString errors = QString::fromLocal8Bit(program_.readAllStandardError());
         if (brokenList) {
             const QString listError = errors.section('\n', -2, -2).section(": ", 1);
@@ -1442,7 +1428,7 @@ TEST_F(Program, QuitWhoseSaveFailsIsReportedAndASignalThenEndsTheProgram) {
     QFile::remove(SettingsFile());
     EXPECT_EQ(EndProgramPromptly(SIGTERM), ExitFailure);
     // Every other part is saved; the failure is named on stderr and in a notification.
-    EXPECT_TRUE(ReadAll(SettingsFile()).endsWith("[Check]\r\nWroteSuccesful=1\r\n\r\n"));
+    EXPECT_TRUE(FileBytes(SettingsFile()).endsWith("[Check]\r\nWroteSuccesful=1\r\n\r\n"));
     const QString programErrors = QString::fromLocal8Bit(program_.readAllStandardError());
     const QString lastError = programErrors.section('\n', -2, -2).section(": ", 1);
     EXPECT_TRUE(lastError.contains("Wallpaper.list")) << programErrors.toStdString();
@@ -1484,7 +1470,7 @@ TEST_F(Program, ReadOnlyFilesAndFoldersAreLeftAloneAndTheSaveFailsHonestly) {
                                                 : bin_;
         const QByteArray path = kept.toLocal8Bit();
         ASSERT_EQ(::chmod(path.constData(), c.kind == Folder ? 0555 : 0444), 0);
-        const QByteArray bytes = c.kind == Folder ? QByteArray() : ReadAll(kept);
+        const QByteArray bytes = c.kind == Folder ? QByteArray() : FileBytes(kept);
         const QStringList entries = QDir(bin_).entryList(QDir::Files | QDir::Hidden);
         struct stat before {};
         ASSERT_EQ(::stat(path.constData(), &before), 0);
@@ -1498,7 +1484,7 @@ TEST_F(Program, ReadOnlyFilesAndFoldersAreLeftAloneAndTheSaveFailsHonestly) {
         ASSERT_EQ(::stat(path.constData(), &after), 0);
         EXPECT_EQ(after.st_ino, before.st_ino);
         EXPECT_EQ(after.st_mode, before.st_mode);
-        EXPECT_EQ(ReadAll(kept), bytes);
+        EXPECT_EQ(FileBytes(kept), bytes);
         EXPECT_EQ(QDir(bin_).entryList(QDir::Files | QDir::Hidden), entries);
         ::chmod(path.constData(), c.kind == Folder ? 0755 : 0644);
     }
@@ -1606,7 +1592,7 @@ TEST_F(Program, NextThriceThenPreviousTwiceShowsTheEarlierPictures) {
     EXPECT_EQ(RunAgain({"-next"}), 0);
     EXPECT_TRUE(shows("#0000FF")) << RootPixel(1000, 740).toStdString();
     EXPECT_EQ(EndProgram(), 0);
-    EXPECT_TRUE(ReadAll(SettingsFile()).contains("\r\nIndex=2\r\n"));
+    EXPECT_TRUE(FileBytes(SettingsFile()).contains("\r\nIndex=2\r\n"));
 }
 
 // "-pause" holds the changes every 0,05 minutes (3 s) for as long as it lasts; "-resume"
@@ -1629,7 +1615,7 @@ TEST_F(Program, PauseHoldsEveryMinutesAndResumeStartsItAgain) {
     root.ExpectCycle(0, kRedGreenBlue);
     // The options are untouched and the pause is not saved.
     EXPECT_EQ(EndProgram(), 0);
-    const QByteArray settings = ReadAll(SettingsFile());
+    const QByteArray settings = FileBytes(SettingsFile());
     EXPECT_TRUE(settings.contains("\r\nOptionen=3\r\n")) << settings.toStdString();
     EXPECT_TRUE(settings.contains("\r\nMinuten=0.05\r\n")) << settings.toStdString();
 }
@@ -1694,7 +1680,7 @@ TEST_F(Program, TrashMovesThePictureOrSaysWhyItCannot) {
         StartProgram({"-show"});
         ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
         ASSERT_TRUE(WaitFor([] { return RootPixel(1000, 740) == "#FF0000"; }));
-        ASSERT_TRUE(ReadAll(ListFile()).contains("red.png"));
+        ASSERT_TRUE(FileBytes(ListFile()).contains("red.png"));
         if (readOnly) {
             ASSERT_EQ(::chmod(pictures_.toLocal8Bit().constData(), 0555), 0);
         }
@@ -1710,7 +1696,7 @@ TEST_F(Program, TrashMovesThePictureOrSaysWhyItCannot) {
             EXPECT_TRUE(QFile::exists(pictures_ + "red.png"));
             EXPECT_FALSE(QFile::exists(trash + "files/red.png"));
             EXPECT_FALSE(QFile::exists(trash + "info/red.png.trashinfo"));
-            EXPECT_TRUE(ReadAll(ListFile()).contains("red.png"));
+            EXPECT_TRUE(FileBytes(ListFile()).contains("red.png"));
             EXPECT_EQ(RootPixel(1000, 740), "#FF0000");
             ::chmod(pictures_.toLocal8Bit().constData(), 0755);
         } else {
@@ -1718,9 +1704,9 @@ TEST_F(Program, TrashMovesThePictureOrSaysWhyItCannot) {
             EXPECT_FALSE(QFile::exists(pictures_ + "red.png"));
             EXPECT_TRUE(QFile::exists(trash + "files/red.png"));
             EXPECT_TRUE(
-                ReadAll(trash + "info/red.png.trashinfo")
+                FileBytes(trash + "info/red.png.trashinfo")
                     .contains("\nPath=" + QUrl::toPercentEncoding(pictures_ + "red.png", "/")));
-            const QByteArray listed = ReadAll(ListFile());
+            const QByteArray listed = FileBytes(ListFile());
             EXPECT_FALSE(listed.contains("red.png")) << listed.toStdString();
             EXPECT_TRUE(listed.contains("blue.png")) << listed.toStdString();
         }
@@ -1739,7 +1725,7 @@ TEST(Install, PutsProgramLauncherAndIconWhereDesktopsFindThem) {
     EXPECT_TRUE(
         QFile::exists(prefix.path() + "/share/icons/hicolor/scalable/apps/motivkarussell.svg"));
     const QByteArray launcher =
-        ReadAll(prefix.path() + "/share/applications/motivkarussell.desktop");
+        FileBytes(prefix.path() + "/share/applications/motivkarussell.desktop");
     for (const char* line : {"[Desktop Entry]\n", "\nType=Application\n", "\nName=Motivkarussell\n",
                              "\nExec=motivkarussell -show\n", "\nIcon=motivkarussell\n"})
         EXPECT_TRUE(launcher.contains(line)) << line;

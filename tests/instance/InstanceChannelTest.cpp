@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/InstanceChannel.h"
+#include "support/RunEvents.h"
 #include "support/TestFiles.h"
 #include "support/UnixSocket.h"
 #include "support/Unprivileged.h"
@@ -57,19 +58,22 @@ std::string Record(std::uint32_t processId, std::uint32_t length, const std::str
     return out + payload;
 }
 
-// Sends raw bytes as a client and returns whatever comes back until the server closes
-// or resets the connection (or the wait ends: "timeout").
-std::string SendRaw(const std::filesystem::path& path, const std::string& bytes, bool closeWriting,
-                    std::chrono::milliseconds wait = 8000ms) {
+// Connects as a client and sends raw bytes; -1 when either fails.
+int ConnectAndSend(const std::filesystem::path& path, const std::string& bytes) {
     const int fd = testsupport::ConnectUnixSocket(path);
-    if (fd < 0) return "no connection";
-    timeval timeout{long(wait.count() / 1000), long(wait.count() % 1000) * 1000};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    if (fd < 0) return -1;
     if (send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) != ssize_t(bytes.size())) {
         close(fd);
-        return "send failed";
+        return -1;
     }
-    if (closeWriting) shutdown(fd, SHUT_WR);
+    return fd;
+}
+
+// Returns whatever comes back on fd until the server closes or resets the connection (or
+// the wait ends: "timeout"), and closes fd.
+std::string ReplyUntilClosed(int fd, std::chrono::milliseconds wait) {
+    timeval timeout{long(wait.count() / 1000), long(wait.count() % 1000) * 1000};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     std::string reply;
     char buffer[64];
     for (;;) {
@@ -84,6 +88,15 @@ std::string SendRaw(const std::filesystem::path& path, const std::string& bytes,
     }
     close(fd);
     return reply;
+}
+
+// Sends raw bytes as a client and returns whatever comes back (see ReplyUntilClosed).
+std::string SendRaw(const std::filesystem::path& path, const std::string& bytes, bool closeWriting,
+                    std::chrono::milliseconds wait = 8000ms) {
+    const int fd = ConnectAndSend(path, bytes);
+    if (fd < 0) return "no connection";
+    if (closeWriting) shutdown(fd, SHUT_WR);
+    return ReplyUntilClosed(fd, wait);
 }
 
 std::string Le32(std::uint32_t value) {
@@ -237,13 +250,13 @@ TEST_F(InstanceChannelTest, HostileRecordsGetNoAnswerAndDoNoHarm) {
 TEST_F(InstanceChannelTest, StalledClientIsDroppedWhileOthersAreServed) {
     InstanceChannel running(key_);
     StartServing(running);
-    auto stalled = std::async(std::launch::async, [&] {
-        // Announces 100 bytes, sends 10 and keeps the connection open.
-        return SendRaw(running.SocketPath(), Record(1, 100, std::string(10, 'a')), false, 20000ms);
-    });
-    std::this_thread::sleep_for(50ms);
+    // Announces 100 bytes, sends 10 and keeps the connection open; connected before the
+    // hand-over, so the running copy has it first in its queue.
+    const int stalled = ConnectAndSend(running.SocketPath(), Record(1, 100, std::string(10, 'a')));
+    ASSERT_GE(stalled, 0);
     EXPECT_EQ(HandOver({78, u"mk"}).kind, Outcome::Answered);
-    const std::string stalledReply = WhileServing([&] { return stalled.get(); });
+    const std::string stalledReply =
+        WhileServing([&] { return ReplyUntilClosed(stalled, 20000ms); });
     EXPECT_EQ(stalledReply, "");  // closed by the running copy, not answered
     ASSERT_EQ(received_.size(), 1u);
     EXPECT_EQ(received_[0].processId, 78u);
@@ -401,13 +414,16 @@ TEST_F(InstanceChannelTest, IdleConnectionsDoNotShutOutAHandOver) {
     ASSERT_EQ(received_.size(), 1u);
     EXPECT_EQ(received_[0].commandLine, u"mk -next");
     // The longest-waiting ones made room; the others are still held.
-    int closed = 0;
-    for (const int fd : idle) {
-        char byte;
-        if (recv(fd, &byte, 1, MSG_DONTWAIT) == 0) ++closed;
-        close(fd);
-    }
-    EXPECT_EQ(closed, 40 + 1 - int(platform::MaxWaitingConnections));
+    const auto closed = [&] {
+        return int(std::count_if(idle.begin(), idle.end(), [](int fd) {
+            char byte;
+            return recv(fd, &byte, 1, MSG_DONTWAIT | MSG_PEEK) == 0;
+        }));
+    };
+    const int madeRoom = 40 + 1 - int(platform::MaxWaitingConnections);
+    testsupport::RunEventsUntil([&] { return closed() >= madeRoom; }, 15000);
+    EXPECT_EQ(closed(), madeRoom);
+    for (const int fd : idle) close(fd);
 }
 
 TEST_F(InstanceChannelTest, FullQueueOfAFrozenCopyEndsTheWait) {

@@ -14,6 +14,7 @@
 #include <map>
 
 #include "support/QtPrinting.h"
+#include "support/TestFiles.h"
 #include "support/XDisplay.h"
 
 // The Debian package as CPack made it for this build (the CTest fixture "package_build"),
@@ -49,11 +50,6 @@ QString DebFile() {
         .arg(MK_PROJECT_VERSION, Architecture());
 }
 
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The fields of the package's control file, as "dpkg-deb -I" shows them.
 std::map<QString, QString> ControlFields(const QString& info) {
     std::map<QString, QString> fields;
@@ -66,7 +62,7 @@ std::map<QString, QString> ControlFields(const QString& info) {
 
 // The text of the first element of that name in an XML file.
 QString ElementText(const QString& path, const QString& name) {
-    QXmlStreamReader xml(ReadAll(path));
+    QXmlStreamReader xml(FileBytes(path));
     while (!xml.atEnd()) {
         if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == name)
             return xml.readElementText();
@@ -76,7 +72,7 @@ QString ElementText(const QString& path, const QString& name) {
 
 // The value of a key of a desktop entry.
 QString EntryValue(const QString& path, const QString& key) {
-    for (const QString& line : QString::fromUtf8(ReadAll(path)).split('\n')) {
+    for (const QString& line : QString::fromUtf8(FileBytes(path)).split('\n')) {
         if (line.startsWith(key + '=')) return line.mid(key.size() + 1);
     }
     return {};
@@ -300,8 +296,9 @@ TEST_F(DebianPackage, UnpackedProgramStartsTakesCommandsAndWritesAValidAutostart
                                        ? root + "/usr/bin/"
                                        : root_.path() + "/XDG_CONFIG_HOME/QX-Werk/motivkarussell/";
     EXPECT_TRUE(
-        ReadAll(settingsFolder + "motivkarussell.ini").endsWith("WroteSuccesful=1\r\n\r\n"));
-    EXPECT_EQ(ReadAll(settingsFolder + "Wallpaper.list"), (home + "Pictures/red.png\r\n").toUtf8());
+        FileBytes(settingsFolder + "motivkarussell.ini").endsWith("WroteSuccesful=1\r\n\r\n"));
+    EXPECT_EQ(FileBytes(settingsFolder + "Wallpaper.list"),
+              (home + "Pictures/red.png\r\n").toUtf8());
 }
 
 }  // namespace

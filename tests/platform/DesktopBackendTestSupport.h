@@ -13,6 +13,7 @@
 
 #include "PlatformTestSupport.h"
 #include "platform/Desktop.h"
+#include "support/TestFiles.h"
 
 // The values the program writes for each way of showing, and the bitmap in a folder
 // whose name needs quoting (a blank, an apostrophe, a double quote).
@@ -51,7 +52,7 @@ class BackendTest : public ::testing::Test {
     void ExpectFreshCopyOf(const QString& handed, const QString& original) const {
         EXPECT_NE(QFileInfo(handed).fileName(), QFileInfo(original).fileName());
         EXPECT_EQ(QFileInfo(handed).absolutePath(), QFileInfo(original).absolutePath());
-        EXPECT_EQ(FileBytes(handed), FileBytes(original));
+        EXPECT_EQ(testsupport::FileBytes(handed), testsupport::FileBytes(original));
     }
 
     // Two monitors' bitmaps saved as a change saves them: a red one for DP-1 at the left,

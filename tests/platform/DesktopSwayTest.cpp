@@ -28,7 +28,7 @@ class SwayDesktopTest : public BackendTest {
         qunsetenv("SWAYMSG_FAIL");
     }
     QStringList Recorded() const {
-        return QString::fromUtf8(FileBytes(record)).split('\n', Qt::SkipEmptyParts);
+        return QString::fromUtf8(testsupport::FileBytes(record)).split('\n', Qt::SkipEmptyParts);
     }
 
     QString record;

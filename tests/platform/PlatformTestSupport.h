@@ -76,8 +76,3 @@ class FakeCommandOnPath {
   private:
     QByteArray savedPath_;
 };
-
-inline QByteArray FileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}

@@ -3,6 +3,10 @@
 
 #include <sys/stat.h>
 
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,6 +23,12 @@ inline void WriteFile(const std::filesystem::path& file, const std::string& cont
 inline std::string ReadFile(const std::filesystem::path& file) {
     std::ifstream stream(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+}
+
+// A file's bytes; none for a file that cannot be read, which the comparison then shows.
+inline QByteArray FileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // What a file that is kept keeps: a replacement would bring a new inode.

@@ -8,6 +8,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstring>
+
+#include "support/PrivateHome.h"
 #include "support/Wait.h"
 
 // For the tests that start programs on a virtual X display (Xvfb), with a session bus of
@@ -47,6 +55,46 @@ inline QString StartXvfb(QProcess& process, const QString& screen = "1024x768x24
     return number.isEmpty() ? QString() : ":" + number;
 }
 
+// A display that no X server serves while this object lives: it holds the display's
+// abstract socket, bound but not listening, so that a server looking for a free number
+// (-displayfd) passes it by and a client is refused; the socket file does not exist.
+// Name() is empty when no number was free.
+class UnservedDisplay {
+  public:
+    UnservedDisplay() {
+        for (int number = 0; number < 1000 && name_.isEmpty(); ++number) {
+            const QByteArray path = "/tmp/.X11-unix/X" + QByteArray::number(number);
+            if (!QFile::exists(QString::fromLatin1(path)) && HoldAbstractSocket(path)) {
+                name_ = ":" + QString::number(number);
+            }
+        }
+    }
+    ~UnservedDisplay() {
+        if (socket_ >= 0) close(socket_);
+    }
+    UnservedDisplay(const UnservedDisplay&) = delete;
+    UnservedDisplay& operator=(const UnservedDisplay&) = delete;
+    QString Name() const { return name_; }
+
+  private:
+    bool HoldAbstractSocket(const QByteArray& path) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path + 1, path.constData(), path.size());  // NUL first: abstract
+        const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + path.size());
+        if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0) {
+            socket_ = fd;
+            return true;
+        }
+        if (fd >= 0) close(fd);
+        return false;
+    }
+
+    int socket_ = -1;
+    QString name_;
+};
+
 // Starts a private D-Bus session bus in process; returns its address, empty when it did
 // not start. The services it starts on demand get the process's environment.
 inline QString StartSessionBus(QProcess& process,
@@ -62,19 +110,11 @@ inline void GermanInterface(QProcessEnvironment& environment) {
     environment.insert("LC_MESSAGES", "de_DE.UTF-8");
 }
 
-// The program's environment: HOME ("<root>/home/") and the XDG folders below root (the
-// runtime folder closed to others, as the session's is), the bare X11 desktop on the
-// display DISPLAY names, and no D-Bus session.
+// The program's environment: HOME ("<root>/home/") and the XDG folders below root, the bare X11
+// desktop on the display DISPLAY names, and no D-Bus session.
 inline QProcessEnvironment ProgramEnvironment(const QString& root) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", root + "/home/");
-    for (const char* name :
-         {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-        const QString folder = root + "/" + name;
-        QDir().mkpath(folder);
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        environment.insert(name, folder);
-    }
+    UsePrivateHome(environment, root);
     environment.remove("XDG_CURRENT_DESKTOP");
     environment.remove("WAYLAND_DISPLAY");
     environment.insert("MOTIVKARUSSELL_DESKTOP", "x11");

@@ -416,7 +416,7 @@ TEST_F(WallpaperTest, LargeJpegIsReducedToScreenWidthAndSavedWith24Bits) {
     ApplyWallpaper(picture, kBackground, AlignLeft, NotStretched);
 
     ASSERT_EQ(desktop.shown.size(), QSize(1920, 640));
-    const QByteArray file = ReadFile(BitmapPath());
+    const QByteArray file = testsupport::FileBytes(BitmapPath());
     ASSERT_GT(file.size(), 30);
     EXPECT_EQ(file.left(2), "BM");
     EXPECT_EQ(quint8(file[28]) | quint8(file[29]) << 8, 24);  // bits per pixel
@@ -515,12 +515,14 @@ TEST_P(UnreadablePictureTest, LeavesEverythingAsItWas) {
     if (kind == "pngNamedJpeg") path = Picture("photo.jpg", CoordinatePicture(4, 4), "png");
     if (kind == "pngNamedGif") path = Picture("photo.gif", CoordinatePicture(4, 4), "png");
     if (kind == "truncatedPng") {
-        const QByteArray png = ReadFile(Picture("whole.png", CoordinatePicture(64, 64), "png"));
+        const QByteArray png =
+            testsupport::FileBytes(Picture("whole.png", CoordinatePicture(64, 64), "png"));
         path = WriteFile("cut.png", png.left(png.size() / 2));
     }
     // Damage after the rows: only reading the rest of the file finds it.
     if (kind == "pngDamagedAfterRows") {
-        QByteArray png = ReadFile(Picture("whole.png", CoordinatePicture(64, 64), "png"));
+        QByteArray png =
+            testsupport::FileBytes(Picture("whole.png", CoordinatePicture(64, 64), "png"));
         png[png.size() - 1] = char(png[png.size() - 1] ^ 1);
         path = WriteFile("damaged.png", png);
     }
@@ -537,7 +539,7 @@ TEST_P(UnreadablePictureTest, LeavesEverythingAsItWas) {
         EXPECT_TRUE(QString::fromUtf8(error.what()).contains(path)) << error.what();
     }
     EXPECT_TRUE(desktop.calls.empty());
-    EXPECT_EQ(ReadFile(BitmapPath()), oldBitmap);
+    EXPECT_EQ(testsupport::FileBytes(BitmapPath()), oldBitmap);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, UnreadablePictureTest,
@@ -582,9 +584,7 @@ class UnsavableBitmapTest : public WallpaperTest {
   protected:
     // Points the settings folder at `folder` and puts an old bitmap there.
     void UseSettingsFolder(const QString& folder) {
-        AppPathSet paths;
-        paths.SettingsFolder = folder + "/";
-        SetAppPathsForTesting(paths);
+        testsupport::UseTestAppPaths(folder + "/");
         QFile old(folder + "/Wallpaper.bmp");
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write(oldBitmap);
@@ -595,7 +595,7 @@ class UnsavableBitmapTest : public WallpaperTest {
                      std::runtime_error);
         const std::vector<std::string> valuesOnly = {"TileWallpaper=1", "WallpaperStyle=0"};
         EXPECT_EQ(desktop.calls, valuesOnly);
-        EXPECT_EQ(ReadFile(folder + "/Wallpaper.bmp"), oldBitmap);
+        EXPECT_EQ(testsupport::FileBytes(folder + "/Wallpaper.bmp"), oldBitmap);
         EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"Wallpaper.bmp"});
     }
 
@@ -632,9 +632,7 @@ TEST_F(UnsavableBitmapTest, FullDiskKeepsOldBitmapWhole) {
 }
 
 TEST_F(UnsavableBitmapTest, MissingFolderIsAnError) {
-    AppPathSet paths;
-    paths.SettingsFolder = temp.path() + "/gone/";
-    SetAppPathsForTesting(paths);
+    const AppPathSet paths = testsupport::UseTestAppPaths(temp.path() + "/gone/");
     const QString picture = Picture("p.png", CoordinatePicture(30, 20));
     try {
         ApplyWallpaper(picture, kBackground, AlignLeft, KeepAspect);
@@ -659,7 +657,7 @@ TEST_F(WallpaperTest, NewBitmapReplacesTheOldFileWhole) {
         ::link(QFile::encodeName(BitmapPath()).constData(), QFile::encodeName(reader).constData()),
         0);
     ApplyWallpaper(Picture("p.png", CoordinatePicture(30, 20)), kBackground, AlignLeft, KeepAspect);
-    EXPECT_EQ(ReadFile(reader), oldBitmap);
+    EXPECT_EQ(testsupport::FileBytes(reader), oldBitmap);
     EXPECT_EQ(QImage(BitmapPath(), "bmp").size(), QSize(35, 20));
     const QStringList expected = {"Wallpaper.bmp", "p.png", "reader.bmp"};
     EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files, QDir::Name), expected);
@@ -671,9 +669,7 @@ TEST_F(WallpaperTest, LongSettingsFolderPath) {
     QString folder = temp.path();
     while (folder.size() < 300) folder += "/Ordner mit langem Namen";
     ASSERT_TRUE(QDir().mkpath(folder));
-    AppPathSet paths;
-    paths.SettingsFolder = folder + "/";
-    SetAppPathsForTesting(paths);
+    testsupport::UseTestAppPaths(folder + "/");
     ApplyWallpaper(Picture("p.png", CoordinatePicture(30, 20)), kBackground, AlignLeft, KeepAspect);
     ASSERT_FALSE(desktop.calls.empty());
     EXPECT_EQ(desktop.calls.back(), "show " + (folder + "/Wallpaper.bmp").toStdString());

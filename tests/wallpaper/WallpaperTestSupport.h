@@ -19,6 +19,8 @@
 #include "platform/Desktop.h"
 #include "platform/Screen.h"
 #include "settings/AppPaths.h"
+#include "support/TestAppPaths.h"
+#include "support/TestFiles.h"
 
 // Records what ApplyWallpaper tells the desktop, in order; the bitmap is read at the
 // moment it is shown, so a test sees whether it was saved before.
@@ -115,9 +117,7 @@ class WallpaperTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(temp.isValid());
-        AppPathSet paths;
-        paths.SettingsFolder = temp.path() + "/";
-        SetAppPathsForTesting(paths);
+        testsupport::UseTestAppPaths(temp.path() + "/");
         platform::SetDesktopForTesting(&desktop);
         SetScreen(1920, 1080);
     }
@@ -141,10 +141,6 @@ class WallpaperTest : public ::testing::Test {
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
         return path;
-    }
-    static QByteArray ReadFile(const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     QTemporaryDir temp;

@@ -19,11 +19,6 @@ class SettingsFileTest : public ::testing::Test {
     QString BackupFile() const { return dir_.filePath("motivkarussell.bak"); }
     QString Path(const QString& name) const { return dir_.filePath(name); }
 
-    static QByteArray Bytes(const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
     static void WriteBytes(const QString& path, const QByteArray& bytes) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));

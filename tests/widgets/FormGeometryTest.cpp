@@ -8,6 +8,7 @@
 #include "platform/Screen.h"
 #include "settings/AppPaths.h"
 #include "settings/IniDocument.h"
+#include "support/TestFiles.h"
 #include "widgets/FormGeometry.h"
 
 namespace {
@@ -129,9 +130,9 @@ TEST_F(FormGeometryTest, SaveWritesTheFourKeysAndTheSameBytesTwice) {
         doc.UpdateFile();
     };
     save();
-    const QByteArray first = Bytes(SettingsFile());
+    const QByteArray first = testsupport::FileBytes(SettingsFile());
     save();
-    EXPECT_EQ(Bytes(SettingsFile()), first);
+    EXPECT_EQ(testsupport::FileBytes(SettingsFile()), first);
     EXPECT_EQ(first,
               "[hintergrundbildeinstellungen]\r\nOptionen=3\r\nWidth=372\r\nHeight=504\r\n"
               "Left=40\r\nTop=50\r\n\r\n");
