@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <deque>
+#include <functional>
 #include <stdexcept>
 
 #include <QThread>
@@ -67,6 +68,16 @@ class CarouselTest : public ::testing::Test {
     }
 
     QByteArray SettingsBytes() const { return testsupport::FileBytes(SettingsFile()); }
+
+    // Starts the core on the pictures folder in run mode 0, then gives it the options as
+    // adjust leaves them.
+    void StartOnPictures(Carousel& core, const std::function<void(CarouselOptions&)>& adjust) {
+        WriteSettings("Optionen=0\r\nverzeichnis=" + pictures_.toUtf8() + "\r\n");
+        core.Start();
+        CarouselOptions options = core.Options();
+        adjust(options);
+        core.SetOptions(options);
+    }
 
     QTemporaryDir root_;
     QString settings_;
@@ -303,13 +314,11 @@ TEST_F(CarouselTest, EachMonitorGetsAPictureOfItsOwnOnlyWithTheOptionOn) {
         services.ApplyMonitorWallpapers = [&](const QStringList& files, quint32, int, int) {
             changes.push_back(files);
         };
-        WriteSettings("Optionen=0\r\nverzeichnis=" + pictures_.toUtf8() + "\r\n");
         Carousel core(services);
-        core.Start();
-        CarouselOptions options = core.Options();
-        options.pictureForEachMonitor = c.option;
-        options.sequential = true;
-        core.SetOptions(options);
+        StartOnPictures(core, [&](CarouselOptions& o) {
+            o.pictureForEachMonitor = c.option;
+            o.sequential = true;
+        });
         for (int change = 0; change < 3; ++change) {
             core.Test_Changewallpaper();
             const QStringList shown =
@@ -337,13 +346,11 @@ TEST_F(CarouselTest, ThreePicturesOnTwoMonitorsNeverKeepAMonitorsPicture) {
     services.ApplyMonitorWallpapers = [&](const QStringList& files, quint32, int, int) {
         changes.push_back(files);
     };
-    WriteSettings("Optionen=0\r\nverzeichnis=" + pictures_.toUtf8() + "\r\n");
     Carousel core(services);
-    core.Start();
-    CarouselOptions options = core.Options();
-    options.pictureForEachMonitor = true;
-    options.sequential = true;
-    core.SetOptions(options);
+    StartOnPictures(core, [](CarouselOptions& o) {
+        o.pictureForEachMonitor = true;
+        o.sequential = true;
+    });
     for (int change = 0; change < 6; ++change) core.Test_Changewallpaper();
     ASSERT_EQ(changes.size(), 6u);
     for (size_t i = 0; i < changes.size(); ++i) {
@@ -365,12 +372,8 @@ TEST_F(CarouselTest, RandomChangeDrawsOverTheWholeList) {
         bounds.push_back(n);
         return n - 1;
     };
-    WriteSettings("Optionen=0\r\nverzeichnis=" + pictures_.toUtf8() + "\r\n");
     Carousel core(services);
-    core.Start();
-    CarouselOptions options = core.Options();
-    options.sequential = false;
-    core.SetOptions(options);
+    StartOnPictures(core, [](CarouselOptions& o) { o.sequential = false; });
     core.Test_Changewallpaper();
     EXPECT_EQ(bounds, std::vector<int>{4});
     EXPECT_EQ(core.Lastname(), core.Dateiliste().At(3));
