@@ -66,6 +66,12 @@ QString DesktopSession::Start() {
     return failure.isEmpty() ? StartDrawing() : failure;
 }
 
+std::vector<QRect> DesktopSession::Monitors() const {
+    if (!twoMonitors_) return {QRect(0, 0, 1024, 768)};
+    if (rightAlone_) return {kRightMonitor};
+    return {kLeftMonitor, kRightMonitor};
+}
+
 QString DesktopSession::Folder(const QString& name) const {
     const QString folder = root_.path() + "/" + name;
     if (!QFileInfo::exists(folder)) {

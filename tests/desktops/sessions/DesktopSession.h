@@ -36,6 +36,8 @@ class DesktopSession {
     // Where the screenshot's top-left corner lies on the desktop: the screen begins at the
     // right monitor while it is alone.
     QPoint ScreenshotOrigin() const { return rightAlone_ ? kRightMonitor.topLeft() : QPoint(); }
+    // The monitors switched on, on the desktop.
+    std::vector<QRect> Monitors() const;
 
     // Each returns an empty text on success, else what went wrong.
     QString Start();

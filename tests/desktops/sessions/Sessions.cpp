@@ -168,9 +168,30 @@ class XfceSession : public XDesktopSession {
                                                   : "/backdrop/screen0/monitor");
             },
             30s);
-        return ready ? QString()
-                     : "xfdesktop did not start: " + LogTail("xfdesktop") +
-                           Capture("xfconf-query", {"-c", "xfce4-desktop", "-l"});
+        if (!ready) {
+            return "xfdesktop did not start: " + LogTail("xfdesktop") +
+                   Capture("xfconf-query", {"-c", "xfce4-desktop", "-l"});
+        }
+        return WaitFor([this] { return BackdropsDrawn(); }, 30s)
+                   ? QString()
+                   : "xfdesktop draws no backdrop: " + LogTail("xfdesktop");
+    }
+
+  private:
+    // xfdesktop 4.18 may crash ("corrupted double-linked list") when a backdrop changes
+    // while it still loads the one it started with; a user's session manager starts it
+    // again, a test's does not. So the session is ready once every monitor shows a
+    // backdrop.
+    bool BackdropsDrawn() {
+        const QImage screen = Screenshot();
+        if (screen.isNull()) return false;
+        for (const QRect& monitor : Monitors()) {
+            const QPoint centre = monitor.center() - ScreenshotOrigin();
+            if (!screen.rect().contains(centre) || (screen.pixel(centre) & 0xffffff) == 0) {
+                return false;
+            }
+        }
+        return true;
     }
 };
 
