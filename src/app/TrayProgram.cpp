@@ -18,7 +18,7 @@
 #include "app/Hintergrundbildeinstellungsform.h"
 #include "app/ScreenWatch.h"
 #include "carousel/ChangeCycle.h"
-#include "carousel/Defaults.h"
+#include "carousel/CompleteWith.h"
 #include "instance/InstanceCheck.h"
 #include "platform/FileManager.h"
 #include "platform/TrayHost.h"

@@ -13,7 +13,7 @@
 
 #include "carousel/BackgroundScan.h"
 #include "carousel/ChangeCycle.h"
-#include "carousel/Defaults.h"
+#include "carousel/CompleteWith.h"
 #include "carousel/Failure.h"
 #include "scan/FileAccess.h"
 #include "scan/FileName.h"
@@ -22,7 +22,7 @@
 #include "settings/IniDocument.h"
 #include "settings/ListFile.h"
 #include "settings/SettingsBackup.h"
-#include "shortcut/TimeText.h"
+#include "timetext/TimeText.h"
 #include "wallpaper/ApplyWallpaper.h"
 
 // Diagnostics of the timed change, off unless QT_LOGGING_RULES switches them on
