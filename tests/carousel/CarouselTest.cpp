@@ -252,6 +252,7 @@ TEST_F(CarouselTest, ScanCutShortByTheEndLeavesListAndListFileAsTheyWere) {
         const qsizetype changesBefore = applied_.size();
         QTimer::singleShot(20, [&core] { core.StopScanning(); });
         EXPECT_EQ(FailureOf([&] { atStart ? core.Start() : core.RescanbutClick(); }), std::nullopt);
+        EXPECT_EQ(testsupport::StateOf(listFile), before) << "not written by the scan cut short";
         EXPECT_TRUE(testsupport::RunEventsUntil([&scan] { return scan.sawStop.load(); }, 5000));
         EXPECT_EQ(applied_.size(), changesBefore);
         EXPECT_EQ(core.Dateiliste().Items(), listBefore);
@@ -267,6 +268,41 @@ TEST_F(CarouselTest, ScanCutShortByTheEndLeavesListAndListFileAsTheyWere) {
         const int runs = scan.runs;
         EXPECT_EQ(FailureOf([&] { core.RescanbutClick(); }), std::nullopt);
         EXPECT_EQ(scan.runs, runs);
+    }
+}
+
+// After a rescan the list file holds the list in use: the new list when the folder was
+// scanned; the list as it was, written again, when the folder text names no folder, so that
+// a file deleted or changed meanwhile is right again.
+TEST_F(CarouselTest, RescanLeavesTheListFileHoldingTheListInUse) {
+    const QString a = Picture("a.jpg");
+    const std::filesystem::path listFile = (settings_ + "Wallpaper.list").toStdString();
+    const struct {
+        const char* what;
+        QString folder;
+        std::optional<std::string> fileBefore;  // none: deleted
+        QStringList listed;
+    } cases[] = {
+        {"a new picture in the folder", pictures_, "old.jpg\r\n", {a, pictures_ + "b.jpg"}},
+        {"no such folder, the file deleted", root_.path() + "/gone", std::nullopt, {a}},
+        {"no folder text, the file changed", "", "x.jpg\r\n", {a}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(pictures_ + "b.jpg");
+        WriteSettings("Optionen=0\r\nSortieren=1\r\nverzeichnis=" + pictures_.toUtf8() + "\r\n");
+        Carousel core(Services());
+        core.Start();
+        CarouselOptions options = core.Options();
+        options.folder = c.folder;
+        core.SetOptions(options);
+        ASSERT_EQ(core.Dateiliste().Items(), QStringList({a}));
+        Picture("b.jpg");
+        std::filesystem::remove(listFile);
+        if (c.fileBefore) testsupport::WriteFile(listFile, *c.fileBefore);
+        EXPECT_EQ(FailureOf([&core] { core.RescanbutClick(); }), std::nullopt);
+        EXPECT_EQ(core.Dateiliste().Items(), c.listed);
+        EXPECT_EQ(testsupport::ReadFile(listFile), (c.listed.join("\r\n") + "\r\n").toStdString());
     }
 }
 
@@ -642,7 +678,7 @@ TEST_F(CarouselTest, HistoryWalksBackForwardAndOnToNewPictures) {
         // The last picture, its index and what is saved follow the picture shown.
         EXPECT_EQ(core.Lastname(), applied_.last());
         EXPECT_EQ(core.Dateiliste().At(core.Num()), core.Lastname());
-        core.SaveColorAndIndex();
+        core.SaveAllSettings();
         EXPECT_TRUE(SettingsBytes().contains("Index=" + QByteArray::number(core.Num())));
     }
 }
