@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <deque>
 #include <functional>
@@ -16,76 +15,16 @@
 
 #include <atomic>
 
-#include "carousel/Carousel.h"
-#include "carousel/Failure.h"
+#include "CarouselFixture.h"
 #include "scan/FileAccess.h"
 #include "scan/FileName.h"
-#include "settings/AppPaths.h"
-#include "settings/IniDocument.h"
 #include "support/FirstSave.h"
 #include "support/QtPrinting.h"
 #include "support/RunEvents.h"
-#include "support/TestAppPaths.h"
-#include "support/TestFiles.h"
 
 namespace {
 
-// The core alone: its settings and pictures in a temporary folder, the desktop replaced by
-// a record of what it was asked to show.
-class CarouselTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ASSERT_TRUE(root_.isValid());
-        const AppPathSet paths = testsupport::UseTestAppPathsBelow(root_.path());
-        settings_ = paths.SettingsFolder;
-        pictures_ = paths.PicturesFolder;
-    }
-
-    CarouselServices Services() {
-        CarouselServices services;
-        services.ApplyWallpaper = [this](const QString& file, quint32, int, int) {
-            if (failure_) throw std::runtime_error(failure_->toStdString());
-            applied_ << file;
-        };
-        services.ShowBalloon = [this](const QString& text) { balloons_ << text; };
-        services.RandomBelow = [](int) { return 0; };
-        return services;
-    }
-
-    QString SettingsFile() const { return settings_ + "motivkarussell.ini"; }
-
-    QString Picture(const QString& name) {
-        QFile file(pictures_ + name);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        return pictures_ + name;
-    }
-
-    void WriteSettings(const QByteArray& windowKeys) {
-        QFile file(SettingsFile());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("[hintergrundbildeinstellungen]\r\nSektionVorhanden=1\r\n" + windowKeys +
-                   "\r\n[Check]\r\nWroteSuccesful=1\r\n\r\n");
-    }
-
-    QByteArray SettingsBytes() const { return testsupport::FileBytes(SettingsFile()); }
-
-    // Starts the core on the pictures folder in run mode 0, then gives it the options as
-    // adjust leaves them.
-    void StartOnPictures(Carousel& core, const std::function<void(CarouselOptions&)>& adjust) {
-        WriteSettings("Optionen=0\r\nverzeichnis=" + pictures_.toUtf8() + "\r\n");
-        core.Start();
-        CarouselOptions options = core.Options();
-        adjust(options);
-        core.SetOptions(options);
-    }
-
-    QTemporaryDir root_;
-    QString settings_;
-    QString pictures_;
-    QStringList applied_;
-    QStringList balloons_;
-    std::optional<QString> failure_;
-};
+class CarouselTest : public CarouselFixture {};
 
 // The first change needs nothing but the core: this program has no QGuiApplication.
 TEST_F(CarouselTest, RunModesAtStartChangeWithoutAnyWindowSystem) {
