@@ -95,8 +95,8 @@ class Carousel : public QObject {
     void Minutenexit();
     // Rebuilds the list from the folder and saves the list file. The folder is read on a
     // thread of its own while the event loop runs on; the program's end cuts the scan short
-    // (CutShortByTheEnd), leaving the list and the list file as they were. False when the
-    // folder text names no folder: the list and the list file stay as they were.
+    // (CutShortByTheEnd), leaving the list and the list file as they were. False, with
+    // nothing done, when the folder text names no folder.
     bool SucheBilder();
     // A rescan asked for by the user writes the list file even when there is no folder to
     // scan: the file then holds the list in use again.

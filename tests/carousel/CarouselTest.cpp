@@ -215,7 +215,7 @@ TEST_F(CarouselTest, ScanCutShortByTheEndLeavesListAndListFileAsTheyWere) {
 // a file deleted or changed meanwhile is right again.
 TEST_F(CarouselTest, RescanLeavesTheListFileHoldingTheListInUse) {
     const QString a = Picture("a.jpg");
-    const std::filesystem::path listFile = (settings_ + "Wallpaper.list").toStdString();
+    const std::filesystem::path listFile = ListFile().toStdString();
     const struct {
         const char* what;
         QString folder;
