@@ -18,8 +18,8 @@
 #include "about/InfoTexts.h"
 #include "about/UpdateCheck.h"
 #include "scan/FileName.h"
-#include "shortcut/TimeText.h"
-#include "shortcut/VersionInfo.h"
+#include "timetext/TimeText.h"
+#include "version/VersionInfo.h"
 #include "widgets/Dialogs.h"
 #include "widgets/HintText.h"
 

@@ -4,7 +4,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
-#include "shortcut/VersionInfo.h"
+#include "version/VersionInfo.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "platform/Translation.h"
-#include "shortcut/VersionInfo.h"
+#include "version/VersionInfo.h"
 
 namespace {
 

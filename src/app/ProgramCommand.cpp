@@ -2,7 +2,7 @@
 #include "app/ProgramCommand.h"
 
 #include "platform/Translation.h"
-#include "shortcut/VersionInfo.h"
+#include "version/VersionInfo.h"
 
 #include <algorithm>
 #include <optional>

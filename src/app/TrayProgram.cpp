@@ -18,7 +18,7 @@
 #include "app/Hintergrundbildeinstellungsform.h"
 #include "app/ScreenWatch.h"
 #include "carousel/ChangeCycle.h"
-#include "carousel/Defaults.h"
+#include "carousel/CompleteWith.h"
 #include "instance/InstanceCheck.h"
 #include "platform/FileManager.h"
 #include "platform/TrayHost.h"
@@ -403,7 +403,7 @@ void TrayProgram::RescanbutClick() {
 }
 
 void TrayProgram::Hintergrundbutclick() {
-    const QColor current = ColourToQColor(core_.Options().backgroundColour);
+    const QColor current = ColourToQColor(core_.PullOptions().backgroundColour);
     const std::optional<QColor> chosen = CurrentDialogs().ChooseColour(BoxParent(), current);
     // An end requested while the dialog was open has saved for the last time.
     if (ending_ || ended_) return;

@@ -13,7 +13,7 @@
 
 #include "carousel/BackgroundScan.h"
 #include "carousel/ChangeCycle.h"
-#include "carousel/Defaults.h"
+#include "carousel/CompleteWith.h"
 #include "carousel/Failure.h"
 #include "scan/FileAccess.h"
 #include "scan/FileName.h"
@@ -22,7 +22,7 @@
 #include "settings/IniDocument.h"
 #include "settings/ListFile.h"
 #include "settings/SettingsBackup.h"
-#include "shortcut/TimeText.h"
+#include "timetext/TimeText.h"
 #include "wallpaper/ApplyWallpaper.h"
 
 // Diagnostics of the timed change, off unless QT_LOGGING_RULES switches them on
@@ -103,11 +103,6 @@ Carousel::Carousel(CarouselServices services, QObject* parent)
 
 // ---- options --------------------------------------------------------------------------
 
-const CarouselOptions& Carousel::Options() const {
-    PullOptions();
-    return options_;
-}
-
 void Carousel::SetOptions(const CarouselOptions& options) {
     options_ = options;
 }
@@ -116,8 +111,9 @@ void Carousel::SetOptionsSource(std::function<CarouselOptions()> source) {
     optionsSource_ = std::move(source);
 }
 
-void Carousel::PullOptions() const {
+const CarouselOptions& Carousel::PullOptions() {
     if (optionsSource_) options_ = optionsSource_();
+    return options_;
 }
 
 // ---- start-up -------------------------------------------------------------------------
@@ -384,27 +380,27 @@ QString Carousel::ElapsedText() const {
 
 // ---- the image list -------------------------------------------------------------------
 
-void Carousel::SucheBilder() {
-    PullOptions();
-    Searchfiles(options_.folder);
+bool Carousel::SucheBilder() {
+    return Searchfiles(PullOptions().folder);
 }
 
-void Carousel::Searchfiles(const QString& Suchverzeichnis) {
+bool Carousel::Searchfiles(const QString& Suchverzeichnis) {
     // An empty text is no folder, not the root of the file system.
-    if (Suchverzeichnis.isEmpty()) return;
+    if (Suchverzeichnis.isEmpty()) return false;
     QString folder = Suchverzeichnis;
     if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-    if (!FolderExists(folder)) return;
+    if (!FolderExists(folder)) return false;
     // Until the scan is done the old list serves the changes.
     const quint64 asked = ++scansAsked_;
     std::optional<StringList> found = scans_->Run(folder, options_.filter, Dateiliste_.IsSorted());
     if (!found) throw CutShortByTheEnd();
     // A scan asked for later, while this one was waited for, has given the list already.
-    if (asked < listFromScan_) return;
+    if (asked < listFromScan_) return true;
     listFromScan_ = asked;
     Dateiliste_ = std::move(*found);
     listObtained_ = true;
     SaveListFile(ListFilePath(), Dateiliste_, listEncoding_);
+    return true;
 }
 
 void Carousel::StopScanning() {
@@ -416,8 +412,7 @@ bool Carousel::Scanning() const {
 }
 
 void Carousel::RescanbutClick() {
-    SucheBilder();
-    SaveObtainedList();
+    if (!SucheBilder()) SaveObtainedList();
 }
 
 void Carousel::SaveObtainedList() {
@@ -435,7 +430,6 @@ void Carousel::SetBackgroundColour(quint32 colour) {
 // ---- saving ---------------------------------------------------------------------------
 
 void Carousel::SaveColorAndIndex() {
-    PullOptions();
     IniDocument document(AppPaths().SettingsFile);
     try {
         WriteColourAndNum(document, options_.backgroundColour, Num_);

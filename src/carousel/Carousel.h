@@ -71,9 +71,6 @@ class Carousel : public QObject {
     // Start-up without a window: the settings file is guarded and read once, the folder
     // checked, the list obtained and the run mode carried out.
     void Start();
-    void LoadSettings();
-    void ObtainImageList();
-    void DispatchRunMode();
 
     // The change cycle: rescans an empty list, picks, applies, tells the tray.
     void Test_Changewallpaper();
@@ -98,8 +95,11 @@ class Carousel : public QObject {
     void Minutenexit();
     // Rebuilds the list from the folder and saves the list file. The folder is read on a
     // thread of its own while the event loop runs on; the program's end cuts the scan short
-    // (CutShortByTheEnd), leaving the list and the list file as they were.
-    void SucheBilder();
+    // (CutShortByTheEnd), leaving the list and the list file as they were. False, with
+    // nothing done, when the folder text names no folder.
+    bool SucheBilder();
+    // A rescan asked for by the user writes the list file even when there is no folder to
+    // scan: the file then holds the list in use again.
     void RescanbutClick();
     // Redraws the current picture in the colour, and saves colour and index.
     void SetBackgroundColour(quint32 colour);
@@ -118,7 +118,6 @@ class Carousel : public QObject {
     void StopScanning();
     bool Scanning() const;
 
-    void SaveColorAndIndex();
     void SaveAllSettings();
     // Every step is tried; the texts of those that failed.
     QStringList SaveEverythingPossible();
@@ -127,7 +126,10 @@ class Carousel : public QObject {
     // since the last change as a duration; empty before the first change of the run.
     QString ElapsedText() const;
 
-    const CarouselOptions& Options() const;
+    // The options as last read, set or pulled.
+    const CarouselOptions& Options() const { return options_; }
+    // Asks the options source, when there is one, for the options shown now.
+    const CarouselOptions& PullOptions();
     void SetOptions(const CarouselOptions& options);
     void SetOptionsSource(std::function<CarouselOptions()> source);
 
@@ -150,8 +152,10 @@ class Carousel : public QObject {
   private:
     enum class TimerTask { ChangeWallpaper, EndProgram };
 
-    void PullOptions() const;
-    void Searchfiles(const QString& Suchverzeichnis);
+    void LoadSettings();
+    void ObtainImageList();
+    void DispatchRunMode();
+    bool Searchfiles(const QString& Suchverzeichnis);
     void SetTimerTask(TimerTask task);
     void OnTimerTick();
     void ApplyMinutesInterval();
@@ -171,6 +175,7 @@ class Carousel : public QObject {
     void ReportNoPictures();
     void ReportUnreadableMinutes(const QString& file, const QString& minutes) const;
     void Balloon(const QString& text) const;
+    void SaveColorAndIndex();
     void SaveSettingsFile();
     // The list file, unless the list was never obtained (listObtained_).
     void SaveObtainedList();
@@ -178,7 +183,7 @@ class Carousel : public QObject {
     std::vector<std::function<void()>> SaveSteps();
 
     CarouselServices services_;
-    mutable CarouselOptions options_;
+    CarouselOptions options_;
     std::function<CarouselOptions()> optionsSource_;
     LongTimer* Timer_;
     BackgroundScan* scans_;

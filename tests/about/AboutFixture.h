@@ -13,7 +13,7 @@
 
 #include "about/InfoTexts.h"
 #include "about/UpdateCheck.h"
-#include "shortcut/VersionInfo.h"
+#include "version/VersionInfo.h"
 #include "widgets/Dialogs.h"
 
 // Answers the dialog's message boxes, save dialog and URL openings, and records them.

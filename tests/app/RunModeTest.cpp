@@ -8,8 +8,6 @@
 #include <QScreen>
 #include <QTimer>
 
-#include <climits>
-
 #include <gmock/gmock.h>
 
 #include "WindowFixture.h"
@@ -18,6 +16,8 @@
 #include "widgets/NumericEdit.h"
 #include "widgets/RadioGroup.h"
 
+// The run modes as the window and the tray program drive them; the core's timer on its own
+// is tested in tests/carousel.
 namespace {
 
 class RunMode : public WindowFixture {
@@ -119,22 +119,6 @@ TEST_F(RunMode, ClickOnARunModeEnablesTheEditsThatBelongToIt) {
     }
 }
 
-TEST_F(RunMode, EveryMinutesChangesAtStartAndThenAfterEachInterval) {
-    Picture("a.jpg");
-    Picture("b.jpg");
-    WriteSettings({{"Optionen", "3"}, {"Minuten", "1.5"}, {"Sequentiell", "1"}});
-    Start();
-    EXPECT_TRUE(Timer()->Enabled());
-    EXPECT_EQ(Timer()->Interval(), 90000);
-    EXPECT_EQ(wallpapers_.size(), 1u);
-    Advance(89999);
-    EXPECT_EQ(wallpapers_.size(), 1u);
-    Advance(1);
-    EXPECT_EQ(wallpapers_.size(), 2u);
-    Advance(90000);
-    EXPECT_EQ(wallpapers_.size(), 3u);
-}
-
 TEST_F(RunMode, LeavingTheMinutesEditSetsTheIntervalAndChangesAtOnce) {
     Picture("a.jpg");
     Picture("b.jpg");
@@ -165,24 +149,6 @@ TEST_F(RunMode, LeavingTheMinutesEditSetsTheIntervalAndChangesAtOnce) {
         EXPECT_EQ(Find<NumericEdit>("Minuten")->text(), c.shown);
         EXPECT_EQ(wallpapers_.size(), before + 1);
     }
-}
-
-TEST_F(RunMode, IntervalBeyondOneQtTimerFiresOnlyAtItsDeadline) {
-    Picture("a.jpg");
-    Picture("b.jpg");
-    WriteSettings({{"Optionen", "3"}, {"Minuten", "50000"}});
-    Start();
-    const qint64 interval = 50000LL * 60 * 1000;
-    EXPECT_EQ(Timer()->Interval(), interval);
-    EXPECT_EQ(Timer()->PendingWaitMs(), INT_MAX);
-    const size_t atStart = wallpapers_.size();
-    Advance(INT_MAX);
-    EXPECT_EQ(wallpapers_.size(), atStart);
-    EXPECT_EQ(Timer()->PendingWaitMs(), interval - INT_MAX);
-    Advance(interval - INT_MAX - 1);
-    EXPECT_EQ(wallpapers_.size(), atStart);
-    Advance(1);
-    EXPECT_EQ(wallpapers_.size(), atStart + 1);
 }
 
 TEST_F(RunMode, DeactivatingTheWindowIsNotLeavingTheMinutesEdit) {
@@ -247,14 +213,6 @@ TEST_F(RunMode, ChangeAtStartThenEndClosesOnTheRealClockSavingEverything) {
     EXPECT_EQ(wallpapers_.size(), 1u);  // at start only, whatever the minutes say
     EXPECT_EQ(ReadSetting("hintergrundbildeinstellungen", "Optionen"), "2");
     EXPECT_EQ(ReadSetting("LastNum", "Index"), QString::number(Core().Num()));
-}
-
-TEST_F(RunMode, ManualModeSwitchesTheTimerOff) {
-    Picture("a.jpg");
-    WriteSettings({{"Optionen", "0"}, {"Minuten", "3"}});
-    Start();
-    EXPECT_FALSE(Timer()->Enabled());
-    EXPECT_TRUE(wallpapers_.empty());
 }
 
 }  // namespace

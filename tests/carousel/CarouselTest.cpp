@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <deque>
 #include <functional>
@@ -16,76 +15,16 @@
 
 #include <atomic>
 
-#include "carousel/Carousel.h"
-#include "carousel/Failure.h"
+#include "CarouselFixture.h"
 #include "scan/FileAccess.h"
 #include "scan/FileName.h"
-#include "settings/AppPaths.h"
-#include "settings/IniDocument.h"
 #include "support/FirstSave.h"
 #include "support/QtPrinting.h"
 #include "support/RunEvents.h"
-#include "support/TestAppPaths.h"
-#include "support/TestFiles.h"
 
 namespace {
 
-// The core alone: its settings and pictures in a temporary folder, the desktop replaced by
-// a record of what it was asked to show.
-class CarouselTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ASSERT_TRUE(root_.isValid());
-        const AppPathSet paths = testsupport::UseTestAppPathsBelow(root_.path());
-        settings_ = paths.SettingsFolder;
-        pictures_ = paths.PicturesFolder;
-    }
-
-    CarouselServices Services() {
-        CarouselServices services;
-        services.ApplyWallpaper = [this](const QString& file, quint32, int, int) {
-            if (failure_) throw std::runtime_error(failure_->toStdString());
-            applied_ << file;
-        };
-        services.ShowBalloon = [this](const QString& text) { balloons_ << text; };
-        services.RandomBelow = [](int) { return 0; };
-        return services;
-    }
-
-    QString SettingsFile() const { return settings_ + "motivkarussell.ini"; }
-
-    QString Picture(const QString& name) {
-        QFile file(pictures_ + name);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        return pictures_ + name;
-    }
-
-    void WriteSettings(const QByteArray& windowKeys) {
-        QFile file(SettingsFile());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("[hintergrundbildeinstellungen]\r\nSektionVorhanden=1\r\n" + windowKeys +
-                   "\r\n[Check]\r\nWroteSuccesful=1\r\n\r\n");
-    }
-
-    QByteArray SettingsBytes() const { return testsupport::FileBytes(SettingsFile()); }
-
-    // Starts the core on the pictures folder in run mode 0, then gives it the options as
-    // adjust leaves them.
-    void StartOnPictures(Carousel& core, const std::function<void(CarouselOptions&)>& adjust) {
-        WriteSettings("Optionen=0\r\nverzeichnis=" + pictures_.toUtf8() + "\r\n");
-        core.Start();
-        CarouselOptions options = core.Options();
-        adjust(options);
-        core.SetOptions(options);
-    }
-
-    QTemporaryDir root_;
-    QString settings_;
-    QString pictures_;
-    QStringList applied_;
-    QStringList balloons_;
-    std::optional<QString> failure_;
-};
+class CarouselTest : public CarouselFixture {};
 
 // The first change needs nothing but the core: this program has no QGuiApplication.
 TEST_F(CarouselTest, RunModesAtStartChangeWithoutAnyWindowSystem) {
@@ -252,6 +191,7 @@ TEST_F(CarouselTest, ScanCutShortByTheEndLeavesListAndListFileAsTheyWere) {
         const qsizetype changesBefore = applied_.size();
         QTimer::singleShot(20, [&core] { core.StopScanning(); });
         EXPECT_EQ(FailureOf([&] { atStart ? core.Start() : core.RescanbutClick(); }), std::nullopt);
+        EXPECT_EQ(testsupport::StateOf(listFile), before) << "not written by the scan cut short";
         EXPECT_TRUE(testsupport::RunEventsUntil([&scan] { return scan.sawStop.load(); }, 5000));
         EXPECT_EQ(applied_.size(), changesBefore);
         EXPECT_EQ(core.Dateiliste().Items(), listBefore);
@@ -267,6 +207,41 @@ TEST_F(CarouselTest, ScanCutShortByTheEndLeavesListAndListFileAsTheyWere) {
         const int runs = scan.runs;
         EXPECT_EQ(FailureOf([&] { core.RescanbutClick(); }), std::nullopt);
         EXPECT_EQ(scan.runs, runs);
+    }
+}
+
+// After a rescan the list file holds the list in use: the new list when the folder was
+// scanned; the list as it was, written again, when the folder text names no folder, so that
+// a file deleted or changed meanwhile is right again.
+TEST_F(CarouselTest, RescanLeavesTheListFileHoldingTheListInUse) {
+    const QString a = Picture("a.jpg");
+    const std::filesystem::path listFile = ListFile().toStdString();
+    const struct {
+        const char* what;
+        QString folder;
+        std::optional<std::string> fileBefore;  // none: deleted
+        QStringList listed;
+    } cases[] = {
+        {"a new picture in the folder", pictures_, "old.jpg\r\n", {a, pictures_ + "b.jpg"}},
+        {"no such folder, the file deleted", root_.path() + "/gone", std::nullopt, {a}},
+        {"no folder text, the file changed", "", "x.jpg\r\n", {a}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(pictures_ + "b.jpg");
+        WriteSettings("Optionen=0\r\nSortieren=1\r\nverzeichnis=" + pictures_.toUtf8() + "\r\n");
+        Carousel core(Services());
+        core.Start();
+        CarouselOptions options = core.Options();
+        options.folder = c.folder;
+        core.SetOptions(options);
+        ASSERT_EQ(core.Dateiliste().Items(), QStringList({a}));
+        Picture("b.jpg");
+        std::filesystem::remove(listFile);
+        if (c.fileBefore) testsupport::WriteFile(listFile, *c.fileBefore);
+        EXPECT_EQ(FailureOf([&core] { core.RescanbutClick(); }), std::nullopt);
+        EXPECT_EQ(core.Dateiliste().Items(), c.listed);
+        EXPECT_EQ(testsupport::ReadFile(listFile), (c.listed.join("\r\n") + "\r\n").toStdString());
     }
 }
 
@@ -642,7 +617,7 @@ TEST_F(CarouselTest, HistoryWalksBackForwardAndOnToNewPictures) {
         // The last picture, its index and what is saved follow the picture shown.
         EXPECT_EQ(core.Lastname(), applied_.last());
         EXPECT_EQ(core.Dateiliste().At(core.Num()), core.Lastname());
-        core.SaveColorAndIndex();
+        core.SaveAllSettings();
         EXPECT_TRUE(SettingsBytes().contains("Index=" + QByteArray::number(core.Num())));
     }
 }

@@ -11,7 +11,7 @@
 #include "platform/UserLanguage.h"
 #include "scan/FileAccess.h"
 #include "settings/TextFile.h"
-#include "shortcut/VersionInfo.h"
+#include "version/VersionInfo.h"
 #include "windows/WindowsTestSupport.h"
 
 #include <fcntl.h>

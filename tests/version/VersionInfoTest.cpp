@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "shortcut/VersionInfo.h"
+#include "version/VersionInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "shortcut/TimeText.h"
+#include "timetext/TimeText.h"
 
 #include <algorithm>
 
