@@ -6,6 +6,7 @@
 #include <QTranslator>
 
 #include <memory>
+#include <string>
 
 #include "platform/Translation.h"
 #include "version/VersionInfo.h"
@@ -31,6 +32,10 @@ std::unique_ptr<QTranslator> Load(bool wanted, const QString& file, const QStrin
 
 }  // namespace
 
+QString TranslatedEarly(const char* context, const char* sourceText) {
+    return QString::fromStdString(platform::TranslatedEarly(context, sourceText));
+}
+
 InterfaceLanguage UserInterfaceLanguage() {
     return GetUserLanguage() == 0 ? InterfaceLanguage::German : InterfaceLanguage::English;
 }
@@ -39,7 +44,10 @@ void LoadTranslations(InterfaceLanguage language) {
     // A replaced translator leaves the application's list as it is destroyed.
     Loaded().program = Load(language == InterfaceLanguage::English,
                             QStringLiteral("motivkarussell_en"), QStringLiteral(":/i18n"));
-    platform::SetEarlyTranslator(Loaded().program.get());
+    platform::SetEarlyTranslator(
+        [program = Loaded().program.get()](const char* context, const char* sourceText) {
+            return program ? program->translate(context, sourceText).toStdString() : std::string();
+        });
 }
 
 void InstallTranslations(InterfaceLanguage language) {

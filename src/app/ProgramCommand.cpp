@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ProgramCommand.h"
 
-#include "platform/Translation.h"
+#include "app/Language.h"
 #include "version/VersionInfo.h"
 
 #include <algorithm>
 #include <optional>
-
-using platform::TranslatedEarly;
 
 namespace {
 

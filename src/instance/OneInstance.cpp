@@ -2,6 +2,7 @@
 #include "instance/OneInstance.h"
 
 #include "platform/InstanceChannel.h"
+#include "platform/Process.h"
 #include "platform/ShellFolders.h"
 #include "scan/FileName.h"
 

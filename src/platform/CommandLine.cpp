@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QString>
 
-#include "platform/InstanceChannel.h"
+#include "platform/Process.h"
 
 namespace platform {
 namespace {

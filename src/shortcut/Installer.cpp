@@ -3,7 +3,7 @@
 
 #include "shortcut/ShortcutFile.h"
 
-#include "platform/InstanceChannel.h"
+#include "platform/Process.h"
 #include "platform/ShellFolders.h"
 #include "scan/AsciiCase.h"
 #include "scan/FileAccess.h"

@@ -8,7 +8,7 @@
 #include "carousel/ChangeCycle.h"
 #include "instance/InstanceCheck.h"
 #include "instance/OneInstance.h"
-#include "platform/InstanceChannel.h"
+#include "platform/Process.h"
 #include "scan/FileName.h"
 
 #include <QDir>

@@ -12,7 +12,7 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "instance/InstanceCheck.h"
-#include "platform/InstanceChannel.h"
+#include "platform/Process.h"
 #include "scan/FileAccess.h"
 #include "shortcut/Installer.h"
 #include "support/DesktopEntry.h"

@@ -7,17 +7,16 @@
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 
 #include <QGuiApplication>
 #include <chrono>
-#include <cstring>
 #include <memory>
 
 #include "fuzz/FuzzSupport.h"
 #include "instance/InstanceCheck.h"
 #include "instance/OneInstance.h"
 #include "platform/InstanceChannel.h"
+#include "support/UnixSocket.h"
 
 namespace {
 
@@ -76,13 +75,9 @@ std::uint32_t Le32(const std::uint8_t* bytes) {
 // Sends the bytes, ends the sending side and collects the reply while the copy's event
 // loop runs in this thread.
 std::string Exchange(RunningCopy& copy, const std::uint8_t* data, size_t size) {
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string path = copy.channel->SocketPath().string();
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    fuzz::Require(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0,
-                  "the socket takes connections");
+    // The scratch folder's path may be longer than a socket address holds.
+    const int fd = testsupport::ConnectUnixSocket(copy.channel->SocketPath(), SOCK_NONBLOCK);
+    fuzz::Require(fd >= 0, "the socket takes connections");
     size_t sent = 0;
     std::string reply;
     bool closed = false;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "instance/InstanceCheck.h"
-#include "platform/InstanceChannel.h"
+#include "platform/Process.h"
 
 #include <gtest/gtest.h>
 

@@ -386,6 +386,7 @@ TEST_F(InstanceChannelTest, SecondCopyWaitsForTheLockHolderToListen) {
     auto outcome = std::async(std::launch::async, [&] {
         return channel.ClaimOrHandOver({1, u"x"}, 3000ms, 3000ms);
     });
+    // No condition: a failed connect leaves no trace, and a late new copy only skips a retry.
     std::this_thread::sleep_for(200ms);  // the new copy finds the lock taken and no socket
     const int listening = ListenAt(channel.SocketPath());
     const int accepted = accept(listening, nullptr, nullptr);

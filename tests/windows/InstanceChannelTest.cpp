@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/InstanceChannel.h"
+#include "platform/Process.h"
 #include "windows/WindowsTestSupport.h"
 
 namespace {

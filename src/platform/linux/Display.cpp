@@ -55,21 +55,18 @@ std::string DisplayProblem() {
     if (!wayland.empty() && chosen != "xcb") {
         if (WaylandReachable(wayland)) return {};
         if (x11.empty() || waylandChosen)
-            return TranslatedEarly(
-                       "Display",
-                       "Die Anzeige \"%1\" (WAYLAND_DISPLAY) kann nicht geöffnet werden.")
-                .arg(QString::fromUtf8(wayland))
-                .toStdString();
+            return WithArguments(
+                TranslatedEarly("Display",
+                                "Die Anzeige \"%1\" (WAYLAND_DISPLAY) kann nicht geöffnet werden."),
+                {std::string(wayland)});
     }
     if (x11.empty())
         return TranslatedEarly("Display",
-                               "Keine Anzeige: weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt.")
-            .toStdString();
+                               "Keine Anzeige: weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt.");
     if (!X11Reachable(x11))
-        return TranslatedEarly("Display",
-                               "Die Anzeige \"%1\" (DISPLAY) kann nicht geöffnet werden.")
-            .arg(QString::fromStdString(x11))
-            .toStdString();
+        return WithArguments(
+            TranslatedEarly("Display", "Die Anzeige \"%1\" (DISPLAY) kann nicht geöffnet werden."),
+            {x11});
     return {};
 }
 
