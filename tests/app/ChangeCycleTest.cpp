@@ -123,7 +123,7 @@ TEST_F(ChangeCycle, RandomOrderUsesTheDrawAsIndex) {
 TEST_F(ChangeCycle, RealRandomOrderReachesEveryPictureAndNeverRepeatsOne) {
     const QStringList pictures = {Picture("0.jpg"), Picture("1.jpg"), Picture("2.jpg")};
     ProgramServices services = Services();
-    services.core.RandomBelow = {};  // the real generator
+    services.Core.RandomBelow = {};  // the real generator
     Start(std::move(services));
     for (int change = 0; change < 40; ++change) Click("testbut");
     const QStringList applied = AppliedFiles();
