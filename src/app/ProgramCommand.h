@@ -38,10 +38,11 @@ struct CommandActions {
 };
 
 // Carries out Next, Previous, Pause, Resume, Show and Quit, in order, once the event loop
-// runs (context's): after a start or after the answer to a second start's hand-over, which
-// thus never waits for them. report, when given, gets the outcome once: Refused while the
-// program ends; Failed before a failure's box opens; else, when the commands are done,
-// Done, or Refused when Previous found no earlier picture. Quit hands report on.
+// runs, unless context is gone by then: after a start or after the answer to a second
+// start's hand-over, which thus never waits for them. report, when given, gets the outcome
+// once: Refused while the program ends; Failed before a failure's box opens; else, when
+// the commands are done, Done, or Refused when Previous found no earlier picture. Quit ends
+// the list and hands report to its action.
 void RunCommands(QObject* context, const QList<ProgramCommand>& commands, CommandActions actions,
                  OutcomeReply::Send report = {});
 
