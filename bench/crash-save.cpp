@@ -77,7 +77,7 @@ int Save(const QString& folder, bool loop, int argc, char** argv) {
     PointAppPathsAt(folder);
     QApplication application(argc, argv);
     ProgramServices services = DefaultProgramServices();
-    services.core.ApplyWallpaper = [](const QString&, quint32, int, int) {};
+    services.Core.ApplyWallpaper = [](const QString&, quint32, int, int) {};
     services.TrayAvailable = [] { return true; };
     services.Arguments.clear();
     TrayProgram program(services);

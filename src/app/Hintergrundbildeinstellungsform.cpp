@@ -23,7 +23,6 @@
 
 #include "app/AppIcons.h"
 #include "app/Guard.h"
-#include "app/ImageButton.h"
 #include "app/TrayProgram.h"
 #include "platform/MonitorPictures.h"
 #include "wallpaper/Colour.h"
@@ -32,6 +31,7 @@
 #include "widgets/FolderPathEdit.h"
 #include "widgets/FormGeometry.h"
 #include "widgets/HintText.h"
+#include "widgets/ImageButton.h"
 #include "widgets/Mnemonic.h"
 #include "widgets/NumericEdit.h"
 #include "widgets/RadioGroup.h"
@@ -98,6 +98,7 @@ Thintergrundbildeinstellungen::Thintergrundbildeinstellungen(TrayProgram& progra
 
     CreateControls();
     SetTabOrder();
+    SetUpWindowMenu();
     ShowOptions(program_.Core().Options());
     PlaceWindow(this, program_.Core().Options().placement);
 
@@ -131,7 +132,6 @@ void Thintergrundbildeinstellungen::CreateControls() {
     Bildoptionen = new RadioGroup(tr("A&nordnung"), this);
     Bildoptionen->setObjectName(QStringLiteral("bildoptionen"));
     Bildoptionen->setItems({tr("Linksbündig"), tr("Rechtsbündig"), tr("Zentriert"), tr("Kacheln")});
-    Bildoptionen->setItemIndex(1);
     Place(Bildoptionen, {176, 124, 186, 120});
     SetHint(Bildoptionen, tr("Anordnung|Ausrichtung des Bildes am Fenster wenn es "
                              "nicht Fenstergröße hat"));
@@ -140,19 +140,60 @@ void Thintergrundbildeinstellungen::CreateControls() {
     Strecken->setObjectName(QStringLiteral("strecken"));
     Strecken->setItems(
         {tr("Nicht gestreckt"), tr("Seitenverhältnis bewahren"), tr("Desktop ausfüllen")});
-    Strecken->setItemIndex(1);
     // Ends short of the "Optionen" frame beside it.
     Place(Strecken, {7, 7, 167, 84});
     SetHint(Strecken, tr("Strecken|Verhalten wenn das Bild kleiner oder größer als "
                          "der Desktop ist"));
 
-    Usedateiliste = new QCheckBox(tr("&Verzeichnisliste nutzen"), this);
-    Usedateiliste->setObjectName(QStringLiteral("usedateiliste"));
-    Usedateiliste->setChecked(true);
-    Place(Usedateiliste, {7, 104, 129, 14});
-    SetHint(Usedateiliste, tr("Verzeichnisliste|Verzichtet auf das Scannen des Verzeichnis bei "
-                              "jedem Start. Bei einem Rescan wird eine Bilderliste angelegt die "
-                              "fortan immer genutzt wird."));
+    struct CheckBoxSpec {
+        QCheckBox*& field;
+        const char* name;
+        const char* caption;
+        Geometry geometry;
+        const char* hint;  // none: the caption says it all
+    };
+    const CheckBoxSpec boxes[] = {
+        {Usedateiliste,
+         "usedateiliste",
+         QT_TR_NOOP("&Verzeichnisliste nutzen"),
+         {7, 104, 129, 14},
+         QT_TR_NOOP("Verzeichnisliste|Verzichtet auf das Scannen des Verzeichnis bei jedem Start. "
+                    "Bei einem Rescan wird eine Bilderliste angelegt die fortan immer genutzt "
+                    "wird.")},
+        {Quietmode,
+         "Quietmode",
+         QT_TR_NOOP("&Quet Mode"),
+         {7, 132, 129, 14},
+         QT_TR_NOOP("Quiet Mode| Gibt beim Bilderwechsel keine Infos in der Taskleiste aus")},
+        {Sequentiell,
+         "Sequentiell",
+         QT_TR_NOOP("Seq&uentiell"),
+         {7, 160, 129, 14},
+         QT_TR_NOOP("Sequentiell|Wenn aktiviert, dann wrrden die Bilder sequentiell angezeigt "
+                    "anstatt zufällig")},
+        {Sortieren,
+         "Sortieren",
+         QT_TR_NOOP("&Liste sortieren"),
+         {7, 186, 129, 14},
+         QT_TR_NOOP("Liste sortieren|Wichtig für sequentielle Anzeige, sortiert Dateiname, sonst "
+                    "Reihenfolge im Verzeichnis (nach Erstellung / Änderung)")},
+        {EigenesBildJeBildschirm,
+         "EigenesBildJeBildschirm",
+         QT_TR_NOOP("&Jeder Bildschirm ein eigenes Bild"),
+         {7, 248, 355, 14},
+         nullptr},
+    };
+    for (const CheckBoxSpec& spec : boxes) {
+        spec.field = new QCheckBox(tr(spec.caption), this);
+        spec.field->setObjectName(QLatin1String(spec.name));
+        Place(spec.field, spec.geometry);
+        WidenToText(spec.field);
+        if (spec.hint) SetHint(spec.field, tr(spec.hint));
+    }
+    EigenesBildJeBildschirm->setAccessibleName(WithoutMnemonic(EigenesBildJeBildschirm->text()));
+    connect(EigenesBildJeBildschirm, &QCheckBox::toggled, this,
+            [this](bool on) { pictureForEachMonitorEverOn_ |= on; });
+    EigenesBildJeBildschirm->setVisible(platform::OffersPicturePerMonitor());
 
     verzeichnis = new FolderPathEdit(this);
     verzeichnis->setObjectName(QStringLiteral("verzeichnis"));
@@ -160,7 +201,7 @@ void Thintergrundbildeinstellungen::CreateControls() {
     Place(verzeichnis, {6, 280, 343, 20});
     SetHint(verzeichnis, tr("Verzeichnis in dem die Bilder abgelegt sind"));
 
-    filter = new QLineEdit(QStringLiteral("*.jpg;*.jpeg;*.png"), this);
+    filter = new QLineEdit(this);
     filter->setObjectName(QStringLiteral("filter"));
     Place(filter, {7, 332, 343, 21});
     SetHint(filter, tr("Filter|Filteer um Bilder zu suchen. Legt Dateitypen fest."));
@@ -172,37 +213,7 @@ void Thintergrundbildeinstellungen::CreateControls() {
                         "Optionen  \"Alle xxx Minuten wechseln\" angegeben ist"));
     Minuten->installEventFilter(this);
 
-    Quietmode = new QCheckBox(tr("&Quet Mode"), this);
-    Quietmode->setObjectName(QStringLiteral("Quietmode"));
-    Quietmode->setChecked(true);
-    Place(Quietmode, {7, 132, 129, 14});
-    SetHint(Quietmode, tr("Quiet Mode| Gibt beim Bilderwechsel keine Infos in der "
-                          "Taskleiste aus"));
-
-    Sequentiell = new QCheckBox(tr("Seq&uentiell"), this);
-    Sequentiell->setObjectName(QStringLiteral("Sequentiell"));
-    Place(Sequentiell, {7, 160, 129, 14});
-    SetHint(Sequentiell, tr("Sequentiell|Wenn aktiviert, dann wrrden die Bilder "
-                            "sequentiell angezeigt anstatt zufällig"));
-
     for (RadioGroup* group : {Optionen, Bildoptionen, Strecken}) TightenRadioGroup(group);
-
-    Sortieren = new QCheckBox(tr("&Liste sortieren"), this);
-    Sortieren->setObjectName(QStringLiteral("Sortieren"));
-    Place(Sortieren, {7, 186, 129, 14});
-    SetHint(Sortieren, tr("Liste sortieren|Wichtig für sequentielle Anzeige, "
-                          "sortiert Dateiname, sonst Reihenfolge im Verzeichnis "
-                          "(nach Erstellung / Änderung)"));
-
-    EigenesBildJeBildschirm = new QCheckBox(tr("&Jeder Bildschirm ein eigenes Bild"), this);
-    EigenesBildJeBildschirm->setObjectName(QStringLiteral("EigenesBildJeBildschirm"));
-    EigenesBildJeBildschirm->setAccessibleName(WithoutMnemonic(EigenesBildJeBildschirm->text()));
-    Place(EigenesBildJeBildschirm, {7, 248, 355, 14});
-    connect(EigenesBildJeBildschirm, &QCheckBox::toggled, this,
-            [this](bool on) { pictureForEachMonitorEverOn_ |= on; });
-    EigenesBildJeBildschirm->setVisible(platform::OffersPicturePerMonitor());
-
-    for (QWidget* box : {Usedateiliste, Quietmode, Sequentiell, Sortieren}) WidenToText(box);
 
     Label2 = new QLabel(tr("Hintergrund&wechsel (min)"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
@@ -216,7 +227,7 @@ void Thintergrundbildeinstellungen::CreateControls() {
     filterLabel->setObjectName(QStringLiteral("filterLabel"));
     TieLabel(filterLabel, filter);
     TieLabel(Label2, Minuten);
-    TieLabel(Label1, verzeichnis->lineEdit());
+    TieLabel(Label1, verzeichnis->LineEdit());
     verzeichnis->setAccessibleName(WithoutMnemonic(Label1->text()));
     Place(filterLabel, {7, 316, 343, 13});
 
@@ -228,6 +239,9 @@ void Thintergrundbildeinstellungen::CreateControls() {
         Geometry geometry;
         const char* hint;
         std::function<void()> handler;
+        // The style places picture and caption, as on the quit button; else the picture
+        // stands at the left edge.
+        bool stylePlacesPicture = false;
     };
     TrayProgram& p = program_;
     const ButtonSpec buttons[] = {
@@ -237,7 +251,8 @@ void Thintergrundbildeinstellungen::CreateControls() {
          11,
          {8, 368, 70, 30},
          QT_TR_NOOP("Beenden|Beendet das Programm"),
-         [&p] { p.Beenden2Click(); }},
+         [&p] { p.Beenden2Click(); },
+         true},
         {Button3,
          "Button3",
          QT_TR_NOOP("&Info"),
@@ -286,8 +301,7 @@ void Thintergrundbildeinstellungen::CreateControls() {
          [&p] { p.Autostartclick(); }},
     };
     for (const ButtonSpec& spec : buttons) {
-        // The quit button keeps the platform's own place for its picture.
-        spec.field = &spec.field == &Button4
+        spec.field = spec.stylePlacesPicture
                          ? new QPushButton(ImageListIcon(spec.image), tr(spec.caption), this)
                          : new ImageButton(ImageListIcon(spec.image), tr(spec.caption), 6, this);
         spec.field->setObjectName(QLatin1String(spec.name));
@@ -337,15 +351,18 @@ void Thintergrundbildeinstellungen::SetTabOrder() {
     std::vector<QWidget*> leaves;
     for (QWidget* control : order) {
         if (auto* group = qobject_cast<RadioGroup*>(control)) {
-            for (int i = 0; i < group->count(); ++i) leaves.push_back(group->button(i));
+            for (int i = 0; i < group->Count(); ++i) leaves.push_back(group->Button(i));
         } else if (auto* pathEdit = qobject_cast<FolderPathEdit*>(control)) {
-            leaves.push_back(pathEdit->lineEdit());
-            leaves.push_back(pathEdit->browseButton());
+            leaves.push_back(pathEdit->LineEdit());
+            leaves.push_back(pathEdit->BrowseButton());
         } else {
             leaves.push_back(control);
         }
     }
     for (size_t i = 1; i < leaves.size(); ++i) setTabOrder(leaves[i - 1], leaves[i]);
+}
+
+void Thintergrundbildeinstellungen::SetUpWindowMenu() {
     // The window's menu opens on a right-click anywhere, over the edits' own menus too, and
     // with Shift+F10 as with the Menu key.
     auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
@@ -408,7 +425,7 @@ CarouselOptions Thintergrundbildeinstellungen::OptionsFromControls() const {
 }
 
 void Thintergrundbildeinstellungen::FocusRunModes() {
-    Optionen->button(std::max(Optionen->itemIndex(), 0))->setFocus(Qt::TabFocusReason);
+    Optionen->Button(std::max(Optionen->itemIndex(), 0))->setFocus(Qt::TabFocusReason);
     markRunModesOnActivation_ = true;
 }
 

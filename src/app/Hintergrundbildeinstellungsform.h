@@ -52,6 +52,8 @@ class Thintergrundbildeinstellungen : public QWidget {
   private:
     void CreateControls();
     void SetTabOrder();
+    // The tray's menu, also as the window's context menu.
+    void SetUpWindowMenu();
     void ShowOptions(const CarouselOptions& options);
     void EnableForRunMode();
     void MarkFocusAsFromTheKeyboard();

@@ -102,7 +102,7 @@ int main(int argc, char* argv[]) {
 
     // The random generator is seeded here, before the first change.
     ProgramServices services = DefaultProgramServices();
-    services.core.LoadListFile = [&listFile](const QString& filePath, StringList& list,
+    services.Core.LoadListFile = [&listFile](const QString& filePath, StringList& list,
                                              TextEncoding& encoding) {
         listFile.Load(filePath, list, encoding);
     };

@@ -4,8 +4,11 @@
 #include "app/Language.h"
 #include "version/VersionInfo.h"
 
+#include <QTimer>
+
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -96,7 +99,51 @@ bool IsStartSwitch(const QString& argument) {
     return false;
 }
 
+void CarryOut(const QList<ProgramCommand>& commands, const CommandActions& actions,
+              OutcomeReply::Send report) {
+    if (actions.Ending()) return TellOutcome(report, OutcomeRefused);
+    // The second start learns of a failure before its box waits for the user.
+    const auto failed = [&report] { TellOutcome(report, OutcomeFailed); };
+    bool carried = true;
+    for (const ProgramCommand command : commands) {
+        switch (command) {
+            case ProgramCommand::Next:
+                actions.Guarded(actions.Next, failed);
+                break;
+            case ProgramCommand::Previous:
+                actions.Guarded([&] { carried = actions.Previous() && carried; }, failed);
+                break;
+            case ProgramCommand::Pause:
+            case ProgramCommand::Resume:
+                actions.SetPaused(command == ProgramCommand::Pause);
+                break;
+            case ProgramCommand::Show:
+                actions.Guarded(actions.Show, failed);
+                break;
+            case ProgramCommand::Quit:
+                return actions.Quit(std::move(report));
+            case ProgramCommand::Help:
+            case ProgramCommand::Version:
+                break;  // answered before a copy starts
+        }
+    }
+    TellOutcome(report, carried ? OutcomeDone : OutcomeRefused);
+}
+
 }  // namespace
+
+void RunCommands(QObject* context, const QList<ProgramCommand>& commands, CommandActions actions,
+                 OutcomeReply::Send report) {
+    if (commands.isEmpty()) return;
+    QTimer::singleShot(
+        0, context, [commands, actions = std::move(actions), report = std::move(report)]() mutable {
+            CarryOut(commands, actions, std::move(report));
+        });
+}
+
+void TellOutcome(OutcomeReply::Send& report, std::uint32_t outcome) {
+    if (report) std::exchange(report, {})(outcome);
+}
 
 QList<ProgramCommand> ProgramCommands(const QStringList& arguments) {
     QList<ProgramCommand> commands;

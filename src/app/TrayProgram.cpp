@@ -56,16 +56,11 @@ bool NoSettingsYet() {
     return !PathExists(file) && !PathExists(BackupFilePath(file));
 }
 
-// A second start is told its outcome once.
-void Tell(OutcomeReply::Send& report, std::uint32_t outcome) {
-    if (report) std::exchange(report, {})(outcome);
-}
-
 }  // namespace
 
 ProgramServices DefaultProgramServices() {
     ProgramServices services;
-    services.core = DefaultCarouselServices();
+    services.Core = DefaultCarouselServices();
     services.TrayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     services.WatchForTrayHosts = platform::WatchForTrayHosts;
     services.ShowAboutDialog = [](QWidget* owner) { Tinfodialog::Execute(owner); };
@@ -220,7 +215,7 @@ void TrayProgram::OnTrayActivated(int reason) {
 }
 
 CarouselServices TrayProgram::CoreServices() {
-    CarouselServices core = services_.core;
+    CarouselServices core = services_.Core;
     if (!core.ShowBalloon) core.ShowBalloon = [this](const QString& text) { ShowBalloon(text); };
     if (!core.ReportProblem) core.ReportProblem = ReportWithoutBox;
     return core;
@@ -240,9 +235,7 @@ bool TrayProgram::Guarded(const std::function<void()>& command,
 void TrayProgram::Start() {
     // Asked before the core's start, which may write the settings.
     const bool firstStart = NoSettingsYet();
-    if (IsRegSwitch(services_.Arguments)) {
-        services_.CreateAutostartShortcut(kTitle, services_.ProgramPath, kAutostartArgument);
-    }
+    if (IsRegSwitch(services_.Arguments)) CreateAutostartEntry();
     Guarded([this] { core_.Start(); });
     DecideOnWindow(firstStart);
 }
@@ -303,44 +296,29 @@ void TrayProgram::InstanceCheck1NewInstance(TInstanceCheck*, std::uint32_t, Stri
 }
 
 void TrayProgram::RunCommands(const QList<ProgramCommand>& commands, OutcomeReply::Send report) {
-    if (commands.isEmpty()) return;
-    QTimer::singleShot(0, this, [this, commands, report = std::move(report)]() mutable {
-        if (ending_ || ended_) {
-            Tell(report, OutcomeRefused);
-            return;
-        }
-        // The second start learns of a failure before its box waits for the user.
-        const auto failed = [&report] { Tell(report, OutcomeFailed); };
-        bool carried = true;
-        for (const ProgramCommand command : commands) {
-            switch (command) {
-                case ProgramCommand::Next:
-                    Guarded([this] { core_.NextWallpaper(); }, failed);
-                    break;
-                case ProgramCommand::Previous:
-                    Guarded([this, &carried] { carried = core_.PreviousWallpaper() && carried; },
-                            failed);
-                    break;
-                case ProgramCommand::Pause:
-                case ProgramCommand::Resume:
-                    core_.SetPaused(command == ProgramCommand::Pause);
-                    break;
-                case ProgramCommand::Show:
-                    Guarded([this] { ShowInFront(); }, failed);
-                    break;
-                case ProgramCommand::Quit:
-                    quitReport_ = std::exchange(report, {});
-                    Guarded([this] { Beenden2Click(); });
-                    // Formclose never ran: the window is in its close already, its box open.
-                    Tell(quitReport_, OutcomeRefused);
-                    return;
-                case ProgramCommand::Help:
-                case ProgramCommand::Version:
-                    break;  // answered before a copy starts
-            }
-        }
-        Tell(report, carried ? OutcomeDone : OutcomeRefused);
-    });
+    ::RunCommands(this, commands, ActionsForCommands(), std::move(report));
+}
+
+CommandActions TrayProgram::ActionsForCommands() {
+    return {
+        .Ending = [this] { return ending_ || ended_; },
+        .Guarded =
+            [this](const std::function<void()>& action, const std::function<void()>& beforeBox) {
+                return Guarded(action, beforeBox);
+            },
+        .Next = [this] { core_.NextWallpaper(); },
+        .Previous = [this] { return core_.PreviousWallpaper(); },
+        .SetPaused = [this](bool paused) { core_.SetPaused(paused); },
+        .Show = [this] { ShowInFront(); },
+        .Quit = [this](OutcomeReply::Send report) { QuitForSecondStart(std::move(report)); },
+    };
+}
+
+void TrayProgram::QuitForSecondStart(OutcomeReply::Send report) {
+    quitReport_ = std::move(report);
+    Guarded([this] { Beenden2Click(); });
+    // Formclose never ran: the window is in its close already, its box open.
+    TellOutcome(quitReport_, OutcomeRefused);
 }
 
 void TrayProgram::ShowInFront() {
@@ -412,11 +390,12 @@ void TrayProgram::Hintergrundbutclick() {
 }
 
 void TrayProgram::Autostartclick() {
-    if (!services_.CreateAutostartShortcut(kTitle, services_.ProgramPath, kAutostartArgument))
-        throw std::runtime_error(AutostartFailureText().toStdString());
-    QString text = AutostartConfirmationText();
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    ShowMessageBox(BoxParent(), MessageKind::Information, text);
+    if (!CreateAutostartEntry()) throw std::runtime_error(AutostartFailureText().toStdString());
+    ShowMessageBox(BoxParent(), MessageKind::Information, AutostartConfirmationText());
+}
+
+bool TrayProgram::CreateAutostartEntry() {
+    return services_.CreateAutostartShortcut(kTitle, services_.ProgramPath, kAutostartArgument);
 }
 
 void TrayProgram::HilfeClick() {
@@ -460,12 +439,12 @@ bool TrayProgram::Formclose() {
     // An error while saving keeps the program running, unless it is asked to end from
     // outside.
     if (ending_) {
-        Tell(report, SaveOnTheWayOut() ? OutcomeDone : OutcomeSaveFailed);
+        TellOutcome(report, SaveOnTheWayOut() ? OutcomeDone : OutcomeSaveFailed);
     } else if (!Guarded([this] { core_.SaveAllSettings(); },
-                        [&report] { Tell(report, OutcomeSaveFailed); })) {
+                        [&report] { TellOutcome(report, OutcomeSaveFailed); })) {
         return false;
     }
-    Tell(report, OutcomeDone);
+    TellOutcome(report, OutcomeDone);
     ended_ = true;
     core_.StopScanning();
     emit ProgramEnds();

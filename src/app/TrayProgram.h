@@ -27,7 +27,7 @@ class Thintergrundbildeinstellungen;
 // What the program needs from the desktop around it. Members left empty get the real
 // service (ShowBalloon empty: the tray or the desktop's notifications).
 struct ProgramServices {
-    CarouselServices core;
+    CarouselServices Core;
     // Whether a notification area exists; without one the window shows after TrayWait
     // (DecideOnWindow) and is minimised instead of hidden.
     std::function<bool()> TrayAvailable;
@@ -62,10 +62,8 @@ class TrayProgram : public QObject {
     // mode makes one), then the decision whether the window shows (DecideOnWindow).
     void Start();
 
-    // Carries out Next, Show and Quit, in order, once the event loop runs: after a start
-    // or after the answer to a second start's hand-over, which thus never waits for them.
-    // report, when given, gets the outcome once: before a failure's box opens, else when
-    // the commands are done (for Quit: saved, just before the end).
+    // Carries out a start's commands (::RunCommands); for Quit, report is told after the
+    // save, just before the end.
     void RunCommands(const QList<ProgramCommand>& commands, OutcomeReply::Send report = {});
     // Ends the program on a request from outside (a signal, the end of the session), also
     // while a modal box or dialog is open or a scan runs: saves every part it can, reports
@@ -130,6 +128,12 @@ class TrayProgram : public QObject {
     void CreateTray();
     void InstanceCheck1NewInstance(TInstanceCheck* Sender, std::uint32_t ProcessId,
                                    StringList& Params, bool& Allow, OutcomeReply& Outcome);
+    CommandActions ActionsForCommands();
+    // Quit from a start's commands: report is told by Formclose, or Refused when the window
+    // is in its close already.
+    void QuitForSecondStart(OutcomeReply::Send report);
+    // The entry that starts the program with the session; false when none could be written.
+    bool CreateAutostartEntry();
     void ShowInFront();
     void ShowForFirstStart();
     void ShowBalloon(const QString& text);

@@ -89,12 +89,6 @@ bool IsRegSwitch(const QStringList& arguments) {
     return LowerAsciiLetters(arguments.front()) == QLatin1String("-reg");
 }
 
-void HandleRegSwitch(const QStringList& arguments, const QString& Title,
-                     const QString& ProgramPath) {
-    if (IsRegSwitch(arguments))
-        CreateAutostartShortcut(Title, ProgramPath, QStringLiteral("-auto"));
-}
-
 QString AutostartFailureText() {
     return QCoreApplication::translate(
         "Installer", "Die Verknüpfung im Autostartmenü konnte nicht angelegt werden.");

@@ -41,10 +41,6 @@ QStringList GivenArguments();
 // True when the arguments (program path excluded) are exactly one "-reg" in any case.
 bool IsRegSwitch(const QStringList& arguments);
 
-// The "-reg" start switch: creates the autostart entry with "-auto" when IsRegSwitch.
-void HandleRegSwitch(const QStringList& arguments, const QString& Title,
-                     const QString& ProgramPath);
-
 // What the Autostart command reports when no entry could be written.
 QString AutostartFailureText();
 

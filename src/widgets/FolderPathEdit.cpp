@@ -46,7 +46,7 @@ FolderPathEdit::FolderPathEdit(QWidget* parent)
     edit_->installEventFilter(this);
     setFocusProxy(edit_);
     connect(edit_, &QLineEdit::textChanged, this, [this] { emit pathChanged(path()); });
-    connect(button_, &QToolButton::clicked, this, &FolderPathEdit::browse);
+    connect(button_, &QToolButton::clicked, this, &FolderPathEdit::Browse);
 }
 
 QString FolderPathEdit::path() const {
@@ -68,7 +68,7 @@ bool FolderPathEdit::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void FolderPathEdit::browse() {
+void FolderPathEdit::Browse() {
     const QString chosen = CurrentDialogs().ChooseFolder(this, path());
     if (!chosen.isEmpty()) setPath(chosen);
 }

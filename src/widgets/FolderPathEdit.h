@@ -23,8 +23,8 @@ class FolderPathEdit : public QWidget {
     QString path() const;
     void setPath(const QString& path);
 
-    QLineEdit* lineEdit() const { return edit_; }
-    QToolButton* browseButton() const { return button_; }
+    QLineEdit* LineEdit() const { return edit_; }
+    QToolButton* BrowseButton() const { return button_; }
 
   signals:
     // The path changed, by typing, by the picker or by setPath.
@@ -34,7 +34,7 @@ class FolderPathEdit : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void browse();
+    void Browse();
 
     QLineEdit* edit_;
     QToolButton* button_;

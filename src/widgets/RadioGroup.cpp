@@ -10,7 +10,7 @@ RadioGroup::RadioGroup(QWidget* parent) : RadioGroup(QString(), parent) {}
 RadioGroup::RadioGroup(const QString& title, QWidget* parent)
     : QGroupBox(title, parent), layout_(new QVBoxLayout(this)) {
     group_.setExclusive(true);
-    connect(&group_, &QButtonGroup::idToggled, this, &RadioGroup::onButtonToggled);
+    connect(&group_, &QButtonGroup::idToggled, this, &RadioGroup::OnButtonToggled);
 }
 
 void RadioGroup::setItems(const QStringList& captions) {
@@ -23,10 +23,10 @@ void RadioGroup::setItems(const QStringList& captions) {
         group_.addButton(radio, i);
         layout_->addWidget(radio);
     }
-    const int kept = std::min(itemIndex_, count() - 1);
+    const int kept = std::min(itemIndex_, Count() - 1);
     const bool changed = kept != itemIndex_;
     itemIndex_ = kept;
-    checkButtonOfIndex();
+    CheckButtonOfIndex();
     if (changed) emit itemIndexChanged(itemIndex_);
 }
 
@@ -36,23 +36,23 @@ QStringList RadioGroup::items() const {
     return captions;
 }
 
-int RadioGroup::count() const {
+int RadioGroup::Count() const {
     return static_cast<int>(group_.buttons().size());
 }
 
-QRadioButton* RadioGroup::button(int index) const {
+QRadioButton* RadioGroup::Button(int index) const {
     return qobject_cast<QRadioButton*>(group_.button(index));
 }
 
 void RadioGroup::setItemIndex(int index) {
-    const int clamped = std::max(-1, std::min(index, count() - 1));
+    const int clamped = std::max(-1, std::min(index, Count() - 1));
     if (clamped == itemIndex_) return;
     itemIndex_ = clamped;
-    checkButtonOfIndex();
+    CheckButtonOfIndex();
     emit itemIndexChanged(itemIndex_);
 }
 
-void RadioGroup::checkButtonOfIndex() {
+void RadioGroup::CheckButtonOfIndex() {
     const QSignalBlocker blocker(group_);
     MarkTabStop();
     if (itemIndex_ >= 0) {
@@ -65,7 +65,7 @@ void RadioGroup::checkButtonOfIndex() {
     group_.setExclusive(true);
 }
 
-void RadioGroup::onButtonToggled(int id, bool checked) {
+void RadioGroup::OnButtonToggled(int id, bool checked) {
     if (!checked || id == itemIndex_) return;
     itemIndex_ = id;
     MarkTabStop();
@@ -74,6 +74,6 @@ void RadioGroup::onButtonToggled(int id, bool checked) {
 
 void RadioGroup::MarkTabStop() {
     const int stop = std::max(itemIndex_, 0);
-    for (int i = 0; i < count(); ++i)
-        button(i)->setFocusPolicy(i == stop ? Qt::StrongFocus : Qt::ClickFocus);
+    for (int i = 0; i < Count(); ++i)
+        Button(i)->setFocusPolicy(i == stop ? Qt::StrongFocus : Qt::ClickFocus);
 }

@@ -24,13 +24,13 @@ class RadioGroup : public QGroupBox {
     // Replaces the items by captions; the item index is kept, clamped to the new items.
     void setItems(const QStringList& captions);
     QStringList items() const;
-    int count() const;
+    int Count() const;
 
     int itemIndex() const { return itemIndex_; }
     void setItemIndex(int index);
 
     // The button of one item, for tests and layout tweaks; nullptr outside the items.
-    QRadioButton* button(int index) const;
+    QRadioButton* Button(int index) const;
 
   signals:
     // Emitted whenever the index changes, by the user's click or by setItemIndex
@@ -38,9 +38,9 @@ class RadioGroup : public QGroupBox {
     void itemIndexChanged(int index);
 
   private:
-    void checkButtonOfIndex();
+    void CheckButtonOfIndex();
     void MarkTabStop();
-    void onButtonToggled(int id, bool checked);
+    void OnButtonToggled(int id, bool checked);
 
     QVBoxLayout* layout_;
     QButtonGroup group_;

@@ -250,7 +250,7 @@ TEST_F(Commands, TrayMenuIsAnsweredWhileTheStartUpScanRunsAndEndsIt) {
     WriteListFile({"/old/list.jpg"});
     std::atomic<bool> sawStop{false};
     ProgramServices services = Services();
-    services.core.ScanImageList = [&sawStop](const QString&, const QString&, StringList&,
+    services.Core.ScanImageList = [&sawStop](const QString&, const QString&, StringList&,
                                              const std::atomic<bool>* stop) {
         // Left alone it gives up after a while, so that a scan nobody stops fails the test.
         for (int waited = 0; !*stop && waited < 20000; waited += 5) QThread::msleep(5);

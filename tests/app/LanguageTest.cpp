@@ -176,7 +176,7 @@ class Languages : public WindowFixture, public ::testing::WithParamInterface<Int
         // Minutes in the settings file that are no number: a report without a box.
         WriteSettings({{"Minuten", "zehn"}});
         ProgramServices services = Services();
-        services.core.ReportProblem = [this](const QString& text) {
+        services.Core.ReportProblem = [this](const QString& text) {
             notices_.push_back({"report", text});
         };
         Start(services);

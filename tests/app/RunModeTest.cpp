@@ -113,7 +113,7 @@ TEST_F(RunMode, ClickOnARunModeEnablesTheEditsThatBelongToIt) {
         bool folder, minutes;
     } cases[] = {{0, false, false}, {1, true, false}, {2, true, false}, {3, true, true}};
     for (const auto& c : cases) {
-        Find<RadioGroup>("Optionen")->button(c.mode)->click();
+        Find<RadioGroup>("Optionen")->Button(c.mode)->click();
         EXPECT_EQ(Find<FolderPathEdit>("verzeichnis")->isEnabled(), c.folder) << c.mode;
         EXPECT_EQ(Find<NumericEdit>("Minuten")->isEnabled(), c.minutes) << c.mode;
     }
@@ -169,12 +169,12 @@ TEST_F(RunMode, ChoosingEveryMinutesByClickGivesTheTimerItsIntervalAtOnce) {
     WriteSettings({{"Optionen", "0"}, {"Minuten", "2"}});
     Start();
     EXPECT_FALSE(Timer()->Enabled());
-    Find<RadioGroup>("Optionen")->button(3)->click();
+    Find<RadioGroup>("Optionen")->Button(3)->click();
     EXPECT_TRUE(Timer()->Enabled());
     EXPECT_EQ(Timer()->Interval(), 120000);
     Advance(120000);
     EXPECT_EQ(wallpapers_.size(), 1u);
-    Find<RadioGroup>("Optionen")->button(1)->click();
+    Find<RadioGroup>("Optionen")->Button(1)->click();
     EXPECT_FALSE(Timer()->Enabled());
 }
 
@@ -198,8 +198,8 @@ TEST_F(RunMode, ChangeAtStartThenEndClosesOnTheRealClockSavingEverything) {
     Picture("b.jpg");
     WriteSettings({{"Optionen", "2"}, {"Minuten", "0.01"}});
     ProgramServices services = Services();
-    services.core.MonotonicMs = {};  // the real clock and the real timers
-    services.core.EndAfterMs = 400;
+    services.Core.MonotonicMs = {};  // the real clock and the real timers
+    services.Core.EndAfterMs = 400;
     QElapsedTimer sinceStart;
     sinceStart.start();
     Start(std::move(services));

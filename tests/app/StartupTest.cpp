@@ -107,7 +107,7 @@ TEST_F(Startup, OnlyTheVeryFirstStartShowsTheWindowAtTheRunModes) {
         ASSERT_EQ(Program().Window() != nullptr, c.shown);
         if (c.shown) {
             EXPECT_TRUE(Window().isVisible());
-            EXPECT_EQ(Window().focusWidget(), Find<RadioGroup>("Optionen")->button(0));
+            EXPECT_EQ(Window().focusWidget(), Find<RadioGroup>("Optionen")->Button(0));
         }
         Stop();
     }

@@ -86,9 +86,9 @@ class WindowFixture : public ::testing::Test, public Dialogs {
 
     ProgramServices Services() {
         ProgramServices services;
-        services.core.Now = [this] { return now_; };
-        services.core.MonotonicMs = [this] { return monotonicMs_; };
-        services.core.RandomBelow = [this](int n) {
+        services.Core.Now = [this] { return now_; };
+        services.Core.MonotonicMs = [this] { return monotonicMs_; };
+        services.Core.RandomBelow = [this](int n) {
             if (randomDraws_.empty()) return 0;
             const int draw = randomDraws_.front() % n;
             randomDraws_.pop_front();
@@ -104,7 +104,7 @@ class WindowFixture : public ::testing::Test, public Dialogs {
             balloons_.push_back({title, text});
         };
         services.ShowAboutDialog = [this](QWidget*) { ++aboutDialogs_; };
-        services.core.ApplyWallpaper = [this](const QString& file, quint32 colour, int alignment,
+        services.Core.ApplyWallpaper = [this](const QString& file, quint32 colour, int alignment,
                                               int stretch) {
             if (wallpaperFailure_) throw std::runtime_error(wallpaperFailure_->toStdString());
             wallpapers_.push_back({file, colour, alignment, stretch});

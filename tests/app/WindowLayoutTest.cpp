@@ -148,24 +148,24 @@ TEST_F(WindowLayout, TabEntersAGroupAtItsChosenItemAndReachesTheBrowseButton) {
     runMode->setItemIndex(3);  // minutes and folder enabled
     alignment->setItemIndex(3);
     Find<QWidget>("Minuten")->setFocus();
-    EXPECT_EQ(PressTab(), runMode->button(3));
+    EXPECT_EQ(PressTab(), runMode->Button(3));
     auto* eachMonitor = Find<QWidget>("EigenesBildJeBildschirm");
-    EXPECT_EQ(PressTab(), alignment->button(3));
+    EXPECT_EQ(PressTab(), alignment->Button(3));
     EXPECT_EQ(PressTab(), eachMonitor);
-    EXPECT_EQ(PressTab(), folder->lineEdit());
-    EXPECT_EQ(PressTab(), folder->browseButton());
-    EXPECT_EQ(folder->browseButton()->accessibleName(), "Verzeichnis auswählen");
-    folder->lineEdit()->setFocus();
+    EXPECT_EQ(PressTab(), folder->LineEdit());
+    EXPECT_EQ(PressTab(), folder->BrowseButton());
+    EXPECT_EQ(folder->BrowseButton()->accessibleName(), "Verzeichnis auswählen");
+    folder->LineEdit()->setFocus();
     EXPECT_EQ(PressTab(Qt::ShiftModifier), eachMonitor);
-    EXPECT_EQ(PressTab(Qt::ShiftModifier), alignment->button(3));
+    EXPECT_EQ(PressTab(Qt::ShiftModifier), alignment->Button(3));
     // The arrow keys choose within the group, and Tab then enters at the new choice.
     QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
-    QApplication::sendEvent(alignment->button(3), &up);
+    QApplication::sendEvent(alignment->Button(3), &up);
     const int chosen = alignment->itemIndex();
     EXPECT_EQ(chosen, 2);
     Find<QWidget>("Minuten")->setFocus();
     PressTab();
-    EXPECT_EQ(PressTab(), alignment->button(chosen));
+    EXPECT_EQ(PressTab(), alignment->Button(chosen));
 }
 
 TEST_F(WindowLayout, HintsShowTitleAndBodyAsBalloons) {

@@ -155,10 +155,10 @@ TEST_F(InstallerTest, RepeatingReplacesTheOneEntry) {
     EXPECT_EQ(ReadEntry(AutostartEntry()).value("Name"), "Zweiter");
 }
 
-TEST_F(InstallerTest, RegSwitchCreatesTheEntryOnlyForExactlyOneRegArgument) {
+TEST(RegSwitch, IsExactlyOneRegArgumentInAnyLetterCase) {
     const struct {
         QStringList arguments;
-        bool creates;
+        bool reg;
     } cases[] = {
         {{"-REG"}, true},       {{"-Reg"}, true},   {{"-reg"}, true}, {{"-reg", "x"}, false},
         {{"x", "-reg"}, false}, {{}, false},        {{"reg"}, false}, {{"-regx"}, false},
@@ -166,13 +166,8 @@ TEST_F(InstallerTest, RegSwitchCreatesTheEntryOnlyForExactlyOneRegArgument) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
-        QFile::remove(AutostartEntry());
-        HandleRegSwitch(c.arguments, "Motivkarussell", "/opt/mk/motivkarussell");
-        EXPECT_EQ(QFile::exists(AutostartEntry()), c.creates);
+        EXPECT_EQ(IsRegSwitch(c.arguments), c.reg);
     }
-    HandleRegSwitch({"-Reg"}, "Motivkarussell", "/opt/mk/motivkarussell");
-    EXPECT_EQ(testsupport::ParseExec(ReadEntry(AutostartEntry()).value("Exec")),
-              QStringList({"/opt/mk/motivkarussell", "-auto"}));
 }
 
 // Program paths with characters that the Exec rules reserve.

@@ -32,8 +32,8 @@ QStringList ThreeItems() {
 
 int CheckedButton(const RadioGroup& group) {
     int found = -1;
-    for (int i = 0; i < group.count(); ++i) {
-        if (group.button(i)->isChecked()) {
+    for (int i = 0; i < group.Count(); ++i) {
+        if (group.Button(i)->isChecked()) {
             EXPECT_EQ(found, -1) << "two buttons checked";
             found = i;
         }
@@ -74,7 +74,7 @@ TEST(RadioGroupTest, SignalsEachChangeFromCodeAndFromTheUser) {
 
     group.setItemIndex(1);
     group.setItemIndex(1);  // unchanged: no signal
-    group.button(2)->click();
+    group.Button(2)->click();
     group.setItemIndex(-1);
 
     EXPECT_EQ(seen, (QList<int>{1, 2, -1}));
@@ -238,9 +238,9 @@ TEST(FolderPathEditTest, BrowseStartsAtThePathAndTakesTheChoice) {
     QStringList changes;
     QObject::connect(&edit, &FolderPathEdit::pathChanged, [&](const QString& p) { changes << p; });
 
-    edit.browseButton()->click();
+    edit.BrowseButton()->click();
     answer.clear();  // the user cancels
-    edit.browseButton()->click();
+    edit.BrowseButton()->click();
 
     EXPECT_EQ(starts, (QStringList{"/start/", "/chosen/folder"}));
     EXPECT_EQ(edit.path(), "/chosen/folder");
@@ -251,13 +251,13 @@ TEST(FolderPathEditTest, BrowseStartsAtThePathAndTakesTheChoice) {
 TEST(FolderPathEditTest, DisablingDisablesEditAndButton) {
     FolderPathEdit edit;
     edit.setEnabled(false);
-    EXPECT_FALSE(edit.lineEdit()->isEnabled());
-    EXPECT_FALSE(edit.browseButton()->isEnabled());
-    EXPECT_NE(edit.lineEdit()->palette().color(QPalette::Disabled, QPalette::Text),
-              edit.lineEdit()->palette().color(QPalette::Active, QPalette::Text))
+    EXPECT_FALSE(edit.LineEdit()->isEnabled());
+    EXPECT_FALSE(edit.BrowseButton()->isEnabled());
+    EXPECT_NE(edit.LineEdit()->palette().color(QPalette::Disabled, QPalette::Text),
+              edit.LineEdit()->palette().color(QPalette::Active, QPalette::Text))
         << "the disabled edit is drawn in another colour";
     edit.setEnabled(true);
-    EXPECT_TRUE(edit.browseButton()->isEnabled());
+    EXPECT_TRUE(edit.BrowseButton()->isEnabled());
 }
 
 TEST(FolderPathEditTest, CompletesFoldersOnly) {
@@ -271,9 +271,9 @@ TEST(FolderPathEditTest, CompletesFoldersOnly) {
     FolderPathEdit edit;
     for (QChar typed : dir.filePath("bild")) {
         QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(typed));
-        QApplication::sendEvent(edit.lineEdit(), &key);
+        QApplication::sendEvent(edit.LineEdit(), &key);
     }
-    QCompleter* completer = edit.lineEdit()->completer();
+    QCompleter* completer = edit.LineEdit()->completer();
     ASSERT_NE(completer, nullptr);
     EXPECT_EQ(completer->completionPrefix(), dir.filePath("bild"));
     // The folder is listed in the background: wait for it.

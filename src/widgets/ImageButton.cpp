@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/ImageButton.h"
+#include "widgets/ImageButton.h"
 
 #include <QStyleOptionButton>
 #include <QStylePainter>
