@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
+#include <QProcess>
 #include <QRect>
 #include <stdexcept>
 
@@ -549,12 +551,29 @@ INSTANTIATE_TEST_SUITE_P(Pictures, UnreadablePictureTest,
                                            "tooLargeTiff"),
                          [](const auto& info) { return std::string(info.param); });
 
+// Qt reads QT_IMAGEIO_MAXALLOC once and lets it override the limit the program sets, so
+// the test runs again in a process that starts with the variable set high: there Qt's
+// own limit must still be the program's.
 TEST_F(WallpaperTest, EnvironmentCannotLiftTheAllocationLimit) {
-    qputenv("QT_IMAGEIO_MAXALLOC", "1000000");
-    const QString path = WriteFile("huge.jpg", JpegClaiming(60000, 60000));
-    EXPECT_THROW(ApplyWallpaper(path, kBackground, AlignCentre, KeepAspect), std::runtime_error);
-    qunsetenv("QT_IMAGEIO_MAXALLOC");
-    EXPECT_TRUE(desktop.calls.empty());
+    constexpr int kProgramsLimitMb = 1024;
+    if (qEnvironmentVariableIsSet("MK_STARTED_WITH_A_LIFTED_LIMIT")) {
+        EXPECT_EQ(QImageReader::allocationLimit(), kProgramsLimitMb);
+        const QString path = WriteFile("huge.jpg", JpegClaiming(60000, 60000));
+        EXPECT_THROW(ApplyWallpaper(path, kBackground, AlignCentre, KeepAspect),
+                     std::runtime_error);
+        EXPECT_TRUE(desktop.calls.empty());
+        return;
+    }
+    QProcess lifted;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_IMAGEIO_MAXALLOC", "1000000");
+    environment.insert("MK_STARTED_WITH_A_LIFTED_LIMIT", "1");
+    lifted.setProcessEnvironment(environment);
+    lifted.setProcessChannelMode(QProcess::MergedChannels);
+    lifted.start(QFileInfo("/proc/self/exe").symLinkTarget(),
+                 {"--gtest_filter=WallpaperTest.EnvironmentCannotLiftTheAllocationLimit"});
+    ASSERT_TRUE(lifted.waitForFinished(60000));
+    EXPECT_EQ(lifted.exitCode(), 0) << lifted.readAll().toStdString();
 }
 
 // A folder of its own on a tmpfs: read-only, or too small for the new bitmap. Needs the
