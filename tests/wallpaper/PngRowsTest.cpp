@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "WallpaperTestSupport.h"
 #include "wallpaper/Transparency.h"
 
 namespace {
@@ -277,11 +278,7 @@ QImage Expected(const QString& path, const Kind& kind) {
 class PngRowsTest : public ::testing::Test {
   protected:
     QString Write(const QString& name, const QByteArray& bytes) {
-        const QString path = temp.path() + "/" + name;
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
+        return WriteInto(temp, name, bytes);
     }
 
     QTemporaryDir temp;

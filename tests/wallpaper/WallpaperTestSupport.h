@@ -56,6 +56,16 @@ class RecordingDesktop : public platform::Desktop {
 
 // A picture whose every pixel tells its own coordinates (up to 4095): x in red plus the
 // high nibble of blue, y in green plus the low nibble of blue.
+// The file `name` in `folder` with `bytes`; its path.
+inline QString WriteInto(const QTemporaryDir& folder, const QString& name,
+                         const QByteArray& bytes) {
+    const QString path = folder.path() + "/" + name;
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
 inline QImage CoordinatePicture(int width, int height) {
     QImage picture(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y) {
@@ -136,11 +146,7 @@ class WallpaperTest : public ::testing::Test {
         return path;
     }
     QString WriteFile(const QString& name, const QByteArray& bytes) const {
-        const QString path = temp.path() + "/" + name;
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
+        return WriteInto(temp, name, bytes);
     }
 
     QTemporaryDir temp;
