@@ -122,6 +122,7 @@ void Carousel::Start() {
     Num_ = 0;
     Dateiliste_.Clear();
     listObtained_ = false;
+    settingsRead_ = false;
     Dateiliste_.SetSorted(false);
     LoadSettings();
     Optionenclick();
@@ -140,6 +141,7 @@ void Carousel::LoadSettings() {
     const IniDocument document(file);
     options_ = ReadOptions(document);
     Num_ = ReadNum(document);
+    settingsRead_ = true;
     if (const std::optional<QString> minutes = UnreadableMinutes(document))
         ReportUnreadableMinutes(file, *minutes);
 }
@@ -429,7 +431,17 @@ void Carousel::SetBackgroundColour(quint32 colour) {
 
 // ---- saving ---------------------------------------------------------------------------
 
+void Carousel::RefuseSavingUnreadSettings() const {
+    if (settingsRead_) return;
+    throw std::runtime_error(
+        tr("Die Einstellungen wurden nicht gespeichert: %1 konnte beim Start nicht gelesen "
+           "werden und bleibt, wie es ist. Bitte das Programm neu starten.")
+            .arg(QDir::toNativeSeparators(AppPaths().SettingsFile))
+            .toStdString());
+}
+
 void Carousel::SaveColorAndIndex() {
+    RefuseSavingUnreadSettings();
     IniDocument document(AppPaths().SettingsFile);
     try {
         WriteColourAndNum(document, options_.backgroundColour, Num_);
@@ -441,6 +453,7 @@ void Carousel::SaveColorAndIndex() {
 }
 
 void Carousel::SaveSettingsFile() {
+    RefuseSavingUnreadSettings();
     IniDocument document(AppPaths().SettingsFile);
     WriteOptions(document, options_, Num_);
     document.UpdateFile();

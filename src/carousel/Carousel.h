@@ -177,6 +177,8 @@ class Carousel : public QObject {
     void Balloon(const QString& text) const;
     void SaveColorAndIndex();
     void SaveSettingsFile();
+    // Throws unless the start read the settings file (settingsRead_).
+    void RefuseSavingUnreadSettings() const;
     // The list file, unless the list was never obtained (listObtained_).
     void SaveObtainedList();
     // The steps of SaveAllSettings, in their order.
@@ -192,6 +194,10 @@ class Carousel : public QObject {
     // unreadable settings or list file, or by the end of the program, leaves the list file
     // as it was.
     bool listObtained_ = true;
+    // False from a start until the settings file has been read: the options of a start
+    // that could not read it are the defaults, and saving them would replace the user's
+    // settings once the file can be read again.
+    bool settingsRead_ = true;
     // The scans asked for, and the one whose list is Dateiliste_: waits nest, and a scan
     // that ends inside an older one's wait must not be undone by it.
     quint64 scansAsked_ = 0;

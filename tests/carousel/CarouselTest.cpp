@@ -75,6 +75,31 @@ TEST_F(CarouselTest, SaveWithoutWindowWritesTheWholeSettingsFile) {
     EXPECT_EQ(SettingsBytes(), expected);
 }
 
+// A start that could not read the settings file runs on the defaults; once the file can be
+// read again (a share back, a folder in its place gone), no save replaces it with them,
+// and each says so. The next start that reads it saves again.
+TEST_F(CarouselTest, SettingsUnreadableAtStartAreNeverSavedOverWithTheDefaults) {
+    ASSERT_TRUE(QDir().mkpath(SettingsFile()));
+    Carousel core(Services());
+    EXPECT_THROW(core.Start(), std::runtime_error);
+
+    ASSERT_TRUE(QDir().rmdir(SettingsFile()));
+    WriteSettings("Sequentiell=1\r\nfilter=*.png\r\n", 7);
+    const QByteArray stored = SettingsBytes();
+    EXPECT_THROW(core.SaveAllSettings(), std::runtime_error);
+    EXPECT_THROW(core.SetBackgroundColour(0x00112233), std::runtime_error);
+    const QStringList failures = core.SaveEverythingPossible();
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures.first().contains(QDir::toNativeSeparators(SettingsFile())));
+    EXPECT_EQ(SettingsBytes(), stored);
+
+    core.Start();
+    core.SetBackgroundColour(0x00112233);
+    core.SaveAllSettings();
+    EXPECT_EQ(ReadSetting("hintergrundbildeinstellungen", "filter"), "*.png");
+    EXPECT_EQ(ReadSetting("LastNum", "Index"), "7");
+}
+
 // A save that a kill cut short left its new file; the next start removes it, and only it.
 TEST_F(CarouselTest, StartRemovesTheNewFilesOfSavesThatWereCutShort) {
     QString stale;
