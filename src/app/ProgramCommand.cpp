@@ -126,6 +126,8 @@ void CarryOut(const QList<ProgramCommand>& commands, const CommandActions& actio
             case ProgramCommand::Version:
                 break;  // answered before a copy starts
         }
+        // An ending that came while a change waited for its scan cut the change short.
+        if (actions.Ending()) return TellOutcome(report, OutcomeRefused);
     }
     TellOutcome(report, carried ? OutcomeDone : OutcomeRefused);
 }

@@ -12,7 +12,9 @@
 #include "scan/FileName.h"
 
 #include <QDir>
+#include <QThread>
 
+#include <atomic>
 #include <optional>
 #include <vector>
 
@@ -313,6 +315,28 @@ TEST_F(HandedOverCommands, CommandsReachingAnEndingProgramAreRefused) {
     }
     EXPECT_TRUE(wallpapers_.empty());
     EXPECT_EQ(programEnds_, 1);
+}
+
+// A change that waits for its scan while the program begins to end never comes: the second
+// start hears that it was refused, not that it was done.
+TEST_F(HandedOverCommands, NextCutShortByTheEndIsRefused) {
+    WriteSettings({{"Optionen", "0"}, {"verzeichnis", pictures_}});
+    std::atomic<int> scans = 0;
+    ProgramServices services = Services();
+    services.Core.ScanImageList = [this, &scans](const QString&, const QString&, StringList&,
+                                                 const std::atomic<bool>* stop) {
+        // The start's scan finds nothing. The change's asks for the end and waits until it
+        // is told to stop, or gives up after a while, so that a scan nobody stops fails.
+        if (++scans == 1) return;
+        QMetaObject::invokeMethod(&Program(), [this] { Program().Terminate(); });
+        for (int waited = 0; !*stop && waited < 20000; waited += 5) QThread::msleep(5);
+    };
+    Start(services);
+    EXPECT_EQ(HandOver(u"mk -next"), ReplyRefuseOutcomeFollows);
+    EXPECT_EQ(scans, 2);
+    EXPECT_EQ(programEnds_, 1);
+    EXPECT_EQ(outcomes_, std::vector<Told>({{OutcomeRefused, 0}}));
+    EXPECT_TRUE(wallpapers_.empty());
 }
 
 // A signal while the box of the quit's failed save is open ends the program, also when the
