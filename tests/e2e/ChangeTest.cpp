@@ -4,7 +4,6 @@
 
 #include <QElapsedTimer>
 #include <QPoint>
-#include <QThread>
 
 namespace e2e {
 namespace {
@@ -52,9 +51,10 @@ TEST_F(Program, EveryMinutesChangesAgainAndAgainWhateverTheUserDoesMeanwhile) {
     ASSERT_TRUE(WaitFor(TrayIconShown));
     EXPECT_FALSE(WindowVisible(kWindowTitle));
 
-    ClickAt(TrayIconWindow(), 4, 4);  // on an XEmbed tray a single click opens nothing
-    QThread::msleep(800);
-    EXPECT_FALSE(WindowVisible(kWindowTitle));
+    // On an XEmbed tray a single click opens nothing. Watched for a second only: the changes
+    // are not watched meanwhile.
+    ClickAt(TrayIconWindow(), 4, 4);
+    EXPECT_FALSE(WaitFor(SettingsWindowShown, 1s));
     ClickAt(TrayIconWindow(), 4, 4, 2);
     ASSERT_TRUE(WaitFor([] { return WindowVisible(kWindowTitle); }));
     const QString window = WindowId(kWindowTitle);

@@ -166,8 +166,8 @@ TEST_F(Program, TwentyNextStartsInARowAllChangeAndLeaveOneCopy) {
     }
     const auto changes = [this] { return Monitored().count("string \"Neues Wallpaper..."); };
     EXPECT_TRUE(WaitFor([&] { return changes() == 20; }, 60s)) << changes();
-    QThread::msleep(500);
-    EXPECT_EQ(changes(), 20);
+    // No more follow: only time tells that none is coming.
+    EXPECT_FALSE(WaitFor([&] { return changes() > 20; }, 1s)) << changes();
     EXPECT_EQ(program_.state(), QProcess::Running);
     EXPECT_EQ(EndProgram(), 0);
 }

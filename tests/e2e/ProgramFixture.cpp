@@ -39,6 +39,13 @@ void ClickAt(const QString& window, int x, int y, int clicks) {
                        "click", "--repeat", QString::number(clicks), "--delay", "60", "1"});
 }
 
+bool ClickUntil(const QString& window, int x, int y, const std::function<bool()>& done) {
+    return WaitFor([&] {
+        ClickAt(window, x, y);
+        return WaitFor(done, 1s);
+    });
+}
+
 void PressKeysIn(const QString& window, const QStringList& keys) {
     Output("xdotool",
            QStringList{"mousemove", "--window", window, "10", "10", "key", "--delay", "60"} + keys);

@@ -31,6 +31,9 @@ using namespace testsupport;
 inline const QString kWindowTitle = QStringLiteral("^Einstellungen Motivkarussell$");
 // Without a tray the window shows after the program's 30 s wait for one.
 constexpr auto kAfterTheTrayWait = 45s;
+// How long a window that must not show is watched for: nothing the program does marks
+// that it decided against showing one, so only time can tell.
+constexpr auto kNoWindowWatch = 2s;
 
 // The tray icon: a window of the program's class embedded below the tray host's window
 // and shown there; its id, or an empty text.
@@ -43,6 +46,10 @@ bool SettingsWindowShown();
 
 // A click of the left button at a point of a window, given in the window's own coordinates.
 void ClickAt(const QString& window, int x, int y, int clicks = 1);
+
+// Clicks at a point of a window until the click has done what it should. A window just
+// shown takes clicks only once Qt has laid it out, which nothing outside the program sees.
+bool ClickUntil(const QString& window, int x, int y, const std::function<bool()>& done);
 
 // Keys typed into a window. Without a window manager the keyboard follows the pointer,
 // so the pointer is moved into the window first.

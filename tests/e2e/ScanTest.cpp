@@ -76,7 +76,7 @@ TEST_F(Program, EndsWithinTwoSecondsDuringTheStartUpScan) {
                                                 "statfs", "/dev/null", 400000);
         ASSERT_GT(traced, 0);
         ASSERT_TRUE(WaitFor([&] { return HasThread(traced, "scan"); }));
-        QThread::sleep(3);
+        QThread::sleep(3);  // the case itself: an end 3 s into the scan
         ASSERT_TRUE(HasThread(traced, "scan")) << "the scan ended before the test could end it";
         QFile::remove(SettingsFile());
         QElapsedTimer clock;

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QThread>
 
 #include <filesystem>
 #include <functional>
@@ -185,8 +184,7 @@ TEST_F(Program, TheVeryFirstStartShowsTheWindowAtTheRunModesDespiteTheTray) {
 
     StartProgram();
     ASSERT_TRUE(WaitFor(TrayIconShown));
-    QThread::msleep(500);
-    EXPECT_FALSE(WindowVisible(kWindowTitle));
+    EXPECT_FALSE(WaitFor(SettingsWindowShown, kNoWindowWatch));
     EXPECT_EQ(EndProgram(), 0);
 }
 

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QThread>
 
 #include <csignal>
 
@@ -58,8 +57,7 @@ TEST_F(Program, WithATrayHostTheProgramLivesInTheTray) {
     StartTrayHost();
     StartProgram();
     ASSERT_TRUE(WaitFor(TrayIconShown));
-    QThread::msleep(500);
-    EXPECT_FALSE(WindowVisible(kWindowTitle));
+    EXPECT_FALSE(WaitFor(SettingsWindowShown, kNoWindowWatch));
     EXPECT_EQ(EndProgram(SIGINT), 0);
     EXPECT_TRUE(QFile::exists(SettingsFile()));
 }
@@ -127,7 +125,7 @@ TEST_F(Program, StartedAfterTheXfcePanelItsStatusNotifierItemComesBackWhenThePan
         return !item.isEmpty();
     }));
     EXPECT_FALSE(TrayIconShown());  // no XEmbed icon beside it
-    EXPECT_FALSE(WaitFor(SettingsWindowShown, 2s));
+    EXPECT_FALSE(WaitFor(SettingsWindowShown, kNoWindowWatch));
 
     QProcess restart;
     restart.setProcessEnvironment(environment_);
@@ -162,8 +160,7 @@ TEST_F(Program, ClickOnAStatusNotifierItemIconOpensTheWindow) {
         item = QString::fromUtf8(watcher_.readLine()).trimmed().section(' ', 1);
         return !item.isEmpty();
     }));
-    QThread::msleep(500);
-    EXPECT_FALSE(WindowVisible(kWindowTitle));  // it lives in the tray
+    EXPECT_FALSE(WaitFor(SettingsWindowShown, kNoWindowWatch));  // it lives in the tray
     QProcess activate;
     activate.setProcessEnvironment(environment_);
     activate.start("gdbus",
@@ -189,9 +186,8 @@ TEST_F(Program, WithoutATrayTheAutostartShowsNothingAndEveryStartFromTheMenuShow
         SCOPED_TRACE(start);
         EXPECT_EQ(RunAgain({}), 0);
         ASSERT_TRUE(WaitFor(SettingsWindowShown));
-        QThread::msleep(1000);  // a window just shown takes clicks once Qt has laid it out
-        ClickAt(WindowId(kWindowTitle), 44, 423);  // OK
-        ASSERT_TRUE(WaitFor([] { return !SettingsWindowShown(); }));
+        ASSERT_TRUE(ClickUntil(WindowId(kWindowTitle), 44, 423,  // OK
+                               [] { return !SettingsWindowShown(); }));
     }
     EXPECT_EQ(EndProgram(), 0);
 }
