@@ -64,38 +64,61 @@ bool SettingsWindowShown() {
 
 RootChanges::RootChanges(int x, int y) : x_(x), y_(y), last_(RootPixel(x, y)) {
     clock_.start();
+    watcher_.reset(QThread::create([this] {
+        while (!stop_) {
+            Look();
+            QThread::msleep(50);
+        }
+    }));
+    watcher_->start();
+}
+
+RootChanges::~RootChanges() {
+    stop_ = true;
+    watcher_->wait();
+}
+
+void RootChanges::Look() {
+    const qint64 lookedAt = clock_.elapsed();
+    const QString colour = RootPixel(x_, y_);
+    if (!colour.isEmpty() && colour != last_) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        changes_.push_back({lastLook_, clock_.elapsed(), colour});
+        last_ = colour;
+    }
+    lastLook_ = lookedAt;
+}
+
+std::vector<RootChanges::Change> RootChanges::Changes() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return changes_;
+}
+
+size_t RootChanges::Count() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return changes_.size();
 }
 
 bool RootChanges::WaitForMore(int count, std::chrono::milliseconds limit) {
-    const size_t wanted = changes_.size() + static_cast<size_t>(count);
-    return WaitFor(
-        [&] {
-            const qint64 lookedAt = clock_.elapsed();
-            const QString colour = RootPixel(x_, y_);
-            if (!colour.isEmpty() && colour != last_) {
-                changes_.push_back({lastLook_, clock_.elapsed(), colour});
-                last_ = colour;
-            }
-            lastLook_ = lookedAt;
-            return changes_.size() >= wanted;
-        },
-        limit);
+    const size_t wanted = Count() + static_cast<size_t>(count);
+    return WaitFor([&] { return Count() >= wanted; }, limit);
 }
 
 void RootChanges::ExpectCycle(size_t first, const QStringList& cycle) const {
-    for (size_t i = std::max<size_t>(first, 1); i < changes_.size(); ++i) {
-        const qsizetype previous = cycle.indexOf(changes_[i - 1].colour);
-        EXPECT_EQ(changes_[i].colour, cycle.value((previous + 1) % cycle.size()))
-            << "change " << i << " after " << changes_[i - 1].colour.toStdString();
+    const std::vector<Change> changes = Changes();
+    for (size_t i = std::max<size_t>(first, 1); i < changes.size(); ++i) {
+        const qsizetype previous = cycle.indexOf(changes[i - 1].colour);
+        EXPECT_EQ(changes[i].colour, cycle.value((previous + 1) % cycle.size()))
+            << "change " << i << " after " << changes[i - 1].colour.toStdString();
     }
 }
 
 void RootChanges::ExpectSpacing(size_t first, qint64 intervalMs) const {
+    const std::vector<Change> changes = Changes();
     std::vector<qint64> gaps;
-    for (size_t i = first + 1; i < changes_.size(); ++i) {
-        gaps.push_back(changes_[i].atMs - changes_[i - 1].atMs);
-        EXPECT_GE(changes_[i].atMs - changes_[i - 1].notBeforeMs, intervalMs - 400)
-            << "change " << i;
+    for (size_t i = first + 1; i < changes.size(); ++i) {
+        gaps.push_back(changes[i].atMs - changes[i - 1].atMs);
+        EXPECT_GE(changes[i].atMs - changes[i - 1].notBeforeMs, intervalMs - 400) << "change " << i;
     }
     ASSERT_FALSE(gaps.empty());
     std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());

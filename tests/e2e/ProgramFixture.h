@@ -11,11 +11,14 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "support/TestFiles.h"
@@ -57,8 +60,9 @@ void PressKeysIn(const QString& window, const QStringList& keys);
 
 void WriteAll(const QString& path, const QByteArray& bytes);
 
-// What a user sees over time: one pixel of the root window, polled, and each change of its
-// colour with the moment it was seen.
+// What a user sees over time: one pixel of the root window, looked at all the time from a
+// thread of its own, also while the test clicks and types, and each change of its colour
+// with the moment it was seen.
 class RootChanges {
   public:
     // The change happened after notBeforeMs, the last look that still saw the old colour,
@@ -71,12 +75,14 @@ class RootChanges {
 
     // What the root window shows now is no change.
     RootChanges(int x, int y);
+    ~RootChanges();
+    RootChanges(const RootChanges&) = delete;
+    RootChanges& operator=(const RootChanges&) = delete;
 
-    // Polls until count more changes were seen; false when the limit passed first.
+    // Waits until count more changes were seen; false when the limit passed first.
     bool WaitForMore(int count, std::chrono::milliseconds limit = 20s);
 
-    size_t Count() const { return changes_.size(); }
-    const Change& At(size_t i) const { return changes_[i]; }
+    size_t Count() const;
 
     // The changes from index first on follow the cycle of colours, each the next one.
     void ExpectCycle(size_t first, const QStringList& cycle) const;
@@ -89,11 +95,17 @@ class RootChanges {
     void ExpectSpacing(size_t first, qint64 intervalMs) const;
 
   private:
-    int x_, y_;
+    void Look();
+    std::vector<Change> Changes() const;
+
+    const int x_, y_;
     QString last_;
     QElapsedTimer clock_;
     qint64 lastLook_ = 0;
+    mutable std::mutex mutex_;
     std::vector<Change> changes_;
+    std::atomic<bool> stop_ = false;
+    std::unique_ptr<QThread> watcher_;
 };
 
 class Program : public ::testing::Test {
