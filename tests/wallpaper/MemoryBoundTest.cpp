@@ -19,12 +19,12 @@
 
 namespace {
 
-// Changing to any file of up to 1 MB stays below this peak.
+// Changing to any file of up to 1 MB takes less memory than this at its peak.
 constexpr long kPeakLimitKib = 300'000'000 / 1024;
 
 constexpr int kHuge = 16384;
 
-// A file claiming a picture it lacks the data of stays below this peak.
+// A file claiming a picture it lacks the data of takes less than this.
 constexpr long kSmallPeakKib = 100'000'000 / 1024;
 
 // An 8 × 8 PNG whose header claims `width` × `height`; a palette one when `palette`, an
