@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -9,21 +8,23 @@
 #include <QBuffer>
 #include <QImage>
 #include <QtEndian>
+#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "WallpaperTestSupport.h"
 #include "wallpaper/ApplyWallpaper.h"
 
 namespace {
 
-// Changing to any file of up to 1 MB stays below this peak.
+// Changing to any file of up to 1 MB takes less memory than this at its peak.
 constexpr long kPeakLimitKib = 300'000'000 / 1024;
 
 constexpr int kHuge = 16384;
 
-// A file claiming a picture it lacks the data of stays below this peak.
+// A file claiming a picture it lacks the data of takes less than this.
 constexpr long kSmallPeakKib = 100'000'000 / 1024;
 
 // An 8 × 8 PNG whose header claims `width` × `height`; a palette one when `palette`, an
@@ -100,10 +101,29 @@ const HugeClaim kClaims[] = {
 struct ChildRun {
     bool exited = false;
     std::string error;  // what the child reported
-    long peakKib = 0;
+    long peakKib = 0;   // the most the child held above what it held at the fork
 };
 
-// Runs `body` in a forked child, whose peak resident size is then its own.
+// A field of /proc/self/status in KiB, or -1.
+long StatusKib(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(field + ':', 0) == 0) return std::stol(line.substr(field.size() + 1));
+    }
+    return -1;
+}
+
+// The process's peak resident size, set back to what it holds now; -1 when Linux refuses.
+long ResetPeakKib() {
+    std::ofstream clearRefs("/proc/self/clear_refs");
+    clearRefs << "5";
+    clearRefs.flush();
+    return clearRefs ? StatusKib("VmHWM") : -1;
+}
+
+// Runs `body` in a forked child. A child starts with its parent's peak and pages, so it
+// measures from what it holds at the fork: the peak is then the body's own, whatever ran
+// before it in this process.
 ChildRun RunInChild(const std::function<std::string()>& body) {
     ChildRun run;
     int channel[2];
@@ -111,20 +131,45 @@ ChildRun RunInChild(const std::function<std::string()>& body) {
     const pid_t child = fork();
     if (child == 0) {
         close(channel[0]);
-        const std::string text = body();
+        const long atFork = ResetPeakKib();
+        if (atFork < 0) _exit(4);
+        const std::string error = body();
+        const std::string text = std::to_string(StatusKib("VmHWM") - atFork) + '\n' + error;
         _exit(write(channel[1], text.data(), text.size()) == ssize_t(text.size()) ? 0 : 3);
     }
     close(channel[1]);
+    std::string text;
     char buffer[512];
-    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;) run.error.append(buffer, n);
+    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
     close(channel[0]);
     int status = 0;
-    rusage usage{};
-    if (child > 0 && wait4(child, &status, 0, &usage) == child) {
+    if (child > 0 && waitpid(child, &status, 0) == child) {
         run.exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        run.peakKib = usage.ru_maxrss;
+    }
+    if (run.exited) {
+        const size_t end = text.find('\n');
+        run.peakKib = std::stol(text.substr(0, end));
+        run.error = text.substr(end + 1);
     }
     return run;
+}
+
+// The peak is the child's own, whatever ran before it: what the test process holds at the
+// fork does not count, and what the child takes does.
+TEST(ChildPeak, CountsWhatTheChildTakesAndNotWhatTheParentHolds) {
+    const std::vector<char> held(400'000'000, 1);  // written, so resident
+    constexpr size_t kTaken = 200'000'000;
+    const ChildRun idle = RunInChild([] { return std::string(); });
+    const ChildRun taking = RunInChild([] {
+        const std::vector<char> taken(kTaken, 1);
+        return std::string(taken.back() == 1 ? "" : "lost");
+    });
+    ASSERT_TRUE(idle.exited);
+    ASSERT_TRUE(taking.exited);
+    EXPECT_EQ(taking.error, "");
+    EXPECT_LT(idle.peakKib, kSmallPeakKib);
+    EXPECT_GT(taking.peakKib, long(kTaken / 1024) * 9 / 10);
+    EXPECT_EQ(held.back(), 1);
 }
 
 class HugeClaimTest : public WallpaperTest, public ::testing::WithParamInterface<HugeClaim> {};

@@ -12,6 +12,7 @@
 #include <shlobj.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -88,6 +89,34 @@ void Click(HWND window, POINT clientPoint) {
     SendMouseButton(MOUSEEVENTF_LEFTUP);
 }
 
+// A plain window of this process, in front while it lives.
+class WindowInTheWay {
+  public:
+    WindowInTheWay() {
+        static const ATOM windowClass = [] {
+            WNDCLASSW description{};
+            description.lpfnWndProc = DefWindowProcW;
+            description.hInstance = GetModuleHandleW(nullptr);
+            description.lpszClassName = L"MkWindowInTheWay";
+            return RegisterClassW(&description);
+        }();
+        window_ = CreateWindowExW(0, MAKEINTATOM(windowClass), L"in the way",
+                                  WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480, nullptr,
+                                  nullptr, GetModuleHandleW(nullptr), nullptr);
+        SetForegroundWindow(window_);
+        front_ = WaitFor(10s, [this] { return GetForegroundWindow() == window_; });
+    }
+    ~WindowInTheWay() { DestroyWindow(window_); }
+    WindowInTheWay(const WindowInTheWay&) = delete;
+    WindowInTheWay& operator=(const WindowInTheWay&) = delete;
+
+    bool InFront() const { return front_; }
+
+  private:
+    HWND window_ = nullptr;
+    bool front_ = false;
+};
+
 class RunningProgram : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -101,8 +130,11 @@ class RunningProgram : public ::testing::Test {
         return WaitFor(10s, [&className] { return FindWindowW(className.c_str(), nullptr); });
     }
 
-    // Starts the program again, as a user does; its exit status.
-    std::optional<DWORD> StartAgain(const std::wstring& command = {}) const {
+    // Starts the program again, as a user does, from another program in front: what an
+    // earlier test left in front cannot pass for what this start brings. Its exit status.
+    std::optional<DWORD> StartAgain(const std::wstring& command = {}) {
+        inTheWay_ = std::make_unique<WindowInTheWay>();
+        EXPECT_TRUE(inTheWay_->InFront());
         std::wstring commandLine = L"\"" + program_ + L"\"";
         if (!command.empty()) commandLine += L" " + command;
         STARTUPINFOW startup{};
@@ -135,6 +167,7 @@ class RunningProgram : public ::testing::Test {
     }
 
     std::wstring program_;
+    std::unique_ptr<WindowInTheWay> inTheWay_;
 };
 
 TEST_F(RunningProgram, ItsInstanceWindowIsNamedAfterItsFullPath) {
