@@ -202,6 +202,10 @@ Motivkarussell will start automatically the next time you log in.</translation>
         <source>%1; die Prüfung auf eine laufende Kopie ist nicht möglich.</source>
         <translation>%1; the check for a running copy is not possible.</translation>
     </message>
+    <message>
+        <source>Die Sperre der laufenden Kopie kann nicht angelegt werden: %1</source>
+        <translation>The lock of the running copy cannot be created: %1</translation>
+    </message>
 </context>
 <context>
     <name>ProgramCommand</name>

@@ -14,6 +14,7 @@
 #include <memory>
 #include <thread>
 
+#include "platform/Translation.h"
 #include "platform/windows/Wide.h"
 
 namespace platform {
@@ -158,8 +159,10 @@ InstanceChannel::Outcome InstanceChannel::ClaimOrHandOver(const HandOverRecord& 
                                                           std::chrono::milliseconds replyWait) {
     if (!d->mutex) {
         Outcome outcome = Result(Outcome::Unavailable);
-        outcome.error = "Die Sperre der laufenden Kopie kann nicht angelegt werden: " +
-                        detail::SystemMessage(GetLastError());
+        outcome.error = WithArguments(
+            TranslatedEarly("InstanceChannel",
+                            "Die Sperre der laufenden Kopie kann nicht angelegt werden: %1"),
+            {detail::SystemMessage(GetLastError())});
         return outcome;
     }
     if (d->TryLock()) return Result(Outcome::Owner);
