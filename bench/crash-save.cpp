@@ -55,11 +55,11 @@ void Say(const char* format, long long value, const char* text = "") {
 
 void PointAppPathsAt(const QString& folder) {
     AppPathSet paths;
-    paths.SettingsFolder = folder + "/";
-    paths.SettingsFile = folder + "/motivkarussell.ini";
-    paths.ExeFolder = folder + "/";
-    paths.ExeName = QStringLiteral("motivkarussell");
-    paths.TempFolder = QDir::tempPath() + "/";
+    paths.settingsFolder = folder + "/";
+    paths.settingsFile = folder + "/motivkarussell.ini";
+    paths.exeFolder = folder + "/";
+    paths.exeName = QStringLiteral("motivkarussell");
+    paths.tempFolder = QDir::tempPath() + "/";
     SetAppPathsForTesting(paths);
 }
 

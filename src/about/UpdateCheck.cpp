@@ -71,10 +71,10 @@ QString ReplaceQuestion(const QString& path) {
 // is replaced; on No the dialog comes back. Empty when the user cancels.
 QString ChooseArchiveFile(QWidget* parent) {
     const QString program = InfoProgramFile();
-    SaveDialogRequest request{.Filter = NameFilter(CurrentInfoTexts().SaveFilterText),
-                              .DefaultSuffix = QStringLiteral("zip"),
-                              .Folder = QFileInfo(program).absolutePath(),
-                              .FileName = ChangeFileExt(program, QStringLiteral(".zip"))};
+    SaveDialogRequest request{.filter = NameFilter(CurrentInfoTexts().SaveFilterText),
+                              .defaultSuffix = QStringLiteral("zip"),
+                              .folder = QFileInfo(program).absolutePath(),
+                              .fileName = ChangeFileExt(program, QStringLiteral(".zip"))};
     for (;;) {
         const QString chosen = CurrentDialogs().SaveFileName(parent, request);
         if (chosen.isEmpty()) return QString();
@@ -82,8 +82,8 @@ QString ChooseArchiveFile(QWidget* parent) {
         if (!QFileInfo::exists(target) ||
             CurrentDialogs().Message(parent, MessageKind::Confirmation, ReplaceQuestion(target)))
             return target;
-        request.Folder = QFileInfo(target).absolutePath();
-        request.FileName = target;
+        request.folder = QFileInfo(target).absolutePath();
+        request.fileName = target;
     }
 }
 

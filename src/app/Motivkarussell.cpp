@@ -79,7 +79,7 @@ int main(int argc, char* argv[]) {
     // The list is read while the tray is set up, when start-up will read it: a start that
     // scans instead replaces the file. Not before Qt starts: its connection to the display
     // needs the other core for the display server.
-    ListFilePrefetch listFile = StartReadsListFile(AppPaths().SettingsFile)
+    ListFilePrefetch listFile = StartReadsListFile(AppPaths().settingsFile)
                                     ? ListFilePrefetch(ListFilePath())
                                     : ListFilePrefetch();
 

@@ -52,7 +52,7 @@ bool StartedByAutostart(const QStringList& arguments) {
 
 // No settings file yet, nor a backup that would take its place.
 bool NoSettingsYet() {
-    const QString& file = AppPaths().SettingsFile;
+    const QString& file = AppPaths().settingsFile;
     return !PathExists(file) && !PathExists(BackupFilePath(file));
 }
 

@@ -128,15 +128,15 @@ void Carousel::Start() {
     Optionenclick();
     Dateiliste_.SetSorted(options_.sorted);
     if (options_.folder.isEmpty() || !FolderExists(options_.folder))
-        options_.folder = AppPaths().PicturesFolder;
+        options_.folder = AppPaths().picturesFolder;
     ObtainImageList();
     DispatchRunMode();
 }
 
 void Carousel::LoadSettings() {
-    const QString& file = AppPaths().SettingsFile;
+    const QString& file = AppPaths().settingsFile;
     // Saves that a kill cut short leave their new files behind.
-    RemoveStaleSaveFiles(AppPaths().SettingsFolder);
+    RemoveStaleSaveFiles(AppPaths().settingsFolder);
     GuardSettingsFile(file);
     const IniDocument document(file);
     options_ = ReadOptions(document);
@@ -241,7 +241,7 @@ std::vector<int> Carousel::PickImages(const MonitorOrder& monitors) {
     PickRules rules;
     rules.sequential = options_.sequential;
     rules.lastname = Lastname_;
-    rules.randomBelow = services_.RandomBelow;
+    rules.RandomBelow = services_.RandomBelow;
     if (monitors.count > 1) rules.alsoAvoided = shownNames_;
     return PickImagesForMonitors(Dateiliste_, Num_, rules, monitors.count);
 }
@@ -296,7 +296,7 @@ QStringList Carousel::PicturesForScreens(const MonitorOrder& monitors) const {
     PickRules rules;
     rules.sequential = options_.sequential;
     rules.lastname = Lastname_;
-    rules.randomBelow = services_.RandomBelow;
+    rules.RandomBelow = services_.RandomBelow;
     rules.alsoAvoided = shownNames_ + pictures;
     rules.alsoAvoided.removeAll(QString());
     int num = Num_;  // no step in the list
@@ -436,13 +436,13 @@ void Carousel::RefuseSavingUnreadSettings() const {
     throw std::runtime_error(
         tr("Die Einstellungen wurden nicht gespeichert: %1 konnte beim Start nicht gelesen "
            "werden und bleibt, wie es ist. Bitte das Programm neu starten.")
-            .arg(QDir::toNativeSeparators(AppPaths().SettingsFile))
+            .arg(QDir::toNativeSeparators(AppPaths().settingsFile))
             .toStdString());
 }
 
 void Carousel::SaveColorAndIndex() {
     RefuseSavingUnreadSettings();
-    IniDocument document(AppPaths().SettingsFile);
+    IniDocument document(AppPaths().settingsFile);
     try {
         WriteColourAndNum(document, options_.backgroundColour, Num_);
     } catch (...) {
@@ -454,7 +454,7 @@ void Carousel::SaveColorAndIndex() {
 
 void Carousel::SaveSettingsFile() {
     RefuseSavingUnreadSettings();
-    IniDocument document(AppPaths().SettingsFile);
+    IniDocument document(AppPaths().settingsFile);
     WriteOptions(document, options_, Num_);
     document.UpdateFile();
 }

@@ -18,7 +18,7 @@ bool Acceptable(const QString& candidate, const PickRules& rules) {
     const auto sameName = [&](const QString& name) { return SameImageName(candidate, name); };
     return !sameName(rules.lastname) &&
            std::none_of(rules.alsoAvoided.begin(), rules.alsoAvoided.end(), sameName) &&
-           rules.fileExists(candidate);
+           rules.FileExists(candidate);
 }
 
 int NextSequential(int num, int count) {
@@ -51,7 +51,7 @@ std::optional<int> PickNextImage(const StringList& list, int& num, const PickRul
     // first rejection, so a plain change costs no allocation on a long list.
     std::vector<int> untried;
     for (int remaining = count; remaining > 0; --remaining) {
-        const int draw = rules.randomBelow(remaining);
+        const int draw = rules.RandomBelow(remaining);
         num = untried.empty() ? draw : untried[static_cast<size_t>(draw)];
         if (Acceptable(list.At(num), rules)) return num;
         if (untried.empty()) {

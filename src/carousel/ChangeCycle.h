@@ -21,8 +21,8 @@ struct PickRules {
     bool sequential = false;
     QString lastname;
     QStringList alsoAvoided;              // names passed over like the last picture's
-    std::function<int(int)> randomBelow;  // uniform in 0 .. n - 1
-    std::function<bool(const QString&)> fileExists = ImageFileExists;
+    std::function<int(int)> RandomBelow;  // uniform in 0 .. n - 1
+    std::function<bool(const QString&)> FileExists = ImageFileExists;
 };
 
 // The pick of the change cycle. Sequential: the entry after num (wrapping to 0, also

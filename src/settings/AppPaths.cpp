@@ -80,18 +80,18 @@ QStringList TakenFileNames(const QString& settingsFile) {
 // files; once it has its own, it takes nothing from there. The per-user folder keeps its
 // files: another copy of the program, installed or portable, goes on using them.
 void CopySettingsToProgramFolder(AppPathSet& paths) {
-    if (!IsPortableProgramFolder(paths.ExeFolder)) return;
-    const QString perUserFolder = paths.SettingsFolder;
-    const QStringList names = TakenFileNames(paths.SettingsFile);
-    paths.SettingsFile = paths.ExeFolder + FileNamePart(paths.SettingsFile);
-    paths.SettingsFolder = paths.ExeFolder;
+    if (!IsPortableProgramFolder(paths.exeFolder)) return;
+    const QString perUserFolder = paths.settingsFolder;
+    const QStringList names = TakenFileNames(paths.settingsFile);
+    paths.settingsFile = paths.exeFolder + FileNamePart(paths.settingsFile);
+    paths.settingsFolder = paths.exeFolder;
     std::error_code error;
-    if (fs::equivalent(NativePath(perUserFolder), NativePath(paths.ExeFolder), error)) return;
-    if (Exists(paths.SettingsFile) || Exists(BackupFilePath(paths.SettingsFile))) return;
+    if (fs::equivalent(NativePath(perUserFolder), NativePath(paths.exeFolder), error)) return;
+    if (Exists(paths.settingsFile) || Exists(BackupFilePath(paths.settingsFile))) return;
     for (const QString& name : names) {
         // A file that cannot be copied is left out; the program starts without it.
         if (Exists(perUserFolder + name))
-            CopyReplacing(NativePath(perUserFolder + name), NativePath(paths.ExeFolder + name));
+            CopyReplacing(NativePath(perUserFolder + name), NativePath(paths.exeFolder + name));
     }
 }
 
@@ -114,15 +114,15 @@ void SetAppPathsForTesting(const AppPathSet& paths) {
 
 AppPathSet ComputeAppPaths(const QString& exeFilePath) {
     AppPathSet paths;
-    paths.SettingsFolder = GetUserSettingsFolder(exeFilePath);
-    paths.PicturesFolder = GetSpecialFolder(39);
-    paths.TempFolder = GetTempFolder();
-    paths.ProfileFolder = GetSpecialFolder(40);
-    paths.StartupFolder = GetSpecialFolder(7);
-    paths.SettingsFile = WithTrailingSlash(paths.SettingsFolder) + IniFileName(exeFilePath);
-    paths.ExeFolder = FolderPart(exeFilePath);
-    paths.ExeName = FileNamePart(exeFilePath);
-    paths.DownloadsFolder = paths.ProfileFolder + "Downloads";
+    paths.settingsFolder = GetUserSettingsFolder(exeFilePath);
+    paths.picturesFolder = GetSpecialFolder(39);
+    paths.tempFolder = GetTempFolder();
+    paths.profileFolder = GetSpecialFolder(40);
+    paths.startupFolder = GetSpecialFolder(7);
+    paths.settingsFile = WithTrailingSlash(paths.settingsFolder) + IniFileName(exeFilePath);
+    paths.exeFolder = FolderPart(exeFilePath);
+    paths.exeName = FileNamePart(exeFilePath);
+    paths.downloadsFolder = paths.profileFolder + "Downloads";
     CopySettingsToProgramFolder(paths);
     return paths;
 }

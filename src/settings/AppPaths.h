@@ -6,15 +6,15 @@
 // The program's folders and files, computed once at start; read-only afterwards.
 // Every folder value ends in "/" except DownloadsFolder.
 struct AppPathSet {
-    QString SettingsFolder;
-    QString SettingsFile;
-    QString ExeFolder;
-    QString ExeName;
-    QString PicturesFolder;
-    QString StartupFolder;
-    QString DownloadsFolder;
-    QString ProfileFolder;
-    QString TempFolder;
+    QString settingsFolder;
+    QString settingsFile;
+    QString exeFolder;
+    QString exeName;
+    QString picturesFolder;
+    QString startupFolder;
+    QString downloadsFolder;
+    QString profileFolder;
+    QString tempFolder;
 };
 
 // The process-wide set; valid after InitAppPaths (or SetAppPathsForTesting).

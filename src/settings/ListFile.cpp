@@ -12,7 +12,7 @@ QString ListFileName() {
 }
 
 QString ListFilePath() {
-    return AppPaths().SettingsFolder + ListFileName();
+    return AppPaths().settingsFolder + ListFileName();
 }
 
 void LoadListFile(const QString& filePath, StringList& list, TextEncoding& encoding) {

@@ -282,7 +282,7 @@ const QString kBitmapSuffix = QStringLiteral("bmp");
 
 QString BitmapPath(const QString& monitorName) {
     const QString middle = monitorName.isEmpty() ? QString() : monitorName + u'.';
-    return AppPaths().SettingsFolder + kBitmapPrefix + middle + kBitmapSuffix;
+    return AppPaths().settingsFolder + kBitmapPrefix + middle + kBitmapSuffix;
 }
 
 // The <name> of "Wallpaper.<name>.bmp"; empty for "Wallpaper.bmp" and other files.
@@ -326,7 +326,7 @@ void RemoveBitmapsOfMonitorsGone(const std::vector<std::pair<QImage, QString>>& 
         const QString name = MonitorNameOfBitmap(QFileInfo(path).fileName());
         if (!name.isEmpty()) keptNames << name;
     }
-    QDir folder(AppPaths().SettingsFolder);
+    QDir folder(AppPaths().settingsFolder);
     const QString pattern = kBitmapPrefix + QStringLiteral("*.") + kBitmapSuffix;
     for (const QString& file : folder.entryList({pattern}, QDir::Files)) {
         if (IsOfMonitorGone(file, keptNames)) folder.remove(file);

@@ -56,10 +56,10 @@ QString Dialogs::SaveFileName(QWidget* parent, const SaveDialogRequest& request)
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // The name typed is not always the name written: the caller asks about that one.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setNameFilter(request.Filter);
-    dialog.setDefaultSuffix(request.DefaultSuffix);
-    dialog.setDirectory(request.Folder);
-    dialog.selectFile(request.FileName);
+    dialog.setNameFilter(request.filter);
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    dialog.setDirectory(request.folder);
+    dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
     return dialog.selectedFiles().constFirst();
 }

@@ -13,10 +13,10 @@ class QWidget;
 enum class MessageKind { Error, Confirmation, Information };
 
 struct SaveDialogRequest {
-    QString Filter;         // as a QFileDialog name filter
-    QString DefaultSuffix;  // without dot
-    QString Folder;
-    QString FileName;  // full path
+    QString filter;         // as a QFileDialog name filter
+    QString defaultSuffix;  // without dot
+    QString folder;
+    QString fileName;  // full path
 };
 
 // Every box and dialog the program asks the user through, and the desktop's URL handler:

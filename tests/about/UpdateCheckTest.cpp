@@ -164,10 +164,10 @@ TEST_F(UpdateCheckTest, DownloadsSavesAsZipAndHandsTheArchiveToTheDesktop) {
                       "Mozilla/3.0 (compatible; Indy Library)");
         }
         ASSERT_TRUE(prompts.saveRequest.has_value());
-        EXPECT_EQ(prompts.saveRequest->Filter, c.filter);
-        EXPECT_EQ(prompts.saveRequest->DefaultSuffix, QStringLiteral("zip"));
-        EXPECT_EQ(prompts.saveRequest->Folder, temp.filePath(QStringLiteral("prog")));
-        EXPECT_EQ(prompts.saveRequest->FileName,
+        EXPECT_EQ(prompts.saveRequest->filter, c.filter);
+        EXPECT_EQ(prompts.saveRequest->defaultSuffix, QStringLiteral("zip"));
+        EXPECT_EQ(prompts.saveRequest->folder, temp.filePath(QStringLiteral("prog")));
+        EXPECT_EQ(prompts.saveRequest->fileName,
                   temp.filePath(QStringLiteral("prog/MotivKarussell.zip")));
 
         EXPECT_EQ(FilesIn(outFolder), QStringList({"Neu.zip"})) << c.locale;
@@ -404,7 +404,7 @@ TEST_F(UpdateCheckTest, ReplacingIsAskedAboutTheFileReallyWritten) {
         RunUpdate();
         EXPECT_EQ(prompts.saveDialogs, c.dialogs);
         if (c.dialogs > 1) {
-            EXPECT_EQ(prompts.saveRequest->FileName, written);
+            EXPECT_EQ(prompts.saveRequest->fileName, written);
         }
         QStringList texts;
         for (const FakePrompts::Shown& shown : prompts.messages) texts << shown.text;

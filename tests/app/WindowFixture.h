@@ -60,8 +60,8 @@ class WindowFixture : public ::testing::Test, public Dialogs {
     void SetUp() override {
         ASSERT_TRUE(root_.isValid());
         const AppPathSet paths = testsupport::UseTestAppPathsBelow(root_.path());
-        settingsFolder_ = paths.SettingsFolder;
-        pictures_ = paths.PicturesFolder;
+        settingsFolder_ = paths.settingsFolder;
+        pictures_ = paths.picturesFolder;
         SetDialogsForTesting(this);
     }
 

@@ -24,8 +24,8 @@ class CarouselFixture : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(root_.isValid());
         const AppPathSet paths = testsupport::UseTestAppPathsBelow(root_.path());
-        settings_ = paths.SettingsFolder;
-        pictures_ = paths.PicturesFolder;
+        settings_ = paths.settingsFolder;
+        pictures_ = paths.picturesFolder;
     }
 
     CarouselServices Services() {

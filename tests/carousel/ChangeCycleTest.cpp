@@ -19,8 +19,8 @@ PickRules Rules(bool sequential, const QString& lastname, const std::set<QString
     PickRules rules;
     rules.sequential = sequential;
     rules.lastname = lastname;
-    rules.randomBelow = [](int n) { return n - 1; };
-    rules.fileExists = [missing](const QString& path) { return !missing.count(path); };
+    rules.RandomBelow = [](int n) { return n - 1; };
+    rules.FileExists = [missing](const QString& path) { return !missing.count(path); };
     return rules;
 }
 
@@ -69,7 +69,7 @@ TEST(PickNextImage, EndsWithoutChoiceWhenNoEntryQualifies) {
         PickRules rules = Rules(sequential, "/p/only.jpg");
         EXPECT_FALSE(PickNextImage(one, num, rules));
         rules = Rules(sequential, "", {"/p/a.jpg", "/p/b.jpg", "/p/c.jpg"});
-        rules.randomBelow = [&draws](int n) {
+        rules.RandomBelow = [&draws](int n) {
             ++draws;
             return n / 2;
         };
@@ -85,11 +85,11 @@ TEST(PickNextImage, RandomTriesEachEntryOnceAndKeepsTheLastDrawInNum) {
     const StringList list = ListOf({"/p/0.jpg", "/p/1.jpg", "/p/2.jpg", "/p/3.jpg"});
     std::vector<int> tried;
     PickRules rules = Rules(false, "", {"/p/0.jpg", "/p/1.jpg", "/p/3.jpg"});
-    rules.fileExists = [&tried](const QString& path) {
+    rules.FileExists = [&tried](const QString& path) {
         tried.push_back(path.mid(3, 1).toInt());
         return path == "/p/2.jpg";
     };
-    rules.randomBelow = [](int) { return 0; };
+    rules.RandomBelow = [](int) { return 0; };
     int num = -1;
     EXPECT_EQ(PickNextImage(list, num, rules), 2);
     EXPECT_EQ(num, 2);
@@ -114,7 +114,7 @@ TEST(PickNextImage, RandomDrawsOverEveryEntryNotTriedYet) {
         SCOPED_TRACE(c.what);
         std::vector<int> bounds;
         PickRules rules = Rules(false, "", c.missing);
-        rules.randomBelow = [&bounds](int n) {
+        rules.RandomBelow = [&bounds](int n) {
             bounds.push_back(n);
             return n - 1;
         };
@@ -170,7 +170,7 @@ TEST(PickImagesForMonitors, RandomPicksAreDistinctAndNewForEveryDraw) {
     for (int draw = 0; draw < 5; ++draw) {
         PickRules rules = Rules(false, "/p/1.jpg");
         rules.alsoAvoided = {"/p/3.jpg"};
-        rules.randomBelow = [draw](int n) { return draw % n; };
+        rules.RandomBelow = [draw](int n) { return draw % n; };
         int num = 0;
         const std::vector<int> picks = PickImagesForMonitors(list, num, rules, 3);
         EXPECT_EQ(std::set<int>(picks.begin(), picks.end()), (std::set<int>{0, 2, 4})) << draw;

@@ -158,15 +158,15 @@ TEST_F(AppPathsTest, UnwritableProgramFolderKeepsEverythingInThePerUserFolder) {
                             wanted.toStdString() + "\n";
             }
         };
-        check("SettingsFolder", paths.SettingsFolder, perUser);
-        check("SettingsFile", paths.SettingsFile, perUser + "motivkarussell.ini");
-        check("ExeFolder", paths.ExeFolder, Q(prog));
-        check("ExeName", paths.ExeName, "motivkarussell");
-        check("PicturesFolder", paths.PicturesFolder, home + "Bilder/");
-        check("ProfileFolder", paths.ProfileFolder, home);
-        check("DownloadsFolder", paths.DownloadsFolder, home + "Downloads");
-        check("StartupFolder", paths.StartupFolder, Q(root_ / "config/autostart"));
-        check("TempFolder", paths.TempFolder, Q(root_ / "tmp"));
+        check("SettingsFolder", paths.settingsFolder, perUser);
+        check("SettingsFile", paths.settingsFile, perUser + "motivkarussell.ini");
+        check("ExeFolder", paths.exeFolder, Q(prog));
+        check("ExeName", paths.exeName, "motivkarussell");
+        check("PicturesFolder", paths.picturesFolder, home + "Bilder/");
+        check("ProfileFolder", paths.profileFolder, home);
+        check("DownloadsFolder", paths.downloadsFolder, home + "Downloads");
+        check("StartupFolder", paths.startupFolder, Q(root_ / "config/autostart"));
+        check("TempFolder", paths.tempFolder, Q(root_ / "tmp"));
         if (!fs::is_empty(prog)) problems += "the program folder is not empty\n";
         if (ReadFile(PerUser() / "Wallpaper.list") != "list") problems += "the list moved\n";
         return problems;
@@ -180,9 +180,9 @@ TEST_F(AppPathsTest, WritableProgramFolderIsUsedAndNoTestFileStays) {
     for (const auto& [exeName, iniName] :
          std::map<QString, QString>{{"motivkarussell", "motivkarussell.ini"}, {"X.exe", "X.ini"}}) {
         const AppPathSet paths = ComputeAppPaths(Q(Prog()) + exeName);
-        EXPECT_EQ(paths.SettingsFolder, Q(Prog()));
-        EXPECT_EQ(paths.SettingsFile, Q(Prog()) + iniName);
-        EXPECT_EQ(paths.ExeName, exeName);
+        EXPECT_EQ(paths.settingsFolder, Q(Prog()));
+        EXPECT_EQ(paths.settingsFile, Q(Prog()) + iniName);
+        EXPECT_EQ(paths.exeName, exeName);
         EXPECT_TRUE(fs::is_empty(Prog())) << "temp-test or other files left behind";
     }
     EXPECT_TRUE(fs::is_directory(PerUser()));
@@ -204,7 +204,7 @@ TEST_F(AppPathsTest, SystemProgramFolderIsNeverTheSettingsHome) {
     if (!fs::create_directories(installed, error)) GTEST_SKIP() << "cannot make a folder in /opt";
     const QString exe = Q(installed) + "motivkarussell";
     const AppPathSet paths = ComputeAppPaths(exe);
-    EXPECT_EQ(paths.SettingsFolder, Q(PerUser()));
+    EXPECT_EQ(paths.settingsFolder, Q(PerUser()));
     EXPECT_TRUE(fs::is_empty(installed)) << "the program wrote beside itself";
     fs::remove_all(installed, error);
 }
@@ -235,7 +235,7 @@ TEST_F(AppPathsTest, FolderOfAnInstalledPackageIsNeverTheSettingsHome) {
     SetEnv("DPKG_ADMINDIR", root_ / "dpkg");
     EXPECT_FALSE(IsPortableProgramFolder(Q(Prog())));
     const AppPathSet paths = ComputeAppPaths(Exe());
-    EXPECT_EQ(paths.SettingsFolder, Q(PerUser()));
+    EXPECT_EQ(paths.settingsFolder, Q(PerUser()));
     EXPECT_TRUE(fs::is_empty(Prog())) << "the program wrote beside itself";
 
     UnsetEnv("DPKG_ADMINDIR");
@@ -258,8 +258,8 @@ TEST_F(AppPathsTest, PortableCopyWithoutSettingsCopiesThemAndLeavesThePerUserFol
     WriteFile(Prog() / "motivkarussell", "the program");
 
     const AppPathSet paths = ComputeAppPaths(Exe());
-    EXPECT_EQ(paths.SettingsFolder, Q(Prog()));
-    EXPECT_EQ(paths.SettingsFile, Q(Prog()) + "motivkarussell.ini");
+    EXPECT_EQ(paths.settingsFolder, Q(Prog()));
+    EXPECT_EQ(paths.settingsFile, Q(Prog()) + "motivkarussell.ini");
     const std::set<std::string> taken{"motivkarussell.ini", "motivkarussell.bak", "Wallpaper.list"};
     for (const std::string& name : taken)
         EXPECT_EQ(ReadFile(Prog() / name), kPerUserFiles.at(name)) << name;
@@ -282,7 +282,7 @@ TEST_F(AppPathsTest, PortableCopyWithSettingsOfItsOwnTakesNothing) {
         WriteFile(Prog() / own, "its own");
 
         const AppPathSet paths = ComputeAppPaths(Exe());
-        EXPECT_EQ(paths.SettingsFile, Q(Prog()) + "motivkarussell.ini");
+        EXPECT_EQ(paths.settingsFile, Q(Prog()) + "motivkarussell.ini");
         EXPECT_EQ(Names(Prog()), std::set<std::string>{own});
         EXPECT_EQ(ReadFile(Prog() / own), "its own");
         EXPECT_EQ(Names(PerUser()).size(), kPerUserFiles.size());
@@ -295,7 +295,7 @@ TEST_F(AppPathsTest, AFailedCopyLeavesTheOthersAndEverySource) {
     fs::create_directories(Prog() / "Wallpaper.list/occupied");  // a folder in the way
 
     const AppPathSet paths = ComputeAppPaths(Exe());
-    EXPECT_EQ(paths.SettingsFolder, Q(Prog()));
+    EXPECT_EQ(paths.settingsFolder, Q(Prog()));
     EXPECT_TRUE(fs::is_directory(Prog() / "Wallpaper.list/occupied"));
     EXPECT_EQ(ReadFile(Prog() / "motivkarussell.ini"), "[a]\n");
     EXPECT_EQ(ReadFile(PerUser() / "Wallpaper.list"), "the list");
@@ -307,7 +307,7 @@ TEST_F(AppPathsTest, ProgramInsideThePerUserFolderLosesNothing) {
     WriteFile(PerUser() / "motivkarussell", "the program");
     WriteFile(PerUser() / "motivkarussell.ini", "[a]\n");
     const AppPathSet paths = ComputeAppPaths(Q(PerUser()) + "motivkarussell");
-    EXPECT_EQ(paths.SettingsFolder, Q(PerUser()));
+    EXPECT_EQ(paths.settingsFolder, Q(PerUser()));
     EXPECT_EQ(ReadFile(PerUser() / "motivkarussell"), "the program");
     EXPECT_EQ(ReadFile(PerUser() / "motivkarussell.ini"), "[a]\n");
     EXPECT_EQ(Names(PerUser()).size(), 2u);
@@ -315,12 +315,12 @@ TEST_F(AppPathsTest, ProgramInsideThePerUserFolderLosesNothing) {
 
 TEST_F(AppPathsTest, InitAppPathsDoesNothingOnceTheSetIsThere) {
     AppPathSet chosen;
-    chosen.SettingsFolder = Q(root_ / "chosen");
-    chosen.SettingsFile = chosen.SettingsFolder + "motivkarussell.ini";
+    chosen.settingsFolder = Q(root_ / "chosen");
+    chosen.settingsFile = chosen.settingsFolder + "motivkarussell.ini";
     SetAppPathsForTesting(chosen);
     InitAppPaths();
-    EXPECT_EQ(AppPaths().SettingsFolder, chosen.SettingsFolder);
-    EXPECT_EQ(AppPaths().SettingsFile, chosen.SettingsFile);
+    EXPECT_EQ(AppPaths().settingsFolder, chosen.settingsFolder);
+    EXPECT_EQ(AppPaths().settingsFile, chosen.settingsFile);
 }
 
 }  // namespace

@@ -13,9 +13,9 @@ namespace testsupport {
 inline AppPathSet UseTestAppPaths(const QString& settingsFolder,
                                   const QString& picturesFolder = {}) {
     AppPathSet paths;
-    paths.SettingsFolder = settingsFolder;
-    paths.SettingsFile = settingsFolder + "motivkarussell.ini";
-    paths.PicturesFolder = picturesFolder;
+    paths.settingsFolder = settingsFolder;
+    paths.settingsFile = settingsFolder + "motivkarussell.ini";
+    paths.picturesFolder = picturesFolder;
     SetAppPathsForTesting(paths);
     return paths;
 }

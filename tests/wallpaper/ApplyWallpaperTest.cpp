@@ -658,7 +658,7 @@ TEST_F(UnsavableBitmapTest, MissingFolderIsAnError) {
         FAIL() << "no error";
     } catch (const std::runtime_error& error) {
         EXPECT_TRUE(
-            QString::fromUtf8(error.what()).contains(paths.SettingsFolder + "Wallpaper.bmp"))
+            QString::fromUtf8(error.what()).contains(paths.settingsFolder + "Wallpaper.bmp"))
             << error.what();
     }
     const std::vector<std::string> valuesOnly = {"TileWallpaper=0", "WallpaperStyle=2"};

@@ -84,13 +84,13 @@ TEST(WindowsProgramFolders, AnInstalledCopyKeepsItsSettingsUnderAppData) {
     probe.write("bleibt");
     probe.close();
     const AppPathSet paths = ComputeAppPaths(installed.Path() + name + ".exe");
-    EXPECT_EQ(paths.SettingsFolder, perUser);
-    EXPECT_EQ(paths.SettingsFile, perUser + name + ".ini");
+    EXPECT_EQ(paths.settingsFolder, perUser);
+    EXPECT_EQ(paths.settingsFile, perUser + name + ".ini");
     EXPECT_EQ(FileBytes(installed.Path() + "temp-test"), "bleibt");
 
     const TempFolder portable;
     const AppPathSet portablePaths = ComputeAppPaths(portable.Path() + "/" + name + ".exe");
-    EXPECT_EQ(portablePaths.SettingsFolder, portable.Path() + "/");
+    EXPECT_EQ(portablePaths.settingsFolder, portable.Path() + "/");
     QDir(perUser).removeRecursively();
 }
 
