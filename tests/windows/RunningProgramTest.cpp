@@ -214,9 +214,14 @@ TEST_F(RunningProgram, TheAutostartButtonWritesALinkTheShellResolves) {
         QString::fromStdString(platform::SpecialFolderPath(CSIDL_STARTUP)) + "/motivkarussell.lnk";
     QFile::remove(link);
 
-    Click(window, kAutostartButtonCentre);
-    const std::optional<platform::ShellLinkFields> fields =
-        WaitFor(10s, [&link] { return platform::ReadShellLink(link.toStdString()); });
+    // On a loaded machine the window may come to the front before Qt takes clicks there:
+    // the click is repeated while the window stays in front with no box over it (the
+    // program writes the link before its box shows).
+    std::optional<platform::ShellLinkFields> fields;
+    for (int click = 0; click < 5 && !fields && GetForegroundWindow() == window; ++click) {
+        Click(window, kAutostartButtonCentre);
+        fields = WaitFor(3s, [&link] { return platform::ReadShellLink(link.toStdString()); });
+    }
     ASSERT_TRUE(fields) << "no link the shell resolves at " << link.toStdString();
     EXPECT_EQ(QString::fromStdString(fields->target), QString::fromStdWString(program_));
     EXPECT_EQ(fields->arguments, "-auto");
