@@ -27,10 +27,6 @@
         <source>%1 ließ sich nicht in den Papierkorb verschieben: %2</source>
         <translation>%1 could not be moved to the trash: %2</translation>
     </message>
-    <message>
-        <source>Die Einstellungen wurden nicht gespeichert: %1 konnte beim Start nicht gelesen werden und bleibt, wie es ist. Bitte das Programm neu starten.</source>
-        <translation>The settings were not saved: %1 could not be read at start-up and is left as it is. Please restart the program.</translation>
-    </message>
 </context>
 <context>
     <name>Collation</name>

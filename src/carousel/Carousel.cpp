@@ -431,17 +431,8 @@ void Carousel::SetBackgroundColour(quint32 colour) {
 
 // ---- saving ---------------------------------------------------------------------------
 
-void Carousel::RefuseSavingUnreadSettings() const {
-    if (settingsRead_) return;
-    throw std::runtime_error(
-        tr("Die Einstellungen wurden nicht gespeichert: %1 konnte beim Start nicht gelesen "
-           "werden und bleibt, wie es ist. Bitte das Programm neu starten.")
-            .arg(QDir::toNativeSeparators(AppPaths().settingsFile))
-            .toStdString());
-}
-
 void Carousel::SaveColorAndIndex() {
-    RefuseSavingUnreadSettings();
+    if (!settingsRead_) return;
     IniDocument document(AppPaths().settingsFile);
     try {
         WriteColourAndNum(document, options_.backgroundColour, Num_);
@@ -453,7 +444,7 @@ void Carousel::SaveColorAndIndex() {
 }
 
 void Carousel::SaveSettingsFile() {
-    RefuseSavingUnreadSettings();
+    if (!settingsRead_) return;
     IniDocument document(AppPaths().settingsFile);
     WriteOptions(document, options_, Num_);
     document.UpdateFile();

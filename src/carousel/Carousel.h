@@ -175,10 +175,9 @@ class Carousel : public QObject {
     void ReportNoPictures();
     void ReportUnreadableMinutes(const QString& file, const QString& minutes) const;
     void Balloon(const QString& text) const;
+    // Both leave the settings file as it is unless the start read it (settingsRead_).
     void SaveColorAndIndex();
     void SaveSettingsFile();
-    // Throws unless the start read the settings file (settingsRead_).
-    void RefuseSavingUnreadSettings() const;
     // The list file, unless the list was never obtained (listObtained_).
     void SaveObtainedList();
     // The steps of SaveAllSettings, in their order.
@@ -195,8 +194,9 @@ class Carousel : public QObject {
     // as it was.
     bool listObtained_ = true;
     // False from a start until the settings file has been read: the options of a start
-    // that could not read it are the defaults, and saving them would replace the user's
-    // settings once the file can be read again.
+    // that could not read it (and said so) are the defaults, and saving them would replace
+    // the user's settings once the file can be read again. Like the list file's, these
+    // saves are left out without a word, so that the program can still be ended.
     bool settingsRead_ = true;
     // The scans asked for, and the one whose list is Dateiliste_: waits nest, and a scan
     // that ends inside an older one's wait must not be undone by it.

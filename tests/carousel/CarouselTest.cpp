@@ -75,9 +75,10 @@ TEST_F(CarouselTest, SaveWithoutWindowWritesTheWholeSettingsFile) {
     EXPECT_EQ(SettingsBytes(), expected);
 }
 
-// A start that could not read the settings file runs on the defaults; once the file can be
-// read again (a share back, a folder in its place gone), no save replaces it with them,
-// and each says so. The next start that reads it saves again.
+// A start that could not read the settings file says so and runs on the defaults; once the
+// file can be read again (a share back, a folder in its place gone), no save replaces it
+// with them, and none fails, so that the program can still be ended. The next start that
+// reads it saves again.
 TEST_F(CarouselTest, SettingsUnreadableAtStartAreNeverSavedOverWithTheDefaults) {
     ASSERT_TRUE(QDir().mkpath(SettingsFile()));
     Carousel core(Services());
@@ -86,11 +87,9 @@ TEST_F(CarouselTest, SettingsUnreadableAtStartAreNeverSavedOverWithTheDefaults) 
     ASSERT_TRUE(QDir().rmdir(SettingsFile()));
     WriteSettings("Sequentiell=1\r\nfilter=*.png\r\n", 7);
     const QByteArray stored = SettingsBytes();
-    EXPECT_THROW(core.SaveAllSettings(), std::runtime_error);
-    EXPECT_THROW(core.SetBackgroundColour(0x00112233), std::runtime_error);
-    const QStringList failures = core.SaveEverythingPossible();
-    ASSERT_EQ(failures.size(), 1);
-    EXPECT_TRUE(failures.first().contains(QDir::toNativeSeparators(SettingsFile())));
+    core.SaveAllSettings();
+    core.SetBackgroundColour(0x00112233);
+    EXPECT_TRUE(core.SaveEverythingPossible().isEmpty());
     EXPECT_EQ(SettingsBytes(), stored);
 
     core.Start();

@@ -75,7 +75,8 @@ TEST_F(Program, EndsWithinTwoSecondsDuringTheStartUpScan) {
         const pid_t traced = StartTracedProgram(strace, environment_, bin_ + "motivkarussell",
                                                 "statfs", "/dev/null", 400000);
         ASSERT_GT(traced, 0);
-        ASSERT_TRUE(WaitFor([&] { return HasThread(traced, "scan"); }));
+        // Under strace on a loaded machine the program once took over 15 s to reach its scan.
+        ASSERT_TRUE(WaitFor([&] { return HasThread(traced, "scan"); }, 60s));
         QThread::sleep(3);  // the case itself: an end 3 s into the scan
         ASSERT_TRUE(HasThread(traced, "scan")) << "the scan ended before the test could end it";
         QFile::remove(SettingsFile());
